@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// Every general setting of the monitor, read once from the settings store when the object is
+// made and written back one value at a time by the setters. One instance per process
+// (modGlobals::Settings); nothing is re-read while the program runs.
+class clsSettings
+{
+public:
+    inline static const QString kKeyPath = QStringLiteral("Software\\Morvek\\RaruDozeruv\\Settings");
+    inline static const QString kAutostartFileName = QStringLiteral("MorvekTapiMonitor.desktop");
+
+    // In the order in which they are read.
+    enum class Id {
+        LogWindow,
+        LogFile,
+        LogFileName,
+        MaxTraceLines,
+        LogCommunication,
+        LogCommunicationFile,
+        SaveCallsToFile,
+        FileSaveCalls,
+        MaxCallLines,
+        ReadOldCalls,
+        MinimizeToTray,
+        InactiveTime,
+        PopUpOnNewCall,
+        IdFile,
+        MaxIntDigits,
+        FirstDigit,
+        AutoStart,
+        UseNetwork,
+        IsServer,
+        Server,
+        NetworkPort,
+        SendTapiInfoToServer,
+        Count
+    };
+    static constexpr int kCount = static_cast<int>(Id::Count);
+
+    // Reads every setting; commandLine decides the "debug=1" defaults.
+    explicit clsSettings(const QString& commandLine);
+
+    bool LogWindow() const { return boolOf(Id::LogWindow); }
+    bool LogFile() const { return boolOf(Id::LogFile); }
+    QString LogFileName() const { return textOf(Id::LogFileName); }
+    qint32 MaxTraceLines() const { return numberOf(Id::MaxTraceLines); }
+    bool LogCommunication() const { return boolOf(Id::LogCommunication); }
+    QString LogCommunicationFile() const { return textOf(Id::LogCommunicationFile); }
+    bool SaveCallsToFile() const { return boolOf(Id::SaveCallsToFile); }
+    QString FileSaveCalls() const { return textOf(Id::FileSaveCalls); }
+    qint32 MaxCallLines() const { return numberOf(Id::MaxCallLines); }
+    qint32 ReadOldCalls() const { return numberOf(Id::ReadOldCalls); }
+    bool MinimizeToTray() const { return boolOf(Id::MinimizeToTray); }
+    qint32 InactiveTime() const { return numberOf(Id::InactiveTime); }
+    bool PopUpOnNewCall() const { return boolOf(Id::PopUpOnNewCall); }
+    QString IdFile() const { return textOf(Id::IdFile); }
+    qint32 MaxIntDigits() const { return numberOf(Id::MaxIntDigits); }
+    QString FirstDigit() const { return textOf(Id::FirstDigit); }
+    bool AutoStart() const { return boolOf(Id::AutoStart); }
+    bool UseNetwork() const { return boolOf(Id::UseNetwork); }
+    bool IsServer() const { return boolOf(Id::IsServer); }
+    QString Server() const { return textOf(Id::Server); }
+    qint32 NetworkPort() const { return numberOf(Id::NetworkPort); }
+    bool SendTapiInfoToServer() const { return boolOf(Id::SendTapiInfoToServer); }
+
+    // A value equal to the current one, or outside the setter's range, changes nothing and
+    // writes nothing. A store failure is thrown to the caller.
+    void SetLogWindow(bool value) { setBool(Id::LogWindow, value); }
+    void SetLogFile(bool value) { setBool(Id::LogFile, value); }
+    void SetLogFileName(const QString& value) { setText(Id::LogFileName, value); }
+    void SetMaxTraceLines(qint32 value) { setNumber(Id::MaxTraceLines, value); }
+    void SetSaveCallsToFile(bool value) { setBool(Id::SaveCallsToFile, value); }
+    void SetFileSaveCalls(const QString& value) { setText(Id::FileSaveCalls, value); }
+    void SetMaxCallLines(qint32 value) { setNumber(Id::MaxCallLines, value); }
+    void SetReadOldCalls(qint32 value) { setNumber(Id::ReadOldCalls, value); }
+    void SetMinimizeToTray(bool value) { setBool(Id::MinimizeToTray, value); }
+    void SetInactiveTime(qint32 value) { setNumber(Id::InactiveTime, value); }
+    void SetPopUpOnNewCall(bool value) { setBool(Id::PopUpOnNewCall, value); }
+    void SetIdFile(const QString& value) { setText(Id::IdFile, value); }
+    void SetMaxIntDigits(qint32 value) { setNumber(Id::MaxIntDigits, value); }
+    void SetFirstDigit(const QString& value) { setText(Id::FirstDigit, value); }
+    // Also writes or removes the desktop's autostart entry.
+    void SetAutoStart(bool value);
+    void SetUseNetwork(bool value) { setBool(Id::UseNetwork, value); }
+    void SetIsServer(bool value) { setBool(Id::IsServer, value); }
+    void SetServer(const QString& value) { setText(Id::Server, value); }
+    void SetNetworkPort(qint32 value) { setNumber(Id::NetworkPort, value); }
+    void SetSendTapiInfoToServer(bool value) { setBool(Id::SendTapiInfoToServer, value); }
+
+    bool IsNetClient() const;
+    bool MustLogCalls() const;
+
+    // By stored value name (without regard to case), for the command line's --get, --set and --settings.
+    static QStringList ValueNames();
+    // The value as it would be stored; empty when the name is unknown.
+    QString ValueText(const QString& valueName) const;
+    enum class SetResult { Changed, Unchanged, Refused, Unknown, NotSettable };
+    // Converts the text to the setting's type and calls its setter.
+    SetResult SetValueText(const QString& valueName, const QString& text);
+
+    // The autostart entry's path: $XDG_CONFIG_HOME/autostart/MorvekTapiMonitor.desktop.
+    static QString AutostartFile();
+
+private:
+    enum class Kind { Boolean, Number, Text };
+    struct Definition
+    {
+        Id id;
+        const char* valueName; // the spelling under which it is written
+        const char* readName;  // the spelling under which it is read
+        Kind kind;
+        const char* defaultText;
+        qint32 minimum;
+        qint32 maximum;
+        bool settable;
+    };
+    static const std::array<Definition, kCount>& definitions();
+    static const Definition* find(const QString& valueName);
+
+    bool boolOf(Id id) const { return m_numbers[static_cast<int>(id)] != 0; }
+    qint32 numberOf(Id id) const { return m_numbers[static_cast<int>(id)]; }
+    QString textOf(Id id) const { return m_texts[static_cast<int>(id)]; }
+
+    void read(const Definition& definition, const QString& defaultText);
+    void applyFileDefault(Id id, const QString& fileName);
+    void setBool(Id id, bool value);
+    void setNumber(Id id, qint32 value);
+    void setText(Id id, const QString& value);
+    void writeAutostartEntry(bool on);
+
+    std::array<qint32, kCount> m_numbers{};
+    std::array<QString, kCount> m_texts{};
+};

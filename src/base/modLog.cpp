@@ -1,0 +1,191 @@
+#include "modLog.h"
+
+#include "Clock.h"
+#include "clsSettings.h"
+#include "modGlobals.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <cstdio>
+
+namespace modLog {
+
+namespace {
+
+class ConsolePresenter : public iMessagePresenter
+{
+public:
+    void ShowErrorReport(const QString& title, const QString& text) override
+    {
+        show(title + QLatin1String(": ") + QString(text).replace(QLatin1String("\r\n"), QLatin1String(" | ")), false);
+    }
+
+    void ShowMessage(const QString& prompt, int, const QString& title, const QString&, int) override
+    {
+        // LogMsgBox has logged the prompt already.
+        show(title + QLatin1String(": ") + prompt, true);
+    }
+
+private:
+    static void show(const QString& text, bool logged)
+    {
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        std::fputc('\n', stderr);
+        if (logged)
+            return;
+        try {
+            WriteLog(text);
+        } catch (...) {
+            // The log file cannot take it; standard error has it.
+        }
+    }
+};
+
+struct State
+{
+    ConsolePresenter console;
+    iMessagePresenter* presenter = nullptr;
+    std::function<iTraceWindow*()> traceFactory;
+    iTraceWindow* traceWindow = nullptr;
+    bool echo = false;
+};
+
+State& state()
+{
+    static State instance;
+    return instance;
+}
+
+iMessagePresenter& presenter()
+{
+    State& s = state();
+    return s.presenter ? *s.presenter : s.console;
+}
+
+void appendToFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw MorvekError(MorvekError::DiskFull, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("Disk full: %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+QString LogLine(const QDateTime& when, const QString& text)
+{
+    return QLocale::system().toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           when.time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + text;
+}
+
+QString ErrorLogText(int number, const QString& text)
+{
+    const QString digits = QString::number(qAbs(static_cast<qint64>(number))).rightJustified(4, QLatin1Char('0'));
+    return QLatin1String("ERR ") + (number < 0 ? QLatin1String("-") : QLatin1String("")) + digits +
+           QLatin1Char(' ') + text;
+}
+
+QString ErrorReportText(const QString& name, const ErrorInfo& error)
+{
+    return QLatin1String("An error occured:\r\nFunction:") + name + QLatin1String("\r\nSource: ") + error.source +
+           QLatin1String("\r\nDescription: ") + error.description + QLatin1String("\r\nNumber: ") +
+           QString::number(error.number);
+}
+
+QByteArray CommunicationTraceLine(const QDateTime& when, bool sent, const QString& peer, const QByteArray& data)
+{
+    QByteArray line = when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+    line += sent ? "*S*" : "*R*";
+    line += peer.toLocal8Bit();
+    line += '*';
+    line += data;
+    line += "\r\n";
+    return line;
+}
+
+void WriteLog(const QString& pStrText)
+{
+    const clsSettings* settings = modGlobals::Settings();
+    const QString line = LogLine(Clock::Now(), pStrText);
+    State& s = state();
+    if (s.echo) {
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+        std::fputc('\n', stderr);
+    }
+    if (!settings)
+        return;
+    if (!modGlobals::ShuttingDown() && settings->LogWindow()) {
+        if (!s.traceWindow && s.traceFactory)
+            s.traceWindow = s.traceFactory();
+        if (s.traceWindow)
+            s.traceWindow->AddLine(line);
+    }
+    if (settings->LogFile() && !settings->LogFileName().isEmpty())
+        appendToFile(settings->LogFileName(), line.toLocal8Bit() + "\r\n");
+}
+
+void LogError(int pLngNumber, const QString& pStrText)
+{
+    if (pLngNumber == 0)
+        return;
+    WriteLog(ErrorLogText(pLngNumber, pStrText));
+}
+
+void ReportError(const QString& pStrName)
+{
+    ReportError(pStrName, CurrentError());
+}
+
+void ReportError(const QString& pStrName, const ErrorInfo& error)
+{
+    presenter().ShowErrorReport(kErrorReportTitle, ErrorReportText(pStrName, error));
+}
+
+void LogMsgBox(const QString& pStrPrompt, int pIntButtons, const QString& pStrTitle, const QString& pStrHelpFile,
+               int pLngContext)
+{
+    WriteLog(pStrPrompt);
+    presenter().ShowMessage(pStrPrompt, pIntButtons, pStrTitle, pStrHelpFile, pLngContext);
+}
+
+void TraceCommunication(bool pBolSent, const QString& pStrPeer, const QByteArray& pBytData)
+{
+    const clsSettings* settings = modGlobals::Settings();
+    if (!settings || !settings->LogCommunication())
+        return;
+    // The trace must never disturb the traffic it records: every failure is ignored.
+    try {
+        QFile file(settings->LogCommunicationFile());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        file.write(CommunicationTraceLine(Clock::Now(), pBolSent, pStrPeer, pBytData));
+    } catch (...) {
+    }
+}
+
+void SetTraceWindowFactory(std::function<iTraceWindow*()> factory)
+{
+    state().traceFactory = std::move(factory);
+    state().traceWindow = nullptr;
+}
+
+void TraceWindowDestroyed()
+{
+    state().traceWindow = nullptr;
+}
+
+void SetMessagePresenter(iMessagePresenter* presenter)
+{
+    state().presenter = presenter;
+}
+
+void SetEchoToStandardError(bool echo)
+{
+    state().echo = echo;
+}
+
+} // namespace modLog

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "MorvekError.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+// Where log lines are shown: the trace window, installed by the user interface.
+class iTraceWindow
+{
+public:
+    virtual ~iTraceWindow() = default;
+    virtual void AddLine(const QString& line) = 0;
+};
+
+// Shows the error report box and the standard message box. The user interface installs one that
+// shows modal boxes; without it (tests, the headless server) the console presenter writes the
+// text to the log and to standard error and never blocks.
+class iMessagePresenter
+{
+public:
+    virtual ~iMessagePresenter() = default;
+    virtual void ShowErrorReport(const QString& title, const QString& text) = 0;
+    virtual void ShowMessage(const QString& prompt, int buttons, const QString& title, const QString& helpFile,
+                             int helpContext) = 0;
+};
+
+// Message box styles, with their classic values.
+constexpr int vbOKOnly = 0;
+constexpr int vbCritical = 16;
+
+// The program's diary and error reports: log lines to the trace window and the log file, error
+// log lines, the error report box, message boxes and the network communication trace.
+namespace modLog {
+
+inline const QString kErrorReportTitle = QStringLiteral("MORVEK");
+
+void WriteLog(const QString& pStrText);
+void LogError(int pLngNumber, const QString& pStrText);
+// Reports the error being handled (call it in a catch block) under the caller's name string.
+void ReportError(const QString& pStrName);
+void ReportError(const QString& pStrName, const ErrorInfo& error);
+void LogMsgBox(const QString& pStrPrompt, int pIntButtons, const QString& pStrTitle, const QString& pStrHelpFile = {},
+               int pLngContext = 0);
+void TraceCommunication(bool pBolSent, const QString& pStrPeer, const QByteArray& pBytData);
+
+// The pieces, for those that show or test them.
+QString LogLine(const QDateTime& when, const QString& text);
+QString ErrorLogText(int number, const QString& text);
+QString ErrorReportText(const QString& name, const ErrorInfo& error);
+QByteArray CommunicationTraceLine(const QDateTime& when, bool sent, const QString& peer, const QByteArray& data);
+
+// Installs the factory that creates, loads and shows the trace window on the first log line.
+// The window stays the interface's; TraceWindowDestroyed tells the log it is gone.
+void SetTraceWindowFactory(std::function<iTraceWindow*()> factory);
+void TraceWindowDestroyed();
+// Installs a presenter (not owned); nullptr returns to the console presenter.
+void SetMessagePresenter(iMessagePresenter* presenter);
+// Every log line is also written to standard error (the headless monitor).
+void SetEchoToStandardError(bool echo);
+
+} // namespace modLog

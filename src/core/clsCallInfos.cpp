@@ -1,0 +1,24 @@
+#include "clsCallInfos.h"
+
+#include "modLog.h"
+
+CallInfoPtr clsCallInfos::GetCallInfo(qint32 pLngHdl)
+{
+    const auto found = m_calls.constFind(pLngHdl);
+    if (found != m_calls.constEnd())
+        return found.value();
+    try {
+        auto record = std::make_shared<clsCallInfo>();
+        record->SetHandle(pLngHdl);
+        m_calls.insert(pLngHdl, record);
+        return record;
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("CallInfos:GetCallInfo"));
+        return nullptr;
+    }
+}
+
+void clsCallInfos::Remove(qint32 pLngHdl)
+{
+    m_calls.remove(pLngHdl);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "clsCallInfo.h"
+
+#include <QHash>
+
+// The records of the calls in progress on this instance's lines, found by the call handle that
+// the line control reports. The first event of a handle makes its record; every later event of
+// that call changes the same record.
+class clsCallInfos
+{
+public:
+    // The record of the handle, made on first use; nullptr (after a report) when it cannot be made.
+    CallInfoPtr GetCallInfo(qint32 pLngHdl);
+    void Remove(qint32 pLngHdl);
+    qint32 Count() const { return static_cast<qint32>(m_calls.size()); }
+
+private:
+    QHash<qint32, CallInfoPtr> m_calls;
+};

@@ -1,0 +1,162 @@
+#include "TestSupport.h"
+#include "MorvekError.h"
+#include "mvkghlp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+namespace {
+const QString kKey = QStringLiteral("Software\\Morvek\\RaruDozeruv\\Settings");
+}
+
+class TestRegistryStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void absentGivesDefault();
+    void roundTripAcrossRuns_data();
+    void roundTripAcrossRuns();
+    void namesMatchWithoutCase();
+    void deleteRemovesOnlyThatValue();
+    void damagedFileGivesDefaultsAndOneReport_data();
+    void damagedFileGivesDefaultsAndOneReport();
+    void unreadableStoreIsNeverOverwritten();
+    void failedWriteRaises();
+};
+
+void TestRegistryStore::absentGivesDefault()
+{
+    IsolatedProcess process;
+    QCOMPARE(reg_GetSettingString(kKey, QStringLiteral("Nothing"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    QCOMPARE(reg_GetSettingString(QStringLiteral("Software\\Missing\\Key"), QStringLiteral("X"), QString()), QString());
+    QVERIFY(!QFile::exists(process.storeFile())); // reading creates nothing
+    QVERIFY(process.presenter.errorReports.isEmpty());
+}
+
+void TestRegistryStore::roundTripAcrossRuns_data()
+{
+    QTest::addColumn<QString>("valueName");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "TraceFile" << "1";
+    QTest::newRow("empty text") << "FileSaveCalls" << "";
+    QTest::newRow("commas, quotes, at sign") << "Server" << "@a, \"b\", c;d=e";
+    QTest::newRow("path with spaces") << "IDFile" << "/home/x/My Documents/LMPhone.TXT";
+    QTest::newRow("non-ASCII") << "FirstDigit" << "Zürich ☎";
+    QTest::newRow("slash and backslash in the name") << "SIP/line\\1" << "0";
+    QTest::newRow("percent in the name") << "100% line" << "1";
+    QTest::newRow("leading and trailing blanks") << "Blank" << "  x  ";
+}
+
+void TestRegistryStore::roundTripAcrossRuns()
+{
+    QFETCH(QString, valueName);
+    QFETCH(QString, text);
+    IsolatedProcess process;
+    reg_SaveSettingString(kKey, valueName, text);
+    // A later run opens the file afresh.
+    mvkghlp::SetStoreFile(process.storeFile());
+    QCOMPARE(reg_GetSettingString(kKey, valueName, QStringLiteral("default")), text);
+    // The name stayed one value: no stray groups were made from its slashes.
+    QSettings raw(process.storeFile(), QSettings::IniFormat);
+    raw.beginGroup(QStringLiteral("Software/Morvek/RaruDozeruv/Settings"));
+    QCOMPARE(raw.childKeys().size(), 1);
+    QVERIFY(raw.childGroups().isEmpty());
+}
+
+void TestRegistryStore::namesMatchWithoutCase()
+{
+    IsolatedProcess process;
+    reg_SaveSettingString(kKey, QStringLiteral("UseNetwork"), QStringLiteral("1"));
+    QCOMPARE(reg_GetSettingString(kKey, QStringLiteral("UseNetWork"), QStringLiteral("0")), QStringLiteral("1"));
+    QCOMPARE(reg_GetSettingString(QStringLiteral("SOFTWARE\\morvek\\RARUDOZERUV\\settings"),
+                                  QStringLiteral("usenetwork"), QStringLiteral("0")),
+             QStringLiteral("1"));
+    // Writing under another spelling changes the same value rather than adding a second one.
+    reg_SaveSettingString(QStringLiteral("software\\MORVEK\\RaruDozeruv\\Settings"), QStringLiteral("USENETWORK"),
+                          QStringLiteral("0"));
+    QCOMPARE(reg_GetSettingString(kKey, QStringLiteral("UseNetwork"), QStringLiteral("x")), QStringLiteral("0"));
+    QSettings raw(process.storeFile(), QSettings::IniFormat);
+    QCOMPARE(raw.allKeys().size(), 1);
+}
+
+void TestRegistryStore::deleteRemovesOnlyThatValue()
+{
+    IsolatedProcess process;
+    const QString run = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+    reg_SaveSettingString(run, QStringLiteral("MorvekTapiMonitor"), QStringLiteral("x"));
+    reg_SaveSettingString(run, QStringLiteral("Other"), QStringLiteral("y"));
+    reg_DeleteKey(run, QStringLiteral("morvektapimonitor"));
+    reg_DeleteKey(run, QStringLiteral("NotThere")); // absent: nothing happens
+    QCOMPARE(reg_GetSettingString(run, QStringLiteral("MorvekTapiMonitor"), QStringLiteral("gone")),
+             QStringLiteral("gone"));
+    QCOMPARE(reg_GetSettingString(run, QStringLiteral("Other"), QString()), QStringLiteral("y"));
+}
+
+void TestRegistryStore::damagedFileGivesDefaultsAndOneReport_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("binary garbage") << QByteArray("\x01\x02\xff\xfe\x00garbage", 12);
+    QTest::newRow("invalid UTF-8") << QByteArray("[Software]\nMorvek\\x=\xc3\x28\n");
+    QTest::newRow("truncated line without =") << QByteArray("[Software]\nMorvek\\RaruDozeruv\\Settings\\Trace");
+}
+
+void TestRegistryStore::damagedFileGivesDefaultsAndOneReport()
+{
+    QFETCH(QByteArray, content);
+    IsolatedProcess process;
+    QDir().mkpath(QFileInfo(process.storeFile()).absolutePath());
+    QFile file(process.storeFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    QCOMPARE(reg_GetSettingString(kKey, QStringLiteral("TraceFile"), QStringLiteral("0")), QStringLiteral("0"));
+    QCOMPARE(reg_GetSettingString(kKey, QStringLiteral("TraceWindow"), QStringLiteral("0")), QStringLiteral("0"));
+    QCOMPARE(process.presenter.reportedNames(), QStringList{QStringLiteral("Registry:Open")});
+    // The damaged content is kept aside, and the store works again.
+    QFile aside(process.storeFile() + QStringLiteral(".damaged"));
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), content);
+    reg_SaveSettingString(kKey, QStringLiteral("TraceFile"), QStringLiteral("1"));
+    QCOMPARE(reg_GetSettingString(kKey, QStringLiteral("TraceFile"), QStringLiteral("0")), QStringLiteral("1"));
+    QCOMPARE(process.presenter.errorReports.size(), 1);
+}
+
+void TestRegistryStore::unreadableStoreIsNeverOverwritten()
+{
+    IsolatedProcess process;
+    // A folder where the file should be cannot be read (also as root, unlike a mode bit).
+    QVERIFY(QDir().mkpath(process.storeFile()));
+    QCOMPARE(reg_GetSettingString(kKey, QStringLiteral("MaxCallLines"), QStringLiteral("5000")),
+             QStringLiteral("5000"));
+    QCOMPARE(reg_GetSettingString(kKey, QStringLiteral("MaxTraceLines"), QStringLiteral("5000")),
+             QStringLiteral("5000"));
+    QCOMPARE(process.presenter.reportedNames(), QStringList{QStringLiteral("Registry:Open")});
+    try {
+        reg_SaveSettingString(kKey, QStringLiteral("MaxCallLines"), QStringLiteral("10"));
+        QFAIL("the write must fail");
+    } catch (const MorvekError& error) {
+        QCOMPARE(error.number(), int(MorvekError::PathFileAccessError));
+    }
+}
+
+void TestRegistryStore::failedWriteRaises()
+{
+    IsolatedProcess process;
+    // The store's folder is a plain file: nothing can be created below it.
+    const QString blocker = process.path(QStringLiteral("blocker"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    mvkghlp::SetStoreFile(blocker + QStringLiteral("/Morvek/registry.ini"));
+    QVERIFY_THROWS_EXCEPTION(MorvekError, reg_SaveSettingString(kKey, QStringLiteral("X"), QStringLiteral("1")));
+    QVERIFY_THROWS_EXCEPTION(MorvekError, reg_SaveSettingString(kKey, QStringLiteral("X"), QStringLiteral("1")));
+    QCOMPARE(reg_GetSettingString(kKey, QStringLiteral("X"), QStringLiteral("0")), QStringLiteral("0"));
+    QVERIFY(process.presenter.errorReports.isEmpty()); // the caller reports, not the store
+}
+
+QTEST_GUILESS_MAIN(TestRegistryStore)
+#include "TestRegistryStore.moc"
