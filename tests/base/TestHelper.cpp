@@ -1,0 +1,288 @@
+#include "TestSupport.h"
+#include "modFile.h"
+#include "modHelper.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+using modHelper::WinPos;
+
+class TestHelper : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fillTemplate_data();
+    void fillTemplate();
+    void splitFields_data();
+    void splitFields();
+    void stampToDate_data();
+    void stampToDate();
+    void dateToStamp_data();
+    void dateToStamp();
+    void stampRoundTripDropsFractions();
+    void guidText();
+    void addBackslash_data();
+    void addBackslash();
+    void privateFolderFromEnvironment();
+    void privateFolderInDocuments();
+    void privateFolderFailureIsReported();
+    void developmentRun_data();
+    void developmentRun();
+    void winPosText_data();
+    void winPosText();
+    void fileAndFolderTests();
+};
+
+void TestHelper::fillTemplate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("expected");
+    const QString connect = QStringLiteral("Cannot connect to server %s at port %s");
+    QTest::newRow("both values") << connect << QVariantList{QStringLiteral("A"), 1960}
+                                 << "Cannot connect to server A at port 1960";
+    QTest::newRow("one value short") << connect << QVariantList{QStringLiteral("A")}
+                                     << "Cannot connect to server A at port %s";
+    QTest::newRow("value brings the next placeholder")
+        << "%s clients are connected" << QVariantList{QStringLiteral("%s"), 7} << "7 clients are connected";
+    QTest::newRow("surplus values ignored") << "a %s" << QVariantList{1, 2, 3} << "a 1";
+    QTest::newRow("no values") << "x %s\\ny" << QVariantList{} << "x %s\r\ny";
+    QTest::newRow("a null is skipped") << "%s and %s" << QVariantList{QVariant(), QStringLiteral("B")} << "B and %s";
+    QTest::newRow("backslash n only in the template")
+        << "%s" << QVariantList{QStringLiteral("a\\nb")} << "a\\nb";
+}
+
+void TestHelper::fillTemplate()
+{
+    QFETCH(QString, text);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, expected);
+    QCOMPARE(modHelper::FillTemplate(text, values), expected);
+}
+
+void TestHelper::splitFields_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("empty text") << "" << "\t" << QStringList{QString()};
+    QTest::newRow("two tabs") << "a\tb\tc" << "\t" << QStringList{"a", "b", "c"};
+    QTest::newRow("adjacent separators") << "a\t\tc" << "\t" << QStringList{"a", "", "c"};
+    QTest::newRow("ends with CR LF") << "x\r\ny\r\n" << "\r\n" << QStringList{"x", "y", ""};
+    QTest::newRow("empty separator") << "a\tb" << "" << QStringList{"a\tb"};
+    QTest::newRow("matches do not overlap") << "aaaa" << "aa" << QStringList{"", "", ""};
+    QTest::newRow("case-sensitive") << "aXbxc" << "x" << QStringList{"aXb", "c"};
+}
+
+void TestHelper::splitFields()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, separator);
+    QFETCH(QStringList, fields);
+    QCOMPARE(modHelper::SplitFields(text, separator), fields);
+}
+
+void TestHelper::stampToDate_data()
+{
+    QTest::addColumn<QString>("stamp");
+    QTest::addColumn<QDateTime>("expected");
+    QTest::newRow("plain") << "20110315143005" << QDateTime(QDate(2011, 3, 15), QTime(14, 30, 5));
+    QTest::newRow("13 characters") << "2011031514300" << QDateTime();
+    QTest::newRow("15 characters") << "201103151430050" << QDateTime();
+    QTest::newRow("a letter") << "2011031514a005" << QDateTime();
+    QTest::newRow("a sign") << "2011031514-005" << QDateTime();
+    QTest::newRow("empty") << "" << QDateTime();
+    QTest::newRow("month 13") << "20111301000000" << QDateTime(QDate(2012, 1, 1), QTime(0, 0));
+    QTest::newRow("month 00") << "20110001000000" << QDateTime(QDate(2010, 12, 1), QTime(0, 0));
+    QTest::newRow("day 00") << "20110300120000" << QDateTime(QDate(2011, 2, 28), QTime(12, 0));
+    QTest::newRow("31 February") << "20110231000000" << QDateTime(QDate(2011, 3, 3), QTime(0, 0));
+    QTest::newRow("hour 24") << "20111231240000" << QDateTime(QDate(2012, 1, 1), QTime(0, 0));
+    QTest::newRow("year 0000") << "00000101000000" << QDateTime();
+}
+
+void TestHelper::stampToDate()
+{
+    QFETCH(QString, stamp);
+    QFETCH(QDateTime, expected);
+    const QDateTime result = modHelper::StampToDate(stamp);
+    if (!expected.isValid()) {
+        QVERIFY(!result.isValid());
+        return;
+    }
+    QCOMPARE(result, expected);
+}
+
+void TestHelper::dateToStamp_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("stamp");
+    QTest::newRow("date and time") << QVariant(QDateTime(QDate(2011, 3, 15), QTime(14, 30, 5))) << "20110315143005";
+    QTest::newRow("date only") << QVariant(QDate(2011, 3, 15)) << "20110315000000";
+    QTest::newRow("ISO text") << QVariant(QStringLiteral("2011-03-15T14:30:05")) << "20110315143005";
+    QTest::newRow("null") << QVariant() << "";
+    QTest::newRow("invalid date-time") << QVariant(QDateTime()) << "";
+    QTest::newRow("empty text") << QVariant(QString()) << "";
+    QTest::newRow("no date") << QVariant(QStringLiteral("tomorrow")) << "";
+    QTest::newRow("a number") << QVariant(42) << "";
+}
+
+void TestHelper::dateToStamp()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, stamp);
+    QCOMPARE(modHelper::DateToStamp(value), stamp);
+}
+
+void TestHelper::stampRoundTripDropsFractions()
+{
+    const QDateTime when(QDate(2026, 12, 12), QTime(9, 8, 7, 654));
+    QCOMPARE(modHelper::StampToDate(modHelper::DateToStamp(when)), QDateTime(QDate(2026, 12, 12), QTime(9, 8, 7)));
+    // Every field at its largest still carries over into a date.
+    QVERIFY(modHelper::StampToDate(QStringLiteral("99999999999999")).isValid());
+}
+
+void TestHelper::guidText()
+{
+    const QString a = modHelper::NewGuidString();
+    const QString b = modHelper::NewGuidString();
+    static const QRegularExpression form(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    QVERIFY2(form.match(a).hasMatch(), qPrintable(a));
+    QCOMPARE(a.size(), 38);
+    QVERIFY(a != b);
+}
+
+void TestHelper::addBackslash_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("without") << "/home/a" << "/home/a/";
+    QTest::newRow("with") << "/home/a/" << "/home/a/";
+    QTest::newRow("empty") << "" << "/";
+}
+
+void TestHelper::addBackslash()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(modHelper::AddBackslash(path), expected);
+}
+
+void TestHelper::privateFolderFromEnvironment()
+{
+    IsolatedProcess process;
+    const QString folder = process.path(QStringLiteral("private"));
+    QCOMPARE(modHelper::PrivateFolder(), folder + QLatin1Char('/'));
+    QCOMPARE(modHelper::PrivateFolder(), folder + QLatin1Char('/')); // one trailing separator, every time
+    // Remembered for the life of the process.
+    qputenv("VOVOZARURA", "/somewhere/else");
+    QCOMPARE(modHelper::PrivateFolder(), folder + QLatin1Char('/'));
+}
+
+void TestHelper::privateFolderInDocuments()
+{
+    IsolatedProcess process;
+    qputenv("VOVOZARURA", QFile::encodeName(process.path(QStringLiteral("missing"))));
+    modHelper::ResetPrivateFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(QDir().mkpath(documents));
+    const QString expected = documents + QStringLiteral("/MORVEK/");
+    QCOMPARE(modHelper::PrivateFolder(), expected);
+    QVERIFY(DirExists(expected));
+    QVERIFY(process.presenter.errorReports.isEmpty());
+}
+
+void TestHelper::privateFolderFailureIsReported()
+{
+    IsolatedProcess process;
+    qunsetenv("VOVOZARURA");
+    modHelper::ResetPrivateFolder();
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    // A documents folder that does not exist: the folder is not made two levels deep.
+    qputenv("HOME", QFile::encodeName(process.path(QStringLiteral("nohome"))));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(process.path(QStringLiteral("noconfig"))));
+    const QString result = modHelper::PrivateFolder();
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", config);
+    QCOMPARE(result, QString());
+    QCOMPARE(process.presenter.reportedNames(), QStringList{QStringLiteral("Helper:PrivateFolder")});
+}
+
+void TestHelper::developmentRun_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("development");
+    QTest::newRow("installed") << "/usr/bin/morvek-tapi-monitor" << false;
+    QTest::newRow("development build") << "/home/dev/src/devbuild/bin/morvek-tapi-monitor" << true;
+    QTest::newRow("marker past 100 characters") << QString(100, u'x') + QStringLiteral("/devbuild/m") << false;
+}
+
+void TestHelper::developmentRun()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, development);
+    QCOMPARE(modHelper::IsDevelopmentRun(path), development);
+}
+
+void TestHelper::winPosText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("applies");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("width");
+    QTest::newRow("normal") << "0|100|200|3000|4000" << true << 0 << 100 << 3000;
+    QTest::newRow("maximised only") << "2|100|200|3000|4000" << true << 2 << 0 << 0;
+    QTest::newRow("four fields") << "0|1|2|3" << false << 0 << 0 << 0;
+    QTest::newRow("six fields") << "0|1|2|3|4|5" << false << 0 << 0 << 0;
+    QTest::newRow("empty (stored while minimised)") << "" << false << 0 << 0 << 0;
+    QTest::newRow("other state") << "1|1|2|3|4" << false << 0 << 0 << 0;
+    QTest::newRow("text that is no number gives 0") << "0|abc|2|x|4" << true << 0 << 0 << 0;
+}
+
+void TestHelper::winPosText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, applies);
+    QFETCH(int, state);
+    QFETCH(int, left);
+    QFETCH(int, width);
+    const std::optional<WinPos> pos = modHelper::ParseWinPos(text);
+    QCOMPARE(pos.has_value(), applies);
+    if (!pos)
+        return;
+    QCOMPARE(pos->state, state);
+    QCOMPARE(pos->left, left);
+    QCOMPARE(pos->width, width);
+    if (state == WinPos::Normal)
+        QCOMPARE(modHelper::ParseWinPos(modHelper::WinPosText(*pos, false))->left, left);
+}
+
+void TestHelper::fileAndFolderTests()
+{
+    IsolatedProcess process;
+    const QString file = process.path(QStringLiteral("f.txt"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString folder = process.path(QStringLiteral("private"));
+    const QString missing = process.path(QStringLiteral("missing"));
+    QVERIFY(FileExists(file));
+    QVERIFY(!FileExists(folder));
+    QVERIFY(!FileExists(missing));
+    QVERIFY(!FileExists(QString()));
+    QVERIFY(DirExists(folder));
+    QVERIFY(!DirExists(file));
+    QVERIFY(!DirExists(missing));
+    QCOMPARE(AllocString(7).size(), 7);
+    QVERIFY_THROWS_EXCEPTION(MorvekError, AllocString(-1));
+    QVERIFY(QFile::resize(file, 3));
+    QCOMPARE(ReadWholeFile(file).size(), 3);
+    QVERIFY_THROWS_EXCEPTION(MorvekError, ReadWholeFile(missing));
+}
+
+QTEST_GUILESS_MAIN(TestHelper)
+#include "TestHelper.moc"
