@@ -73,7 +73,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(modGlobals::AppVersion());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Morvek TAPI Monitor: watches telephone lines and shows who is calling."));
+    parser.setApplicationDescription(
+        QStringLiteral("Morvek TAPI Monitor: watches telephone lines and shows who is calling."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption get(QStringLiteral("get"), QStringLiteral("Print one setting by its stored name."),

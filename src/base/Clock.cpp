@@ -20,5 +20,4 @@ void Install(const iClock* clock)
 
 TestClock::TestClock(QDateTime now)
     : m_now(std::move(now))
-{
-}
+{}

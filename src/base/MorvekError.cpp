@@ -7,8 +7,7 @@ MorvekError::MorvekError(int number, QString source, QString description)
     , m_source(std::move(source))
     , m_description(std::move(description))
     , m_what(m_description.toLocal8Bit())
-{
-}
+{}
 
 ErrorInfo CurrentError()
 {

@@ -75,8 +75,8 @@ const std::array<clsSettings::Definition, clsSettings::kCount>& clsSettings::def
 
 clsSettings::clsSettings(const QString& commandLine)
 {
-    const QString debugDefault = commandLine.toLower().contains(QLatin1String("debug=1")) ? QStringLiteral("1")
-                                                                                          : QStringLiteral("0");
+    const QString debugDefault =
+        commandLine.toLower().contains(QLatin1String("debug=1")) ? QStringLiteral("1") : QStringLiteral("0");
     for (const Definition& definition : definitions()) {
         const bool debugSwitched = definition.id == Id::LogWindow || definition.id == Id::LogCommunication;
         read(definition, debugSwitched ? debugDefault : QString::fromLatin1(definition.defaultText));

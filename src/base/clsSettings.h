@@ -15,7 +15,8 @@ public:
     inline static const QString kAutostartFileName = QStringLiteral("MorvekTapiMonitor.desktop");
 
     // In the order in which they are read.
-    enum class Id {
+    enum class Id
+    {
         LogWindow,
         LogFile,
         LogFileName,
@@ -99,7 +100,14 @@ public:
     static QStringList ValueNames();
     // The value as it would be stored; empty when the name is unknown.
     QString ValueText(const QString& valueName) const;
-    enum class SetResult { Changed, Unchanged, Refused, Unknown, NotSettable };
+    enum class SetResult
+    {
+        Changed,
+        Unchanged,
+        Refused,
+        Unknown,
+        NotSettable
+    };
     // Converts the text to the setting's type and calls its setter.
     SetResult SetValueText(const QString& valueName, const QString& text);
 
@@ -107,7 +115,12 @@ public:
     static QString AutostartFile();
 
 private:
-    enum class Kind { Boolean, Number, Text };
+    enum class Kind
+    {
+        Boolean,
+        Number,
+        Text
+    };
     struct Definition
     {
         Id id;

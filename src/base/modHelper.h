@@ -37,7 +37,11 @@ inline const QString kDevelopmentMarker = QStringLiteral("/DEVBUILD/");
 // The stored text of a window's place: state|left|top|width|height, empty for a minimised window.
 struct WinPos
 {
-    enum State { Normal = 0, Maximized = 2 };
+    enum State
+    {
+        Normal = 0,
+        Maximized = 2
+    };
     int state = Normal;
     int left = 0;
     int top = 0;

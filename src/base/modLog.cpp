@@ -85,8 +85,8 @@ QString LogLine(const QDateTime& when, const QString& text)
 QString ErrorLogText(int number, const QString& text)
 {
     const QString digits = QString::number(qAbs(static_cast<qint64>(number))).rightJustified(4, QLatin1Char('0'));
-    return QLatin1String("ERR ") + (number < 0 ? QLatin1String("-") : QLatin1String("")) + digits +
-           QLatin1Char(' ') + text;
+    return QLatin1String("ERR ") + (number < 0 ? QLatin1String("-") : QLatin1String("")) + digits + QLatin1Char(' ') +
+           text;
 }
 
 QString ErrorReportText(const QString& name, const ErrorInfo& error)

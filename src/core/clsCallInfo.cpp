@@ -13,7 +13,8 @@ namespace {
 
 const QString kReportName = QStringLiteral("CallInfo:Serialize");
 
-enum Field {
+enum Field
+{
     fStartTime,
     fFinishTime,
     fIncoming,

@@ -6,7 +6,8 @@
 #include <memory>
 
 // The call states that the line control reports.
-enum eLineStates : qint32 {
+enum eLineStates : qint32
+{
     ls_Disconnected = 0,
     ls_Connected = 1,
     ls_Proceeding = 2,
@@ -28,7 +29,8 @@ enum eLineStates : qint32 {
 };
 
 // Where a record came from.
-enum eSource : qint32 {
+enum eSource : qint32
+{
     eS_TAPI = 0,
     eS_File = 1,
     eS_Network = 2,

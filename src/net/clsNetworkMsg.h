@@ -9,8 +9,20 @@
 class clsNetworkMsg
 {
 public:
-    enum MsgTypes : qint32 { mtRequest = 1, mtResult = 2, mtBroadcast = 3 };
-    enum MsgErrors : qint32 { meNone = 0, meTooShort = 1, meInvalidType = 2, meInvalidHeader = 3, meTrailer = 4 };
+    enum MsgTypes : qint32
+    {
+        mtRequest = 1,
+        mtResult = 2,
+        mtBroadcast = 3
+    };
+    enum MsgErrors : qint32
+    {
+        meNone = 0,
+        meTooShort = 1,
+        meInvalidType = 2,
+        meInvalidHeader = 3,
+        meTrailer = 4
+    };
 
     static constexpr qsizetype kHeaderLength = 11;
     static constexpr qsizetype kOverhead = 15;

@@ -51,8 +51,7 @@ void TestHelper::fillTemplate_data()
     QTest::newRow("surplus values ignored") << "a %s" << QVariantList{1, 2, 3} << "a 1";
     QTest::newRow("no values") << "x %s\\ny" << QVariantList{} << "x %s\r\ny";
     QTest::newRow("a null is skipped") << "%s and %s" << QVariantList{QVariant(), QStringLiteral("B")} << "B and %s";
-    QTest::newRow("backslash n only in the template")
-        << "%s" << QVariantList{QStringLiteral("a\\nb")} << "a\\nb";
+    QTest::newRow("backslash n only in the template") << "%s" << QVariantList{QStringLiteral("a\\nb")} << "a\\nb";
 }
 
 void TestHelper::fillTemplate()
@@ -68,13 +67,21 @@ void TestHelper::splitFields_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QStringList>("fields");
-    QTest::newRow("empty text") << "" << "\t" << QStringList{QString()};
-    QTest::newRow("two tabs") << "a\tb\tc" << "\t" << QStringList{"a", "b", "c"};
-    QTest::newRow("adjacent separators") << "a\t\tc" << "\t" << QStringList{"a", "", "c"};
-    QTest::newRow("ends with CR LF") << "x\r\ny\r\n" << "\r\n" << QStringList{"x", "y", ""};
-    QTest::newRow("empty separator") << "a\tb" << "" << QStringList{"a\tb"};
-    QTest::newRow("matches do not overlap") << "aaaa" << "aa" << QStringList{"", "", ""};
-    QTest::newRow("case-sensitive") << "aXbxc" << "x" << QStringList{"aXb", "c"};
+    QTest::newRow("empty text") << ""
+                                << "\t" << QStringList{QString()};
+    QTest::newRow("two tabs") << "a\tb\tc"
+                              << "\t" << QStringList{"a", "b", "c"};
+    QTest::newRow("adjacent separators") << "a\t\tc"
+                                         << "\t" << QStringList{"a", "", "c"};
+    QTest::newRow("ends with CR LF") << "x\r\ny\r\n"
+                                     << "\r\n"
+                                     << QStringList{"x", "y", ""};
+    QTest::newRow("empty separator") << "a\tb"
+                                     << "" << QStringList{"a\tb"};
+    QTest::newRow("matches do not overlap") << "aaaa"
+                                            << "aa" << QStringList{"", "", ""};
+    QTest::newRow("case-sensitive") << "aXbxc"
+                                    << "x" << QStringList{"aXb", "c"};
 }
 
 void TestHelper::splitFields()
@@ -148,7 +155,8 @@ void TestHelper::guidText()
 {
     const QString a = modHelper::NewGuidString();
     const QString b = modHelper::NewGuidString();
-    static const QRegularExpression form(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
     QVERIFY2(form.match(a).hasMatch(), qPrintable(a));
     QCOMPARE(a.size(), 38);
     QVERIFY(a != b);
@@ -158,9 +166,12 @@ void TestHelper::addBackslash_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("without") << "/home/a" << "/home/a/";
-    QTest::newRow("with") << "/home/a/" << "/home/a/";
-    QTest::newRow("empty") << "" << "/";
+    QTest::newRow("without") << "/home/a"
+                             << "/home/a/";
+    QTest::newRow("with") << "/home/a/"
+                          << "/home/a/";
+    QTest::newRow("empty") << ""
+                           << "/";
 }
 
 void TestHelper::addBackslash()

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "MorvekError.h"
+#include "TestSupport.h"
 #include "clsSettings.h"
 #include "modGlobals.h"
 #include "modLog.h"
@@ -47,7 +47,8 @@ void TestLog::logLineFormat()
     const QString line = modLog::LogLine(when, QStringLiteral("Start X"));
     QCOMPARE(line, QLocale::system().toString(when.date(), QLocale::ShortFormat) + QStringLiteral(" 14:30:05 Start X"));
     // Hours run 00 to 23 whatever the locale says.
-    QVERIFY(modLog::LogLine(QDateTime(QDate(2011, 3, 15), QTime(23, 1, 2)), QString()).contains(QLatin1String(" 23:01:02 ")));
+    QVERIFY(modLog::LogLine(QDateTime(QDate(2011, 3, 15), QTime(23, 1, 2)), QString())
+                .contains(QLatin1String(" 23:01:02 ")));
 }
 
 void TestLog::destinations_data()
@@ -57,11 +58,16 @@ void TestLog::destinations_data()
     QTest::addColumn<bool>("withFileName");
     QTest::addColumn<bool>("toWindow");
     QTest::addColumn<bool>("toFile");
-    QTest::newRow("neither") << "0" << "0" << true << false << false;
-    QTest::newRow("window only") << "1" << "0" << true << true << false;
-    QTest::newRow("file only") << "0" << "1" << true << false << true;
-    QTest::newRow("both") << "1" << "1" << true << true << true;
-    QTest::newRow("file on, no file name") << "0" << "1" << false << false << false;
+    QTest::newRow("neither") << "0"
+                             << "0" << true << false << false;
+    QTest::newRow("window only") << "1"
+                                 << "0" << true << true << false;
+    QTest::newRow("file only") << "0"
+                               << "1" << true << false << true;
+    QTest::newRow("both") << "1"
+                          << "1" << true << true << true;
+    QTest::newRow("file on, no file name") << "0"
+                                           << "1" << false << false << false;
 }
 
 void TestLog::destinations()
@@ -89,8 +95,9 @@ void TestLog::destinations()
     const QString expected2 = modLog::LogLine(process.clock.Now(), QStringLiteral("zweite Zeile ü"));
     QCOMPARE(window.lines, toWindow ? QStringList({expected1, expected2}) : QStringList());
     QCOMPARE(made, toWindow ? 1 : 0);
-    QCOMPARE(readFile(logFile), toFile ? (expected1 + QStringLiteral("\r\n") + expected2 + QStringLiteral("\r\n")).toUtf8()
-                                       : QByteArray());
+    QCOMPARE(readFile(logFile), toFile
+                                    ? (expected1 + QStringLiteral("\r\n") + expected2 + QStringLiteral("\r\n")).toUtf8()
+                                    : QByteArray());
     QCOMPARE(QDir(process.path(QString())).entryList(QDir::Files).contains(QStringLiteral("trace.log")), toFile);
 }
 
@@ -219,7 +226,8 @@ void TestLog::communicationTraceIgnoresEveryFailure()
     QVERIFY(!QFile::exists(traceFile));
 
     reg_SaveSettingString(kKey, QStringLiteral("LogCommunication"), QStringLiteral("1"));
-    reg_SaveSettingString(kKey, QStringLiteral("LogCommunicationFile"), process.path(QStringLiteral("missing/dir/c.txt")));
+    reg_SaveSettingString(kKey, QStringLiteral("LogCommunicationFile"),
+                          process.path(QStringLiteral("missing/dir/c.txt")));
     process.makeSettings();
     modLog::TraceCommunication(true, QStringLiteral("127.0.0.1"), QByteArray("x")); // returns, no error
     QVERIFY(process.presenter.errorReports.isEmpty());

@@ -1,5 +1,5 @@
-#include "TestSupport.h"
 #include "MorvekError.h"
+#include "TestSupport.h"
 #include "mvkghlp.h"
 
 #include <QDir>
@@ -40,14 +40,22 @@ void TestRegistryStore::roundTripAcrossRuns_data()
 {
     QTest::addColumn<QString>("valueName");
     QTest::addColumn<QString>("text");
-    QTest::newRow("plain") << "TraceFile" << "1";
-    QTest::newRow("empty text") << "FileSaveCalls" << "";
-    QTest::newRow("commas, quotes, at sign") << "Server" << "@a, \"b\", c;d=e";
-    QTest::newRow("path with spaces") << "IDFile" << "/home/x/My Documents/LMPhone.TXT";
-    QTest::newRow("non-ASCII") << "FirstDigit" << "Zürich ☎";
-    QTest::newRow("slash and backslash in the name") << "SIP/line\\1" << "0";
-    QTest::newRow("percent in the name") << "100% line" << "1";
-    QTest::newRow("leading and trailing blanks") << "Blank" << "  x  ";
+    QTest::newRow("plain") << "TraceFile"
+                           << "1";
+    QTest::newRow("empty text") << "FileSaveCalls"
+                                << "";
+    QTest::newRow("commas, quotes, at sign") << "Server"
+                                             << "@a, \"b\", c;d=e";
+    QTest::newRow("path with spaces") << "IDFile"
+                                      << "/home/x/My Documents/LMPhone.TXT";
+    QTest::newRow("non-ASCII") << "FirstDigit"
+                               << "Zürich ☎";
+    QTest::newRow("slash and backslash in the name") << "SIP/line\\1"
+                                                     << "0";
+    QTest::newRow("percent in the name") << "100% line"
+                                         << "1";
+    QTest::newRow("leading and trailing blanks") << "Blank"
+                                                 << "  x  ";
 }
 
 void TestRegistryStore::roundTripAcrossRuns()

@@ -84,11 +84,16 @@ void TestSettings::debugSwitch_data()
     QTest::addColumn<QString>("storedTraceWindow");
     QTest::addColumn<bool>("logWindow");
     QTest::addColumn<bool>("logCommunication");
-    QTest::newRow("no switch") << "" << "" << false << false;
-    QTest::newRow("debug=1") << "debug=1" << "" << true << true;
-    QTest::newRow("any case, anywhere") << "/restart DEBUG=1 x" << "" << true << true;
-    QTest::newRow("debug=0") << "debug=0" << "" << false << false;
-    QTest::newRow("a stored 0 wins over the switch") << "Debug=1" << "0" << false << true;
+    QTest::newRow("no switch") << ""
+                               << "" << false << false;
+    QTest::newRow("debug=1") << "debug=1"
+                             << "" << true << true;
+    QTest::newRow("any case, anywhere") << "/restart DEBUG=1 x"
+                                        << "" << true << true;
+    QTest::newRow("debug=0") << "debug=0"
+                             << "" << false << false;
+    QTest::newRow("a stored 0 wins over the switch") << "Debug=1"
+                                                     << "0" << false << true;
 }
 
 void TestSettings::debugSwitch()
@@ -112,15 +117,33 @@ void TestSettings::storedValuesAreConverted_data()
     QTest::addColumn<QString>("valueName");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected"); // as ValueText gives it
-    QTest::newRow("boolean word") << "TraceFile" << "True" << "1";
-    QTest::newRow("boolean word, lower case") << "PopUpOnNewCall" << "false" << "0";
-    QTest::newRow("boolean from another number") << "MinimizeToTray" << "-3" << "1";
-    QTest::newRow("number with blanks") << "MaxCallLines" << " 250 " << "250";
-    QTest::newRow("fraction rounds half to even") << "InactiveTime" << "2.5" << "2";
-    QTest::newRow("fraction rounds up") << "ReadOldCalls" << "7.6" << "8";
-    QTest::newRow("network value under its other spelling") << "UseNetWork" << "1" << "1";
-    QTest::newRow("text as it is") << "Server" << " pbx.office " << " pbx.office ";
-    QTest::newRow("communication file read as stored") << "LogCommunicationFile" << "/tmp/t.txt" << "/tmp/t.txt";
+    QTest::newRow("boolean word") << "TraceFile"
+                                  << "True"
+                                  << "1";
+    QTest::newRow("boolean word, lower case") << "PopUpOnNewCall"
+                                              << "false"
+                                              << "0";
+    QTest::newRow("boolean from another number") << "MinimizeToTray"
+                                                 << "-3"
+                                                 << "1";
+    QTest::newRow("number with blanks") << "MaxCallLines"
+                                        << " 250 "
+                                        << "250";
+    QTest::newRow("fraction rounds half to even") << "InactiveTime"
+                                                  << "2.5"
+                                                  << "2";
+    QTest::newRow("fraction rounds up") << "ReadOldCalls"
+                                        << "7.6"
+                                        << "8";
+    QTest::newRow("network value under its other spelling") << "UseNetWork"
+                                                            << "1"
+                                                            << "1";
+    QTest::newRow("text as it is") << "Server"
+                                   << " pbx.office "
+                                   << " pbx.office ";
+    QTest::newRow("communication file read as stored") << "LogCommunicationFile"
+                                                       << "/tmp/t.txt"
+                                                       << "/tmp/t.txt";
 }
 
 void TestSettings::storedValuesAreConverted()
@@ -162,12 +185,24 @@ void TestSettings::derivedValues_data()
     QTest::addColumn<QString>("saveCalls");
     QTest::addColumn<bool>("netClient");
     QTest::addColumn<bool>("mustLog");
-    QTest::newRow("stand-alone") << "0" << "0" << "1" << false << true;
-    QTest::newRow("stand-alone, server flag ignored") << "0" << "1" << "1" << false << true;
-    QTest::newRow("client") << "1" << "0" << "1" << true << false;
-    QTest::newRow("server") << "1" << "1" << "1" << false << true;
-    QTest::newRow("server not saving") << "1" << "1" << "0" << false << false;
-    QTest::newRow("stand-alone not saving") << "0" << "0" << "0" << false << false;
+    QTest::newRow("stand-alone") << "0"
+                                 << "0"
+                                 << "1" << false << true;
+    QTest::newRow("stand-alone, server flag ignored") << "0"
+                                                      << "1"
+                                                      << "1" << false << true;
+    QTest::newRow("client") << "1"
+                            << "0"
+                            << "1" << true << false;
+    QTest::newRow("server") << "1"
+                            << "1"
+                            << "1" << false << true;
+    QTest::newRow("server not saving") << "1"
+                                       << "1"
+                                       << "0" << false << false;
+    QTest::newRow("stand-alone not saving") << "0"
+                                            << "0"
+                                            << "0" << false << false;
 }
 
 void TestSettings::derivedValues()
@@ -191,21 +226,36 @@ void TestSettings::settersKeepRanges_data()
     QTest::addColumn<QString>("valueName");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("MaxCallLines 1") << "MaxCallLines" << "1" << false;
-    QTest::newRow("MaxCallLines 2") << "MaxCallLines" << "2" << true;
-    QTest::newRow("MaxIntDigits 0") << "MaxIntDigits" << "0" << false;
-    QTest::newRow("MaxIntDigits 1") << "MaxIntDigits" << "1" << true;
-    QTest::newRow("MaxIntDigits 5") << "MaxIntDigits" << "5" << true;
-    QTest::newRow("MaxIntDigits 6") << "MaxIntDigits" << "6" << false;
-    QTest::newRow("NetworkPort -1") << "NetworkPort" << "-1" << false;
-    QTest::newRow("NetworkPort 0") << "NetworkPort" << "0" << true;
-    QTest::newRow("NetworkPort 65535") << "NetworkPort" << "65535" << true;
-    QTest::newRow("NetworkPort 65536") << "NetworkPort" << "65536" << false;
-    QTest::newRow("InactiveTime -1") << "InactiveTime" << "-1" << false;
-    QTest::newRow("InactiveTime 0") << "InactiveTime" << "0" << true;
-    QTest::newRow("ReadOldCalls -1") << "ReadOldCalls" << "-1" << false;
-    QTest::newRow("MaxTraceLines -1") << "MaxTraceLines" << "-1" << false;
-    QTest::newRow("MaxTraceLines 0") << "MaxTraceLines" << "0" << true;
+    QTest::newRow("MaxCallLines 1") << "MaxCallLines"
+                                    << "1" << false;
+    QTest::newRow("MaxCallLines 2") << "MaxCallLines"
+                                    << "2" << true;
+    QTest::newRow("MaxIntDigits 0") << "MaxIntDigits"
+                                    << "0" << false;
+    QTest::newRow("MaxIntDigits 1") << "MaxIntDigits"
+                                    << "1" << true;
+    QTest::newRow("MaxIntDigits 5") << "MaxIntDigits"
+                                    << "5" << true;
+    QTest::newRow("MaxIntDigits 6") << "MaxIntDigits"
+                                    << "6" << false;
+    QTest::newRow("NetworkPort -1") << "NetworkPort"
+                                    << "-1" << false;
+    QTest::newRow("NetworkPort 0") << "NetworkPort"
+                                   << "0" << true;
+    QTest::newRow("NetworkPort 65535") << "NetworkPort"
+                                       << "65535" << true;
+    QTest::newRow("NetworkPort 65536") << "NetworkPort"
+                                       << "65536" << false;
+    QTest::newRow("InactiveTime -1") << "InactiveTime"
+                                     << "-1" << false;
+    QTest::newRow("InactiveTime 0") << "InactiveTime"
+                                    << "0" << true;
+    QTest::newRow("ReadOldCalls -1") << "ReadOldCalls"
+                                     << "-1" << false;
+    QTest::newRow("MaxTraceLines -1") << "MaxTraceLines"
+                                      << "-1" << false;
+    QTest::newRow("MaxTraceLines 0") << "MaxTraceLines"
+                                     << "0" << true;
 }
 
 void TestSettings::settersKeepRanges()

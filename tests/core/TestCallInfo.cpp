@@ -87,22 +87,23 @@ void TestCallInfo::stateMachine_data()
     QTest::addColumn<bool>("done");
     QTest::addColumn<bool>("noInfo");
     QTest::addColumn<bool>("finished"); // FinishTime set
-    QTest::newRow("connected, disconnected") << QList<int>{ls_Connected, ls_Disconnected} << "Call finished " << false
-                                             << true << false << true;
-    QTest::newRow("dial tone, disconnected") << QList<int>{ls_DialTone, ls_Disconnected} << "Disconnected" << false
-                                             << true << true << true;
-    QTest::newRow("nothing, disconnected") << QList<int>{ls_Disconnected} << "Disconnected" << false << true << true
-                                           << true;
-    QTest::newRow("dialling, nobody answers") << QList<int>{ls_Dialing, ls_Disconnected} << "Disconnected" << false
-                                              << true << false << true;
+    QTest::newRow("connected, disconnected")
+        << QList<int>{ls_Connected, ls_Disconnected} << "Call finished " << false << true << false << true;
+    QTest::newRow("dial tone, disconnected")
+        << QList<int>{ls_DialTone, ls_Disconnected} << "Disconnected" << false << true << true << true;
+    QTest::newRow("nothing, disconnected")
+        << QList<int>{ls_Disconnected} << "Disconnected" << false << true << true << true;
+    QTest::newRow("dialling, nobody answers")
+        << QList<int>{ls_Dialing, ls_Disconnected} << "Disconnected" << false << true << false << true;
     QTest::newRow("offered, rang, dropped") << QList<int>{ls_Offering, ls_Ring, ls_OfferedCallDropped}
                                             << "Offered Call Dropped" << true << true << false << true;
     QTest::newRow("error") << QList<int>{ls_Offering, ls_Error} << "error" << true << true << false << true;
-    QTest::newRow("no dial tone is not done") << QList<int>{ls_NoDialTone} << "No dial tone detected" << false << false
-                                              << false << true;
+    QTest::newRow("no dial tone is not done")
+        << QList<int>{ls_NoDialTone} << "No dial tone detected" << false << false << false << true;
     QTest::newRow("proceeding") << QList<int>{ls_Proceeding} << "Proceeding..." << true << false << false << false;
     QTest::newRow("busy") << QList<int>{ls_Dialing, ls_Busy} << "Busy" << false << false << false << false;
-    QTest::newRow("ring back") << QList<int>{ls_RingBack} << "Ringback tone detected" << false << false << false << false;
+    QTest::newRow("ring back") << QList<int>{ls_RingBack} << "Ringback tone detected" << false << false << false
+                               << false;
     QTest::newRow("remote disconnected") << QList<int>{ls_Connected, ls_RemotePartyDisconnectd}
                                          << "The remote party has disconnected" << true << false << false << false;
     QTest::newRow("waiting") << QList<int>{ls_WaitingDisconnection} << "Waiting for disconnection" << true << false
@@ -113,10 +114,10 @@ void TestCallInfo::stateMachine_data()
                                 << false;
     QTest::newRow("left conference") << QList<int>{ls_RemovedFromConference} << "Removed form conference" << true
                                      << false << false << false;
-    QTest::newRow("done never goes back") << QList<int>{ls_Connected, ls_Disconnected, ls_Ring} << "Ring" << true
-                                          << true << false << true;
-    QTest::newRow("activity before a dial tone counts") << QList<int>{ls_Proceeding, ls_DialTone, ls_Disconnected}
-                                                        << "Disconnected" << false << true << false << true;
+    QTest::newRow("done never goes back")
+        << QList<int>{ls_Connected, ls_Disconnected, ls_Ring} << "Ring" << true << true << false << true;
+    QTest::newRow("activity before a dial tone counts")
+        << QList<int>{ls_Proceeding, ls_DialTone, ls_Disconnected} << "Disconnected" << false << true << false << true;
 }
 
 void TestCallInfo::stateMachine()
@@ -190,13 +191,20 @@ void TestCallInfo::calledNumberRules_data()
     QTest::addColumn<bool>("incoming");
     QTest::addColumn<QString>("dialled");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("outgoing drops the prefix") << "0" << false << "0123" << "123";
-    QTest::newRow("incoming keeps it") << "0" << true << "0123" << "0123";
-    QTest::newRow("no prefix set") << "" << false << "0123" << "0123";
-    QTest::newRow("another first digit") << "9" << false << "0123" << "0123";
-    QTest::newRow("only one character is dropped") << "0" << false << "00123" << "0123";
-    QTest::newRow("a longer prefix never matches") << "00" << false << "00123" << "00123";
-    QTest::newRow("empty number") << "0" << false << "" << "";
+    QTest::newRow("outgoing drops the prefix") << "0" << false << "0123"
+                                               << "123";
+    QTest::newRow("incoming keeps it") << "0" << true << "0123"
+                                       << "0123";
+    QTest::newRow("no prefix set") << "" << false << "0123"
+                                   << "0123";
+    QTest::newRow("another first digit") << "9" << false << "0123"
+                                         << "0123";
+    QTest::newRow("only one character is dropped") << "0" << false << "00123"
+                                                   << "0123";
+    QTest::newRow("a longer prefix never matches") << "00" << false << "00123"
+                                                   << "00123";
+    QTest::newRow("empty number") << "0" << false << ""
+                                  << "";
 }
 
 void TestCallInfo::calledNumberRules()
@@ -281,7 +289,8 @@ void TestCallInfo::deserializeNamesUnlessFromServer()
     FakePhoneBook book;
     book.names.insert(QStringLiteral("100"), QStringLiteral("Desk"));
     book.names.insert(QStringLiteral("0301234"), QStringLiteral("Anna"));
-    const QString line = QStringLiteral("20110315143005\t20110315143105\t1\t100\t\t0301234\told name\t0\tCall finished \t1");
+    const QString line =
+        QStringLiteral("20110315143005\t20110315143105\t1\t100\t\t0301234\told name\t0\tCall finished \t1");
     clsCallInfo call;
     call.Deserialize(line);
     QCOMPARE(call.CalledName(), QStringLiteral("Desk"));
@@ -307,8 +316,8 @@ void TestCallInfo::badFieldsAreReportedOneByOne_data()
     QTest::newRow("eight fields") << "\t\t1\t\t\t\t\t0" << false << 2;
     QTest::newRow("short text in the long form") << "\t\t1\t\t\t\t\t0\t\t0" << true << 3;
     QTest::newRow("bad booleans and state") << "\t\tyes\t\t\t\t\tseven\t\tmaybe" << false << 3;
-    QTest::newRow("bad time stamps are null without a report") << "2011\tabcdefghijklmn\t1\t\t\t\t\t0\t\t0" << false
-                                                              << 0;
+    QTest::newRow("bad time stamps are null without a report")
+        << "2011\tabcdefghijklmn\t1\t\t\t\t\t0\t\t0" << false << 0;
     QTest::newRow("state beyond 32 bits") << "\t\t1\t\t\t\t\t99999999999\t\t0" << false << 1;
 }
 
@@ -330,10 +339,14 @@ void TestCallInfo::controlCharactersNeverSplitALine_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("written");
-    QTest::newRow("CR LF") << "Anna\r\nBerg" << "Anna Berg";
-    QTest::newRow("TAB") << "Anna\tBerg" << "Anna Berg";
-    QTest::newRow("lone CR and LF") << "a\rb\nc" << "a b c";
-    QTest::newRow("plain") << "Anna Berg" << "Anna Berg";
+    QTest::newRow("CR LF") << "Anna\r\nBerg"
+                           << "Anna Berg";
+    QTest::newRow("TAB") << "Anna\tBerg"
+                         << "Anna Berg";
+    QTest::newRow("lone CR and LF") << "a\rb\nc"
+                                    << "a b c";
+    QTest::newRow("plain") << "Anna Berg"
+                           << "Anna Berg";
 }
 
 void TestCallInfo::controlCharactersNeverSplitALine()

@@ -21,18 +21,26 @@ private Q_SLOTS:
 void TestLineTable::storedChoicesComeBack_data()
 {
     QTest::addColumn<bool>("hasCallerId");
-    QTest::addColumn<QString>("storedMonitor");   // empty: absent
-    QTest::addColumn<QString>("storedOutgoing");  // empty: absent
+    QTest::addColumn<QString>("storedMonitor");  // empty: absent
+    QTest::addColumn<QString>("storedOutgoing"); // empty: absent
     QTest::addColumn<bool>("monitor");
     QTest::addColumn<bool>("outgoing");
-    QTest::newRow("caller ID, nothing stored") << true << "" << "" << true << false;
-    QTest::newRow("no caller ID, nothing stored") << false << "" << "" << false << false;
-    QTest::newRow("stored 0 wins over caller ID") << true << "0" << "" << false << false;
-    QTest::newRow("stored 1 without caller ID") << false << "1" << "1" << true << true;
-    QTest::newRow("other numbers are true") << false << "-2" << "3" << true << true;
-    QTest::newRow("True is no number for monitoring") << true << "True" << "True" << false << true;
-    QTest::newRow("False for outgoing") << true << "1" << "false" << true << false;
-    QTest::newRow("other text is false") << true << "yes" << "yes" << false << false;
+    QTest::newRow("caller ID, nothing stored") << true << ""
+                                               << "" << true << false;
+    QTest::newRow("no caller ID, nothing stored") << false << ""
+                                                  << "" << false << false;
+    QTest::newRow("stored 0 wins over caller ID") << true << "0"
+                                                  << "" << false << false;
+    QTest::newRow("stored 1 without caller ID") << false << "1"
+                                                << "1" << true << true;
+    QTest::newRow("other numbers are true") << false << "-2"
+                                            << "3" << true << true;
+    QTest::newRow("True is no number for monitoring") << true << "True"
+                                                      << "True" << false << true;
+    QTest::newRow("False for outgoing") << true << "1"
+                                        << "false" << true << false;
+    QTest::newRow("other text is false") << true << "yes"
+                                         << "yes" << false << false;
 }
 
 void TestLineTable::storedChoicesComeBack()
@@ -75,8 +83,10 @@ void TestLineTable::changedChoicesAreStored()
     QVERIFY(!QFile::exists(process.storeFile()));
     line.SetMonitor(false);
     line.SetUseOutGoing(true);
-    QCOMPARE(reg_GetSettingString(clsLineInfo::kMonitorLinesKey, QStringLiteral("Line A"), QString()), QStringLiteral("0"));
-    QCOMPARE(reg_GetSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("line a"), QString()), QStringLiteral("1"));
+    QCOMPARE(reg_GetSettingString(clsLineInfo::kMonitorLinesKey, QStringLiteral("Line A"), QString()),
+             QStringLiteral("0"));
+    QCOMPARE(reg_GetSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("line a"), QString()),
+             QStringLiteral("1"));
 
     // The next start reads them back.
     mvkghlp::SetStoreFile(process.storeFile());

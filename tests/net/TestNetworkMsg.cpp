@@ -59,11 +59,18 @@ void TestNetworkMsg::build_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<QByteArray>("frame");
-    QTest::newRow("recent calls request") << 100 << 1 << QByteArray("50") << QByteArray("0100000001750" "0100");
-    QTest::newRow("request 310") << 310 << 1 << QByteArray("0123") << QByteArray("03100000019" "0123" "0310");
+    QTest::newRow("recent calls request") << 100 << 1 << QByteArray("50")
+                                          << QByteArray("0100000001750"
+                                                        "0100");
+    QTest::newRow("request 310") << 310 << 1 << QByteArray("0123")
+                                 << QByteArray("03100000019"
+                                               "0123"
+                                               "0310");
     QTest::newRow("empty payload") << 7 << 2 << QByteArray() << QByteArray("000710000150007");
     QTest::newRow("broadcast") << 9999 << 3 << QByteArray("x") << QByteArray("99992000016x9999");
-    QTest::newRow("UTF-8 counts bytes") << 200 << 3 << QByteArray("\xc3\xa4") << QByteArray("02002000017\xc3\xa4" "0200");
+    QTest::newRow("UTF-8 counts bytes") << 200 << 3 << QByteArray("\xc3\xa4")
+                                        << QByteArray("02002000017\xc3\xa4"
+                                                      "0200");
 }
 
 void TestNetworkMsg::build()
@@ -139,11 +146,19 @@ void TestNetworkMsg::parseErrors_data()
     QTest::addColumn<QString>("logged");
     QTest::newRow("14 characters") << QByteArray("01000000014010") << 1 << 0 << "";
     QTest::newRow("empty") << QByteArray() << 1 << 0 << "";
-    QTest::newRow("trailer differs, length wrong too") << QByteArray("0100000009950" "0101") << 4 << 0 << "";
+    QTest::newRow("trailer differs, length wrong too") << QByteArray("0100000009950"
+                                                                     "0101")
+                                                       << 4 << 0 << "";
     QTest::newRow("type digit 3") << QByteArray("01003000017500100") << 2 << 0 << "Messag: Invalid Type";
-    QTest::newRow("length one too many") << QByteArray("0100000001850" "0100") << 3 << 0 << "";
-    QTest::newRow("length field not a number") << QByteArray("01000000x1750" "0100") << 3 << 0 << "";
-    QTest::newRow("length field with a sign") << QByteArray("01000+0001750" "0100") << 3 << 0 << "";
+    QTest::newRow("length one too many") << QByteArray("0100000001850"
+                                                       "0100")
+                                         << 3 << 0 << "";
+    QTest::newRow("length field not a number") << QByteArray("01000000x1750"
+                                                             "0100")
+                                               << 3 << 0 << "";
+    QTest::newRow("length field with a sign") << QByteArray("01000+0001750"
+                                                            "0100")
+                                              << 3 << 0 << "";
     QTest::newRow("command not a number") << QByteArray("ABCD000001750ABCD") << 3 << 1 << "Message: Invalid Header";
     QTest::newRow("command with blanks") << QByteArray(" 12 100001750 12 ") << 3 << 2 << "Message: Invalid Header";
 }
