@@ -1,14 +1,22 @@
+#include "TapiMonitor.h"
 #include "clsSettings.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "modLog.h"
+#include "modMain.h"
 #include "mvkghlp.h"
+
+#ifdef MORVEK_WITH_UI
+#include "MessageBoxPresenter.h"
+
+#include <QApplication>
+#endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -22,6 +30,31 @@ QTextStream& err()
 {
     static QTextStream stream(stderr);
     return stream;
+}
+
+bool hasArgument(int argc, char* argv[], std::initializer_list<const char*> names)
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char* name : names) {
+            if (qstrcmp(argv[i], name) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The windows need a display; everything else runs without one.
+bool wantsWindows(int argc, char* argv[])
+{
+#ifdef MORVEK_WITH_UI
+    if (hasArgument(argc, argv, {"--headless", "--get", "--set", "--settings", "--help", "-h", "--version", "-v"}))
+        return false;
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+#else
+    Q_UNUSED(argc)
+    Q_UNUSED(argv)
+    return false;
+#endif
 }
 
 void listSettings(const clsSettings& settings)
@@ -64,35 +97,10 @@ int setSetting(clsSettings& settings, const QString& assignment)
     }
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int settingsCommand(const QCommandLineParser& parser, const QCommandLineOption& get, const QCommandLineOption& set)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(modGlobals::kAppTitle);
-    QCoreApplication::setApplicationVersion(modGlobals::AppVersion());
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Morvek TAPI Monitor: watches telephone lines and shows who is calling."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption get(QStringLiteral("get"), QStringLiteral("Print one setting by its stored name."),
-                                 QStringLiteral("NAME"));
-    const QCommandLineOption set(QStringLiteral("set"), QStringLiteral("Change one setting, within its range."),
-                                 QStringLiteral("NAME=VALUE"));
-    const QCommandLineOption list(QStringLiteral("settings"), QStringLiteral("List every setting and its value."));
-    parser.addOptions({get, set, list});
-    // The classic switches ("/RESTART", "debug=1") are plain arguments.
-    parser.addPositionalArgument(QStringLiteral("switches"), QStringLiteral("debug=1, /RESTART"),
-                                 QStringLiteral("[debug=1] [/RESTART]"));
-    parser.process(app);
-
-    modGlobals::SetCommandLine(QCoreApplication::arguments().mid(1));
-    modGlobals::SetInstanceId(modHelper::NewGuidString());
     modGlobals::SetSettings(std::make_unique<clsSettings>(modGlobals::CommandLine()));
     clsSettings& settings = *modGlobals::Settings();
-
     if (parser.isSet(get)) {
         const QString name = parser.value(get);
         if (!clsSettings::ValueNames().contains(name, Qt::CaseInsensitive)) {
@@ -108,14 +116,79 @@ int main(int argc, char* argv[])
             result = qMax(result, setSetting(settings, assignment));
         return result;
     }
-    if (parser.isSet(list)) {
-        listSettings(settings);
+    listSettings(settings);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const bool windows = wantsWindows(argc, argv);
+#ifdef MORVEK_WITH_UI
+    std::unique_ptr<QCoreApplication> app =
+        windows ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+#else
+    auto app = std::make_unique<QCoreApplication>(argc, argv);
+#endif
+    QCoreApplication::setApplicationName(modGlobals::kAppTitle);
+    QCoreApplication::setApplicationVersion(modGlobals::AppVersion());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Morvek TAPI Monitor: watches telephone lines and shows who is calling."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption headless(QStringLiteral("headless"),
+                                      QStringLiteral("Run without windows; log lines also go to standard error."));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Play the demo calls on the simulated lines."));
+    const QCommandLineOption automation(
+        QStringLiteral("automation"), QStringLiteral("Started for an attached application: no window until it asks."));
+    const QCommandLineOption get(QStringLiteral("get"), QStringLiteral("Print one setting by its stored name."),
+                                 QStringLiteral("NAME"));
+    const QCommandLineOption set(QStringLiteral("set"), QStringLiteral("Change one setting, within its range."),
+                                 QStringLiteral("NAME=VALUE"));
+    const QCommandLineOption list(QStringLiteral("settings"), QStringLiteral("List every setting and its value."));
+    parser.addOptions({headless, demo, automation, get, set, list});
+    parser.addPositionalArgument(QStringLiteral("switches"),
+                                 QStringLiteral("debug=1 shows the trace window and writes the communication "
+                                                "trace; /RESTART skips the single-instance test."),
+                                 QStringLiteral("[debug=1] [/RESTART]"));
+    parser.process(*app);
+    modGlobals::SetCommandLine(QCoreApplication::arguments().mid(1));
+
+    if (parser.isSet(get) || parser.isSet(set) || parser.isSet(list))
+        return settingsCommand(parser, get, set);
+
+    const bool automationStart = parser.isSet(automation);
+    if (!automationStart && !modGlobals::CommandLine().toUpper().contains(QLatin1String("/RESTART")) &&
+        modMain::IsAlreadyRunning()) {
+        modMain::ActivatePreviousInstance(modGlobals::kCallTableCaption);
         return 0;
     }
 
-    modLog::SetEchoToStandardError(true);
-    modLog::WriteLog(QStringLiteral("Start ") + modGlobals::kAppTitle + QLatin1Char(' ') + modGlobals::AppVersion());
-    listSettings(settings);
-    out() << "The line monitor itself is not part of this build yet; see README.md.\n";
-    return 0;
+#ifdef MORVEK_WITH_UI
+    MessageBoxPresenter boxes;
+    if (windows)
+        modLog::SetMessagePresenter(&boxes);
+#endif
+    // Until the windows come, every start logs to standard error like the headless server.
+    modLog::SetEchoToStandardError(parser.isSet(headless) || !windows || !TapiMonitor::CallTable());
+
+    auto monitor = std::make_unique<TapiMonitor>(automationStart ? TapiMonitor::StartKind::Automation
+                                                                 : TapiMonitor::StartKind::User);
+    if (!automationStart)
+        monitor->ShowCallTable();
+    if (parser.isSet(demo) && !modMain::PlayDemo(*monitor))
+        modLog::WriteLog(QStringLiteral("The demo needs the simulated lines; the configured line provider is used"));
+
+    modMain::OnStopSignal([&monitor] {
+        monitor->Shutdown();
+        QCoreApplication::quit();
+    });
+    const int result = app->exec();
+    monitor.reset();
+    modLog::SetMessagePresenter(nullptr);
+    return result;
 }

@@ -178,6 +178,14 @@ void TraceWindowDestroyed()
     state().traceWindow = nullptr;
 }
 
+void CloseTraceWindow()
+{
+    iTraceWindow* window = state().traceWindow;
+    state().traceWindow = nullptr;
+    if (window)
+        window->Unload();
+}
+
 void SetMessagePresenter(iMessagePresenter* presenter)
 {
     state().presenter = presenter;

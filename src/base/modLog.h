@@ -14,6 +14,8 @@ class iTraceWindow
 public:
     virtual ~iTraceWindow() = default;
     virtual void AddLine(const QString& line) = 0;
+    // Unloads and releases the window (the stop sequence).
+    virtual void Unload() {}
 };
 
 // Shows the error report box and the standard message box. The user interface installs one that
@@ -57,6 +59,8 @@ QByteArray CommunicationTraceLine(const QDateTime& when, bool sent, const QStrin
 // The window stays the interface's; TraceWindowDestroyed tells the log it is gone.
 void SetTraceWindowFactory(std::function<iTraceWindow*()> factory);
 void TraceWindowDestroyed();
+// Unloads the trace window if there is one (the stop sequence).
+void CloseTraceWindow();
 // Installs a presenter (not owned); nullptr returns to the console presenter.
 void SetMessagePresenter(iMessagePresenter* presenter);
 // Every log line is also written to standard error (the headless monitor).

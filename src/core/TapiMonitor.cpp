@@ -1,0 +1,391 @@
+#include "TapiMonitor.h"
+
+#include "MorvekError.h"
+#include "clsCallInfos.h"
+#include "clsCaller.h"
+#include "clsIdentification.h"
+#include "clsMakeCall.h"
+#include "clsSettings.h"
+#include "frmOCX.h"
+#include "iCallTable.h"
+#include "iNameLookup.h"
+#include "modFile.h"
+#include "modGlobals.h"
+#include "modHelper.h"
+#include "modLog.h"
+#include "modMain.h"
+
+#include <QFile>
+
+namespace {
+
+TapiMonitor* g_monitor = nullptr;
+iCallTable* g_callTable = nullptr;
+TapiMonitor::NetworkFactory g_networkFactory;
+
+const QString kTitle = modGlobals::kMsgBoxTitle;
+
+// Step names of the start sequence and the stop sequence: a failing step is reported and the
+// next one runs, so a bad log file or a broken device never keeps the monitor from starting.
+template <typename Step> void guardedStep(const QString& name, Step step)
+{
+    try {
+        step();
+    } catch (...) {
+        modLog::ReportError(name);
+    }
+}
+
+template <typename Step> void quietStep(Step step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+TapiMonitor::TapiMonitor(StartKind kind, QObject* parent)
+    : QObject(parent)
+    , m_kind(kind)
+{
+    if (!g_monitor)
+        g_monitor = this;
+    const QString name = QStringLiteral("TapiMonitor:Class_Initialize");
+    modGlobals::SetInstanceId(modHelper::NewGuidString());
+    modGlobals::SetSettings(std::make_unique<clsSettings>(modGlobals::CommandLine()));
+    guardedStep(name, [&] { m_host = std::make_unique<frmOCX>(*this); });
+    guardedStep(name, [&] {
+        modLog::WriteLog(QStringLiteral("Start ") + modGlobals::kAppTitle + QLatin1Char(' ') +
+                         modGlobals::AppVersion());
+    });
+    guardedStep(name, [&] { EnumerateLines(); });
+    guardedStep(name, [&] { LoadInstances(); });
+    m_calls = std::make_unique<clsCallInfos>();
+    guardedStep(name, [&] {
+        m_phoneBook = std::make_unique<clsIdentification>();
+        m_phoneBook->SetChangedHandler([this](const clsCaller& caller) { CallerInfoChanged(caller); });
+        NameLookup::Install(m_phoneBook.get());
+    });
+    guardedStep(name, [&] { StartNetWorking(); });
+    m_callBacks = std::make_unique<QList<QPair<QString, std::shared_ptr<iCallBack>>>>();
+}
+
+TapiMonitor::~TapiMonitor()
+{
+    m_terminating = true;
+    if (m_kind == StartKind::Automation) {
+        quietStep([&] { HideCallTable(); });
+    }
+    Shutdown();
+    if (g_monitor == this)
+        g_monitor = nullptr;
+}
+
+TapiMonitor* TapiMonitor::Instance()
+{
+    return g_monitor;
+}
+
+void TapiMonitor::SetCallTable(iCallTable* table)
+{
+    g_callTable = table;
+}
+
+iCallTable* TapiMonitor::CallTable()
+{
+    return g_callTable;
+}
+
+void TapiMonitor::SetNetworkFactory(NetworkFactory factory)
+{
+    g_networkFactory = std::move(factory);
+}
+
+void TapiMonitor::EnumerateLines()
+{
+    VERazad* control = m_host ? m_host->Control(0) : nullptr;
+    if (!control)
+        return;
+    const qint32 count = control->LineCount();
+    if (count <= 0) {
+        if (!modGlobals::Settings()->IsNetClient())
+            modLog::LogMsgBox(QStringLiteral("No TAPI devices found!"), vbCritical, kTitle);
+        return;
+    }
+    m_lines = LineTable(count);
+    for (qint32 i = 0; i < count; ++i) {
+        clsLineInfo& line = m_lines[i];
+        QString lineName;
+        control->LineName(i, lineName);
+        line.SetLineName(lineName);
+        qint32 flags = 0;
+        if (control->LineCaps(i, flags) == 0)
+            line.SetHasCallerId((flags & VERazad::kCapsCallerId) != 0);
+    }
+}
+
+void TapiMonitor::LoadInstances()
+{
+    modLog::WriteLog(QStringLiteral("TapiMonitor:LoadInstances"));
+    if (!m_host)
+        return;
+    qint16 k = 0;
+    for (qint32 j = 0; j < m_lines.size(); ++j) {
+        if (!m_lines[j].Monitor())
+            continue;
+        VERazad* control = m_host->Control(k);
+        control->SetTag(QString::number(j));
+        if (control->OpenLine(j, true) != 0)
+            modLog::LogMsgBox(
+                modHelper::FillTemplate(QStringLiteral("Error while activating line %s"), {m_lines[j].LineName()}),
+                vbCritical, kTitle);
+        ++k;
+    }
+}
+
+void TapiMonitor::StartNetWorking()
+{
+    const clsSettings& settings = *modGlobals::Settings();
+    if (!settings.UseNetwork())
+        return;
+    if (!g_networkFactory) {
+        modLog::WriteLog(QStringLiteral("Network sharing is not part of this build; the monitor runs alone"));
+        return;
+    }
+    m_network = g_networkFactory(*this);
+}
+
+void TapiMonitor::ShowCallTable()
+{
+    iCallTable* table = g_callTable;
+    if (!table)
+        return;
+    if (!table->Exists()) {
+        table->Create();
+        if (!modGlobals::ShuttingDown())
+            AddRecentCalls();
+    } else {
+        table->MakeVisible();
+    }
+    if (modGlobals::ShuttingDown())
+        return;
+    table->RestoreAndRaise();
+}
+
+void TapiMonitor::HideCallTable()
+{
+    if (g_callTable && g_callTable->Exists())
+        g_callTable->Unload();
+}
+
+void TapiMonitor::Shutdown()
+{
+    modGlobals::SetShuttingDown(true);
+    if (m_host) {
+        quietStep([&] {
+            if (m_network)
+                m_network->StopNetwork();
+        });
+        quietStep([&] { m_network.reset(); });
+        quietStep([&] { m_host.reset(); });
+    }
+    quietStep([&] { modLog::CloseTraceWindow(); });
+    quietStep([&] { m_calls.reset(); });
+    quietStep([&] {
+        if (m_phoneBook) {
+            NameLookup::Install(nullptr);
+            m_phoneBook.reset(); // saves the file when it changed
+        }
+    });
+    quietStep([&] { m_callBacks.reset(); });
+    if (m_kind == StartKind::User)
+        quietStep([&] { modMain::ReleaseInstanceLock(); });
+}
+
+void TapiMonitor::Free()
+{
+    if (m_kind != StartKind::Automation)
+        return;
+    HideCallTable();
+    Shutdown();
+    if (g_monitor == this)
+        g_monitor = nullptr;
+}
+
+void TapiMonitor::CallChanged(const CallInfoPtr& record)
+{
+    if (m_terminating || !record)
+        return;
+    int step = 50;
+    try {
+        PromoteToCallBacks(record);
+
+        const clsSettings& settings = *modGlobals::Settings();
+        step = 60;
+        if (settings.UseNetwork() && settings.IsServer()) {
+            step = 70;
+            if (m_network)
+                m_network->BroadcastCallingInfo(*record);
+        } else {
+            step = 80;
+            if (settings.IsNetClient() && settings.SendTapiInfoToServer() && record->source() == eS_TAPI) {
+                step = 110;
+                if (m_network)
+                    m_network->CallInfoChanged(*record);
+            }
+        }
+
+        step = 150;
+        if (g_callTable && g_callTable->Exists()) {
+            step = 160;
+            g_callTable->AddRecord(*record);
+        }
+
+        if (record->Done()) {
+            step = 180;
+            if (!record->NoInfo() && settings.MustLogCalls()) {
+                step = 200;
+                QFile file(settings.FileSaveCalls());
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+                    throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
+                                      QStringLiteral("Path/File access error: %1: %2")
+                                          .arg(settings.FileSaveCalls(), file.errorString()));
+                step = 250;
+                const QByteArray line = record->Serialize().toLocal8Bit() + "\r\n";
+                if (file.write(line) != line.size() || !file.flush())
+                    throw MorvekError(
+                        MorvekError::DiskFull, QStringLiteral("MorvekTapiMonitor"),
+                        QStringLiteral("Disk full: %1: %2").arg(settings.FileSaveCalls(), file.errorString()));
+            }
+            step = 280;
+            if (m_calls)
+                m_calls->Remove(record->Handle());
+        }
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("TapiMonitor:CallChanged(%1)").arg(step));
+    }
+}
+
+void TapiMonitor::storeNameIfChanged(const QString& number, const QString& name, QString& stored)
+{
+    if (name == stored)
+        return;
+    if (m_phoneBook)
+        m_phoneBook->SetInfo(number, name);
+    stored = name;
+}
+
+void TapiMonitor::PromoteToCallBacks(const CallInfoPtr& record)
+{
+    try {
+        if (record->source() == eS_Network || record->Promoted())
+            return;
+        Q_EMIT TapiMsg(record);
+        const auto callBacks = m_callBacks ? *m_callBacks : QList<QPair<QString, std::shared_ptr<iCallBack>>>();
+        for (const auto& entry : callBacks)
+            entry.second->TAPIMessageArrived(record);
+        if (record->Promoted() || !record->Incoming())
+            return;
+        const QString number = record->CallingID();
+        QString name = record->CallingName();
+        if (number.isEmpty())
+            return;
+        record->SetPromoted(true);
+        QString stored = name;
+        Q_EMIT CallArrive(number, name);
+        storeNameIfChanged(number, name, stored);
+        for (const auto& entry : callBacks) {
+            entry.second->CallArrive(number, name);
+            storeNameIfChanged(number, name, stored);
+        }
+    } catch (...) {
+        const ErrorInfo error = CurrentError();
+        quietStep([&] {
+            modLog::LogError(error.number, QStringLiteral("TapiMonitor:PromoteToCallBacks ") + error.description);
+        });
+    }
+}
+
+void TapiMonitor::CallerInfoChanged(const clsCaller& caller)
+{
+    try {
+        if (g_callTable && g_callTable->Exists())
+            g_callTable->NewCallerInformation(caller);
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("TapiMonitor:CallerInfoChanged"));
+    }
+}
+
+void TapiMonitor::AddRecentCalls()
+{
+    try {
+        const clsSettings& settings = *modGlobals::Settings();
+        if (settings.ReadOldCalls() <= 0)
+            return;
+        if (settings.IsNetClient()) {
+            if (m_network)
+                m_network->GetRecentCalls();
+            return;
+        }
+        if (!FileExists(settings.FileSaveCalls()))
+            return;
+        const QList<QByteArray> lines = ReadLastLines(settings.FileSaveCalls(), settings.ReadOldCalls());
+        clsCallInfo record;
+        for (const QByteArray& line : lines) {
+            record.Deserialize(QString::fromLocal8Bit(line));
+            if (g_callTable)
+                g_callTable->AddRecord(record);
+        }
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("TapiMonitor:AddRecentCalls"));
+    }
+}
+
+QString TapiMonitor::AttachCallBack(const std::shared_ptr<iCallBack>& cCallBack)
+{
+    if (!m_callBacks || !cCallBack)
+        return {};
+    const QString id = modHelper::NewGuidString();
+    m_callBacks->append({id, cCallBack});
+    return id;
+}
+
+void TapiMonitor::FreeCallBack(const QString& pStrCallBackID)
+{
+    if (pStrCallBackID.isEmpty() || !m_callBacks)
+        return;
+    for (qsizetype i = 0; i < m_callBacks->size(); ++i) {
+        if (m_callBacks->at(i).first == pStrCallBackID) {
+            m_callBacks->removeAt(i);
+            return;
+        }
+    }
+}
+
+bool TapiMonitor::CallTableVisible() const
+{
+    return g_callTable && g_callTable->Exists();
+}
+
+void TapiMonitor::SetCallTableVisible(bool pBolIsVisible)
+{
+    if (pBolIsVisible)
+        ShowCallTable();
+    else
+        HideCallTable();
+}
+
+void TapiMonitor::MakeCall(const QString& pStrPhoneNo)
+{
+    clsMakeCall call;
+    call.SetPhoneNumber(pStrPhoneNo);
+    call.MakeCall();
+}
+
+void TapiMonitor::RaiseTestEvent()
+{
+    QString name = QStringLiteral("Caller");
+    Q_EMIT CallArrive(QStringLiteral("Phone"), name);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "clsCallInfo.h"
+#include "clsLineInfo.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+
+#include <functional>
+#include <memory>
+
+class clsCaller;
+class clsCallInfos;
+class clsIdentification;
+class clsSettings;
+class frmOCX;
+class iCallBack;
+class iCallTable;
+class iMonitorNetwork;
+
+// The monitor: made once per process by the program entry (or by the automation layer), it runs
+// the start sequence, receives every change of a call (CallChanged), tells attached applications,
+// passes calls on to the network and the call table, writes finished calls to the calls file,
+// and stops everything again (Shutdown).
+class TapiMonitor : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TapiMonitor)
+
+public:
+    enum class StartKind
+    {
+        User,
+        Automation
+    };
+
+    // The start sequence.
+    explicit TapiMonitor(StartKind kind = StartKind::User, QObject* parent = nullptr);
+    // Terminating; after an automation start also HideCallTable and Shutdown.
+    ~TapiMonitor() override;
+
+    // The process-wide monitor (the first one made), or nullptr.
+    static TapiMonitor* Instance();
+
+    void ShowCallTable();
+    void HideCallTable();
+    void Shutdown();
+    void Free();
+
+    void CallChanged(const CallInfoPtr& record);
+    void CallerInfoChanged(const clsCaller& caller);
+
+    QString AttachCallBack(const std::shared_ptr<iCallBack>& cCallBack);
+    void FreeCallBack(const QString& pStrCallBackID);
+    bool CallTableVisible() const;
+    void SetCallTableVisible(bool pBolIsVisible);
+    void MakeCall(const QString& pStrPhoneNo);
+    void RaiseTestEvent();
+
+    StartKind Kind() const { return m_kind; }
+    bool Terminating() const { return m_terminating; }
+    LineTable& Lines() { return m_lines; }
+    frmOCX* Host() const { return m_host.get(); }
+    clsCallInfos* OpenCalls() const { return m_calls.get(); }
+    clsIdentification* PhoneBook() const { return m_phoneBook.get(); }
+    iMonitorNetwork* Network() const { return m_network.get(); }
+    int CallBackCount() const { return m_callBacks ? static_cast<int>(m_callBacks->size()) : 0; }
+
+    // The call table window, installed by the user interface (not owned).
+    static void SetCallTable(iCallTable* table);
+    static iCallTable* CallTable();
+    // Makes the network side when the settings ask for it; installed by the network layer.
+    using NetworkFactory = std::function<std::unique_ptr<iMonitorNetwork>(TapiMonitor&)>;
+    static void SetNetworkFactory(NetworkFactory factory);
+
+Q_SIGNALS:
+    void TapiMsg(const CallInfoPtr& pTapiMessage);
+    // Connect directly: a handler may change the name, which is stored in the phone book.
+    void CallArrive(const QString& pStrPhoneNo, QString& pStrName);
+
+private:
+    void EnumerateLines();
+    void LoadInstances();
+    void StartNetWorking();
+    void PromoteToCallBacks(const CallInfoPtr& record);
+    void AddRecentCalls();
+    void storeNameIfChanged(const QString& number, const QString& name, QString& stored);
+
+    StartKind m_kind;
+    bool m_terminating = false;
+    LineTable m_lines;
+    std::unique_ptr<frmOCX> m_host;
+    std::unique_ptr<clsCallInfos> m_calls;
+    std::unique_ptr<clsIdentification> m_phoneBook;
+    std::unique_ptr<iMonitorNetwork> m_network;
+    std::unique_ptr<QList<QPair<QString, std::shared_ptr<iCallBack>>>> m_callBacks;
+};

@@ -1,0 +1,213 @@
+#include "frmOCX.h"
+
+#include "MorvekError.h"
+#include "TapiMonitor.h"
+#include "TextConvert.h"
+#include "clsCallInfos.h"
+#include "modLog.h"
+
+namespace {
+
+// An event handler must never let an error reach the event loop, not even one of the log file.
+void logErrorQuietly(const QString& prefix)
+{
+    const ErrorInfo error = CurrentError();
+    try {
+        modLog::LogError(error.number == 0 ? 51 : error.number, prefix + error.description);
+    } catch (...) {
+    }
+}
+
+const QString kCallStatePrefix = QStringLiteral("OCX:OnCallState: ");
+
+} // namespace
+
+frmOCX::frmOCX(TapiMonitor& monitor)
+    : m_monitor(monitor)
+    , m_provider(LineProviders::Create(this))
+{
+    Control(0);
+}
+
+frmOCX::~frmOCX()
+{
+    // The controls go before their provider.
+    for (const QPointer<VERazad>& control : std::as_const(m_controls))
+        delete control.data();
+    delete m_out.data();
+    m_provider.reset();
+}
+
+VERazad* frmOCX::Control(qint16 k)
+{
+    while (m_controls.size() <= k) {
+        VERazad* control = m_provider->CreateControl(this);
+        control->SetIndex(static_cast<qint16>(m_controls.size()));
+        connect(control, &VERazad::OnLineState, this, &frmOCX::VERazad_OnLineState);
+        connect(control, &VERazad::OnCallerId, this, &frmOCX::VERazad_OnCallerId);
+        connect(control, &VERazad::OnHookState, this, &frmOCX::VERazad_OnHookState);
+        connect(control, &VERazad::OnConsultState, this, &frmOCX::VERazad_OnConsultState);
+        connect(control, &VERazad::OnCalledId, this, &frmOCX::VERazad_OnCalledId);
+        connect(control, &VERazad::OnCallState, this, &frmOCX::VERazad_OnCallState);
+        // Event 20 is not handled.
+        m_controls << control;
+    }
+    return m_controls[k];
+}
+
+VERazad* frmOCX::OutControl()
+{
+    // Its events are not followed: a dialled call shows up through its line's own member.
+    if (!m_out)
+        m_out = m_provider->CreateControl(this);
+    return m_out;
+}
+
+qint32 frmOCX::lineOf(qint16 k) const
+{
+    if (k < 0 || k >= m_controls.size() || !m_controls[k])
+        throw MorvekError(MorvekError::SubscriptOutOfRange, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("Subscript out of range"));
+    return TextConvert::toInt32(m_controls[k]->Tag());
+}
+
+QString frmOCX::lineName(qint32 j) const
+{
+    if (j < 0 || j >= m_monitor.Lines().size())
+        throw MorvekError(MorvekError::SubscriptOutOfRange, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("Subscript out of range"));
+    return m_monitor.Lines()[j].LineName();
+}
+
+void frmOCX::LogLineEvent(qint16 k, const QString& text)
+{
+    modLog::WriteLog(lineName(lineOf(k)) + QLatin1Char(' ') + text);
+}
+
+void frmOCX::LogCallEvent(const clsCallInfo& record)
+{
+    modLog::WriteLog(QString::number(record.Handle()) + QLatin1Char(' ') + lineName(record.LineIx()) +
+                     QLatin1Char(' ') + record.LastMsg());
+}
+
+void frmOCX::VERazad_OnLineState(qint16 k, qint32 state, qint32 code)
+{
+    try {
+        QString text;
+        switch (state) {
+        case 0:
+            text = QStringLiteral("Telephone device is activated");
+            break;
+        case 1:
+            text = QStringLiteral("Telephone device is deactivated");
+            break;
+        case 2:
+            text = QStringLiteral("Error: ") + Control(k)->ErrorText(code);
+            break;
+        default:
+            break;
+        }
+        LogLineEvent(k, text);
+    } catch (...) {
+        logErrorQuietly(QStringLiteral("OCX:OnLineState: "));
+    }
+}
+
+void frmOCX::VERazad_OnHookState(qint16 k, bool onHook)
+{
+    try {
+        LogLineEvent(k, onHook ? QStringLiteral("On hook") : QStringLiteral("Off hook"));
+    } catch (...) {
+        logErrorQuietly(QStringLiteral("OCX:OnHookState: "));
+    }
+}
+
+void frmOCX::VERazad_OnConsultState(qint16 k, qint32 state, qint32 code, qint32, qint32)
+{
+    try {
+        static const char* const texts[] = {"Consult Call-Started",
+                                            "Consult Call-Proceeding...",
+                                            "Consult Call-Dialing...",
+                                            "Consult Call-Connected",
+                                            "Consult Call-Remote party disconnected",
+                                            "Consult Call-Busy",
+                                            nullptr,
+                                            "Consult Call-Waiting cisconnection",
+                                            "Consult Call-Disconnected",
+                                            "Consult Call-No dial tone detected",
+                                            "Consult Call-Dial tone detected",
+                                            "Consult Call-Ringback tone detected"};
+        QString text;
+        if (state == 6)
+            text = QStringLiteral("Consult Call-Error: ") + Control(k)->ErrorText(code);
+        else if (state >= 0 && state < static_cast<qint32>(std::size(texts)))
+            text = QString::fromLatin1(texts[state]);
+        LogLineEvent(k, text);
+    } catch (...) {
+        logErrorQuietly(QStringLiteral("OCX:OnConsultState: "));
+    }
+}
+
+void frmOCX::VERazad_OnCallState(qint16 k, qint32 state, qint32 code, qint32, qint32 handle)
+{
+    try {
+        clsCallInfos* calls = m_monitor.OpenCalls();
+        const CallInfoPtr record = calls ? calls->GetCallInfo(handle) : nullptr;
+        if (!record)
+            throw MorvekError(MorvekError::OutOfMemory, QStringLiteral("MorvekTapiMonitor"),
+                              QStringLiteral("The call record of handle %1 cannot be made").arg(handle));
+        record->Setsource(eS_TAPI);
+        record->SetLineIx(lineOf(k));
+        record->SetLineState(state);
+        if (state == ls_Error)
+            record->SetLastMsg(QStringLiteral("Error: ") + Control(k)->ErrorText(code));
+        m_monitor.CallChanged(record);
+        LogCallEvent(*record);
+    } catch (...) {
+        logErrorQuietly(kCallStatePrefix);
+    }
+}
+
+void frmOCX::VERazad_OnCallerId(qint16 k, qint32 result, const QString& number, const QString& name, qint32 handle)
+{
+    partyEvent(true, k, result, number, name, handle);
+}
+
+void frmOCX::VERazad_OnCalledId(qint16 k, qint32 result, const QString& number, const QString& name, qint32 handle)
+{
+    partyEvent(false, k, result, number, name, handle);
+}
+
+void frmOCX::partyEvent(bool calling, qint16 k, qint32 result, const QString& number, const QString& name,
+                        qint32 handle)
+{
+    // A failure in the called-party handler is logged like one in the calling-party handler,
+    // under its own prefix.
+    const QString prefix = calling ? kCallStatePrefix : QStringLiteral("OCX:OnCalledId: ");
+    try {
+        clsCallInfos* calls = m_monitor.OpenCalls();
+        const CallInfoPtr record = calls ? calls->GetCallInfo(handle) : nullptr;
+        if (!record)
+            throw MorvekError(MorvekError::OutOfMemory, QStringLiteral("MorvekTapiMonitor"),
+                              QStringLiteral("The call record of handle %1 cannot be made").arg(handle));
+        record->Setsource(eS_TAPI);
+        record->SetLineIx(lineOf(k));
+        const QString party = calling ? QStringLiteral("Caller") : QStringLiteral("Called");
+        if (result != 0 && result != 153) {
+            record->SetLastMsg(party + QStringLiteral(" ID Error: ") + Control(k)->ErrorText(result));
+            if (!calling)
+                calls->Remove(handle);
+        } else {
+            record->SetLastMsg(party + QStringLiteral(" ID Number: ") + number + QLatin1Char(' ') + party +
+                               QStringLiteral(" ÌD Name: ") + name);
+            if (calling)
+                record->SetCallingID(number);
+            else
+                record->SetCalledId(number);
+            m_monitor.CallChanged(record);
+        }
+        LogCallEvent(*record);
+    } catch (...) {
+        logErrorQuietly(prefix);
+    }
+}

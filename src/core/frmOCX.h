@@ -1,0 +1,52 @@
+#pragma once
+
+#include "VERazad.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class TapiMonitor;
+class clsCallInfo;
+
+// The host of the line controls: the member array VERazad(0..m), one member per monitored line,
+// and VERazadOut for dialling. It is also the telephony adapter: every event of a member becomes
+// a change of a call record, passes the monitor's call-changed step and is logged. Destroying the
+// host closes every control with it.
+class frmOCX : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmOCX)
+
+public:
+    explicit frmOCX(TapiMonitor& monitor);
+    ~frmOCX() override;
+
+    // Member k of the control array, made on first use (member 0 always exists).
+    VERazad* Control(qint16 k);
+    qsizetype ControlCount() const { return m_controls.size(); }
+    VERazad* OutControl();
+    iLineProvider* Provider() const { return m_provider.get(); }
+
+    // The event handlers.
+    void VERazad_OnLineState(qint16 k, qint32 state, qint32 code);
+    void VERazad_OnCallerId(qint16 k, qint32 result, const QString& number, const QString& name, qint32 handle);
+    void VERazad_OnHookState(qint16 k, bool onHook);
+    void VERazad_OnConsultState(qint16 k, qint32 state, qint32 code, qint32 value1, qint32 value2);
+    void VERazad_OnCalledId(qint16 k, qint32 result, const QString& number, const QString& name, qint32 handle);
+    void VERazad_OnCallState(qint16 k, qint32 state, qint32 code, qint32 value, qint32 handle);
+
+private:
+    qint32 lineOf(qint16 k) const;
+    QString lineName(qint32 j) const;
+    void LogLineEvent(qint16 k, const QString& text);
+    void LogCallEvent(const clsCallInfo& record);
+    void partyEvent(bool calling, qint16 k, qint32 result, const QString& number, const QString& name, qint32 handle);
+
+    TapiMonitor& m_monitor;
+    std::unique_ptr<iLineProvider> m_provider;
+    QList<QPointer<VERazad>> m_controls;
+    QPointer<VERazad> m_out;
+};

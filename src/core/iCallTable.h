@@ -1,0 +1,49 @@
+#pragma once
+
+#include "clsCallInfo.h"
+
+class clsCaller;
+
+// The call table window as the monitor sees it. The user interface installs it; without it
+// (tests, the headless server) the monitor has no window to show.
+class iCallTable
+{
+public:
+    virtual ~iCallTable() = default;
+    virtual bool Exists() const = 0;
+    // Creates the window and shows it (not modal).
+    virtual void Create() = 0;
+    virtual void MakeVisible() = 0;
+    // Restores a minimised window and brings it to the top.
+    virtual void RestoreAndRaise() = 0;
+    // Unloads and releases the window.
+    virtual void Unload() = 0;
+    // Adds or updates the call's row (keyed by ID).
+    virtual void AddRecord(const clsCallInfo& record) = 0;
+    // Puts the entry's name into every row whose calling or called number is the entry's number.
+    virtual void NewCallerInformation(const clsCaller& caller) = 0;
+};
+
+// An application attached to the monitor: told of every new incoming call (and may name the
+// caller) and of every change of a call until it is promoted.
+class iCallBack
+{
+public:
+    virtual ~iCallBack() = default;
+    virtual void CallArrive(const QString& pStrPhoneNo, QString& pStrName) = 0;
+    virtual void TAPIMessageArrived(const CallInfoPtr& pCallInfo) = 0;
+};
+
+// The monitor's network side: the server or the client. Installed at the network start.
+class iMonitorNetwork
+{
+public:
+    virtual ~iMonitorNetwork() = default;
+    // Server: sends the record's long text form to every client.
+    virtual void BroadcastCallingInfo(const clsCallInfo& record) = 0;
+    // Client: sends the record to the server.
+    virtual void CallInfoChanged(const clsCallInfo& record) = 0;
+    // Client: asks the server for its history; the answer reaches the call table later.
+    virtual void GetRecentCalls() = 0;
+    virtual void StopNetwork() = 0;
+};

@@ -1,0 +1,202 @@
+#include "modMain.h"
+
+#include "SimExchange.h"
+#include "SimLineProvider.h"
+#include "TapiMonitor.h"
+#include "frmOCX.h"
+#include "iCallTable.h"
+#include "modGlobals.h"
+#include "modHelper.h"
+#include "modLog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace modMain {
+
+namespace {
+
+const QByteArray kActivate = "activate\n";
+
+struct InstanceLock
+{
+    std::unique_ptr<QLockFile> file;
+    std::unique_ptr<QLocalServer> server;
+};
+
+InstanceLock& instanceLock()
+{
+    static InstanceLock lock;
+    return lock;
+}
+
+QString runtimeFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder;
+}
+
+void listenForActivation()
+{
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(InstanceSocketPath()); // left by a monitor that died
+    if (!server->listen(InstanceSocketPath()))
+        return;
+    QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [raw = server.get()] {
+        while (QLocalSocket* peer = raw->nextPendingConnection()) {
+            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer] {
+                if (!peer->canReadLine())
+                    return;
+                const QByteArray request = peer->readLine(64);
+                if (request == kActivate) {
+                    if (TapiMonitor* monitor = TapiMonitor::Instance())
+                        monitor->ShowCallTable();
+                }
+                peer->disconnectFromServer();
+            });
+        }
+    });
+    instanceLock().server = std::move(server);
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+QString InstanceSocketPath()
+{
+    return runtimeFolder() + QLatin1Char('/') + modGlobals::kAppTitle;
+}
+
+bool IsAlreadyRunning()
+{
+    // The runtime of the development environment has no instance flag to ask: never running.
+    if (modHelper::IsDevelopmentRun())
+        return false;
+    auto lockFile = std::make_unique<QLockFile>(InstanceSocketPath() + QStringLiteral(".lock"));
+    lockFile->setStaleLockTime(0); // only a lock of a live process counts
+    if (!lockFile->tryLock(0))
+        return lockFile->error() == QLockFile::LockFailedError;
+    instanceLock().file = std::move(lockFile);
+    listenForActivation();
+    return false;
+}
+
+void ActivatePreviousInstance(const QString&)
+{
+    QLocalSocket socket;
+    socket.connectToServer(InstanceSocketPath());
+    if (!socket.waitForConnected(2000))
+        return;
+    socket.write(kActivate);
+    socket.waitForBytesWritten(2000);
+    socket.waitForDisconnected(2000);
+}
+
+bool HoldsInstanceLock()
+{
+    return instanceLock().file != nullptr;
+}
+
+void ReleaseInstanceLock()
+{
+    InstanceLock& lock = instanceLock();
+    if (lock.server) {
+        lock.server->close();
+        lock.server.reset();
+    }
+    lock.file.reset(); // unlocks and removes the lock file
+}
+
+QStringList RestartArguments(const QStringList& arguments)
+{
+    QStringList result;
+    for (QString argument : arguments) {
+        argument.remove(QStringLiteral("/restart"), Qt::CaseInsensitive);
+        if (!argument.trimmed().isEmpty())
+            result << argument;
+    }
+    return result;
+}
+
+void RestartProgram()
+{
+    const QStringList arguments = RestartArguments(QCoreApplication::arguments().mid(1));
+    const QString program = QCoreApplication::applicationFilePath();
+    try {
+        TapiMonitor* monitor = TapiMonitor::Instance();
+        if (TapiMonitor::CallTable() && TapiMonitor::CallTable()->Exists())
+            TapiMonitor::CallTable()->Unload();
+        if (monitor)
+            monitor->Shutdown();
+    } catch (...) {
+    }
+    ReleaseInstanceLock();
+    try {
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kStartMinimizedVariable), QStringLiteral("1"));
+        process.setProcessEnvironment(environment);
+        process.startDetached();
+    } catch (...) {
+    }
+    QCoreApplication::quit();
+}
+
+void OnStopSignal(std::function<void()> handler)
+{
+    if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, handler = std::move(handler)] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[0], &byte, 1);
+        notifier->setEnabled(false);
+        handler();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool PlayDemo(TapiMonitor& monitor)
+{
+    auto* provider = monitor.Host() ? dynamic_cast<SimLineProvider*>(monitor.Host()->Provider()) : nullptr;
+    if (!provider)
+        return false;
+    QFile script(QStringLiteral(":/scenarios/demo.scenario"));
+    if (!script.open(QIODevice::ReadOnly))
+        return false;
+    provider->Play(QString::fromUtf8(script.readAll()));
+    return true;
+}
+
+} // namespace modMain

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TapiMonitor;
+
+// The frame of the process: the single-instance rule, bringing the first instance forward, the
+// self-restart, and stopping on SIGINT and SIGTERM.
+namespace modMain {
+
+// The environment flag that makes the first window of a restarted program start minimised.
+inline const char* const kStartMinimizedVariable = "MORVEK_START_MINIMIZED";
+
+// True when another monitor of this user runs; otherwise this process takes the instance lock.
+bool IsAlreadyRunning();
+// Asks the running instance to bring its call table forward; every failure is ignored.
+void ActivatePreviousInstance(const QString& title);
+bool HoldsInstanceLock();
+void ReleaseInstanceLock();
+// The per-user socket of the instance lock.
+QString InstanceSocketPath();
+
+// The arguments for a restart: the same ones less every "/restart", in any case.
+QStringList RestartArguments(const QStringList& arguments);
+// Stops the monitor and starts the program again as a new process whose first window is minimised.
+void RestartProgram();
+
+// Runs handler on the main thread when SIGINT or SIGTERM arrives.
+void OnStopSignal(std::function<void()> handler);
+
+// Plays the demo scenario on the simulated lines; false when the lines are not simulated.
+bool PlayDemo(TapiMonitor& monitor);
+
+} // namespace modMain

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "clsCaller.h"
+#include "iNameLookup.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+
+#include <functional>
+
+// How the phone book reaches the network: a client asks the server and sends it new names; the
+// server broadcasts every stored name. Installed by the network layer.
+class iPhoneBookNetwork
+{
+public:
+    virtual ~iPhoneBookNetwork() = default;
+    virtual void RequestCallerInfo(const QString& pStrPhoneNo) = 0;
+    virtual void NewCallerInfo(const clsCaller& pClsCaller) = 0;
+    virtual void BroadcastCallerInformation(const clsCaller& pClsCaller) = 0;
+};
+
+// The phone book: numbers to names, kept in file order with first-match lookup, read from the
+// phone book file at start and written back at release when anything changed. On a network
+// client it keeps nothing: lookups and names go to the server.
+//
+// Numbers and names are kept without TAB, CR or LF (each becomes a space): they would split or
+// shift the file's lines. A save writes a new file and renames it over the old one, so a failed
+// save leaves the old phone book whole.
+class clsIdentification : public iNameLookup
+{
+public:
+    inline static const QString kSaveReport = QStringLiteral("Identification:SaveData");
+
+    // Reads the file unless this is a network client.
+    clsIdentification();
+    // Saves the file when it changed.
+    ~clsIdentification() override;
+    clsIdentification(const clsIdentification&) = delete;
+    clsIdentification& operator=(const clsIdentification&) = delete;
+
+    QString Info(const QString& pStrId) override;
+    void SetInfo(const QString& pStrId, const QString& pStrText);
+
+    // Told of every stored name (the monitor's CallerInfoChanged).
+    void SetChangedHandler(std::function<void(const clsCaller&)> handler) { m_changed = std::move(handler); }
+    void SetNetwork(iPhoneBookNetwork* network) { m_network = network; }
+
+    bool Changed() const { return m_isChanged; }
+    qsizetype RowCount() const { return m_rows.size(); }
+    // The pause between save retries (2000 ms).
+    static void SetRetryDelay(int milliseconds);
+
+    // Writes the file now if it changed (also done at release).
+    void Save();
+
+private:
+    void ReadData();
+    void SaveData();
+    qsizetype find(const QString& number) const;
+
+    QList<QPair<QString, QString>> m_rows; // number, name
+    QHash<QString, qsizetype> m_firstRow;  // number -> its first row
+    bool m_isChanged = false;
+    std::function<void(const clsCaller&)> m_changed;
+    iPhoneBookNetwork* m_network = nullptr;
+};

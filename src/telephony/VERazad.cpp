@@ -1,0 +1,47 @@
+#include "VERazad.h"
+
+#include "modLog.h"
+#include "mvkghlp.h"
+#include "sim/SimLineProvider.h"
+
+VERazad::VERazad(QObject* parent)
+    : QObject(parent)
+{}
+
+VERazad::~VERazad() = default;
+
+bool VERazad::CanControlCalls() const
+{
+    return false;
+}
+
+qint32 VERazad::Answer(qint32)
+{
+    return -1;
+}
+
+qint32 VERazad::HangUp(qint32)
+{
+    return -1;
+}
+
+namespace LineProviders {
+
+std::unique_ptr<iLineProvider> Create(QObject* owner)
+{
+    QString name = kDefault;
+    try {
+        name = reg_GetSettingString(kKeyPath, kValueName, kDefault).trimmed().toLower();
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("OCX:Load"));
+    }
+    if (name != kDefault) {
+        try {
+            modLog::WriteLog(QStringLiteral("Unknown line provider \"%1\"; the simulated lines are used").arg(name));
+        } catch (...) {
+        }
+    }
+    return std::make_unique<SimLineProvider>(owner);
+}
+
+} // namespace LineProviders
