@@ -1,0 +1,89 @@
+#include "MonitorFixture.h"
+
+#include "SimLineProvider.h"
+#include "TapiMonitor.h"
+#include "clsSettings.h"
+#include "frmOCX.h"
+#include "modGlobals.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+RecordingCallTable::RecordingCallTable()
+{
+    TapiMonitor::SetCallTable(this);
+}
+
+RecordingCallTable::~RecordingCallTable()
+{
+    TapiMonitor::SetCallTable(nullptr);
+}
+
+void RecordingCallTable::Create()
+{
+    exists = true;
+    ++created;
+}
+
+void RecordingCallTable::Unload()
+{
+    exists = false;
+    ++unloaded;
+}
+
+void RecordingCallTable::AddRecord(const clsCallInfo& record)
+{
+    records << record.Serialize(true);
+}
+
+MonitorFixture::MonitorFixture(const QString& commandLine)
+{
+    modGlobals::SetCommandLine(commandLine.split(u' ', Qt::SkipEmptyParts));
+    modLog::SetTraceWindowFactory([this] { return &trace; });
+}
+
+MonitorFixture::~MonitorFixture()
+{
+    stop();
+    modGlobals::SetCommandLine({});
+}
+
+TapiMonitor& MonitorFixture::start(bool withCallTable)
+{
+    if (!withCallTable)
+        TapiMonitor::SetCallTable(nullptr);
+    m_monitor = std::make_unique<TapiMonitor>();
+    if (withCallTable)
+        m_monitor->ShowCallTable(); // as the program entry does after a user start
+    return *m_monitor;
+}
+
+SimExchange& MonitorFixture::exchange()
+{
+    return *static_cast<SimLineProvider*>(m_monitor->Host()->Provider())->Exchange();
+}
+
+void MonitorFixture::stop()
+{
+    m_monitor.reset();
+}
+
+QStringList MonitorFixture::log() const
+{
+    static const QRegularExpression stamp(QStringLiteral("^.*?\\d\\d:\\d\\d:\\d\\d "));
+    QStringList texts;
+    for (QString line : trace.lines)
+        texts << line.remove(stamp);
+    return texts;
+}
+
+QString MonitorFixture::callsFile() const
+{
+    return modGlobals::Settings()->FileSaveCalls();
+}
+
+QByteArray MonitorFixture::callsFileContent() const
+{
+    QFile file(callsFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "TestSupport.h"
+#include "clsCaller.h"
+#include "iCallTable.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class SimExchange;
+class TapiMonitor;
+
+// A call table that keeps its rows as text (long form) instead of showing them.
+class RecordingCallTable : public iCallTable
+{
+public:
+    RecordingCallTable();
+    ~RecordingCallTable() override;
+
+    bool Exists() const override { return exists; }
+    void Create() override;
+    void MakeVisible() override { ++madeVisible; }
+    void RestoreAndRaise() override { ++raised; }
+    void Unload() override;
+    void AddRecord(const clsCallInfo& record) override;
+    void NewCallerInformation(const clsCaller& caller) override { callers << caller.Serialize(); }
+
+    bool exists = false;
+    int created = 0;
+    int madeVisible = 0;
+    int raised = 0;
+    int unloaded = 0;
+    QStringList records; // every AddRecord, long text form
+    QStringList callers; // every NewCallerInformation, number TAB name
+};
+
+// A monitor on simulated lines in folders of its own, with its log lines and call table recorded.
+class MonitorFixture
+{
+public:
+    // Store values ("Software\Morvek\CTI\Sim" etc.) may be written before start().
+    explicit MonitorFixture(const QString& commandLine = QStringLiteral("debug=1"));
+    ~MonitorFixture();
+
+    TapiMonitor& start(bool withCallTable = true);
+    TapiMonitor& monitor() { return *m_monitor; }
+    SimExchange& exchange();
+    void stop();
+
+    // The log texts without their date and time.
+    QStringList log() const;
+    void clearLog() { trace.lines.clear(); }
+    QString callsFile() const;
+    QByteArray callsFileContent() const;
+
+    IsolatedProcess process;
+    RecordingTraceWindow trace;
+    RecordingCallTable table;
+
+private:
+    std::unique_ptr<TapiMonitor> m_monitor;
+};
