@@ -23,6 +23,7 @@ const char* const kUsage =
     "\n"
     "  list                               the lines: index, name, caller ID, open\n"
     "  offer LINE                         a call arrives on LINE; prints its handle\n"
+    "  seize LINE                         the handset on LINE is lifted (a dial tone); prints the handle\n"
     "  dialout LINE NUMBER                the handset on LINE dials NUMBER; prints the handle\n"
     "  callerid HANDLE NUMBER [NAME] [RESULT]  reports the calling party\n"
     "  calledid HANDLE NUMBER [NAME] [RESULT]  reports the called party\n"
@@ -107,6 +108,15 @@ int main(int argc, char* argv[])
             return usage(QStringLiteral("\"%1\" is no line number").arg(args[1]));
         QVariant handle;
         const int result = call(QStringLiteral("Offer"), {a}, &handle);
+        if (result == 0)
+            out() << handle.toInt() << '\n';
+        return result;
+    }
+    if (command == QLatin1String("seize") && count == 1) {
+        if (!toInt(args[1], a))
+            return usage(QStringLiteral("\"%1\" is no line number").arg(args[1]));
+        QVariant handle;
+        const int result = call(QStringLiteral("Seize"), {a}, &handle);
         if (result == 0)
             out() << handle.toInt() << '\n';
         return result;

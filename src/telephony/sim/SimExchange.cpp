@@ -201,10 +201,16 @@ qint32 SimExchange::Offer(qint32 device)
     return handle;
 }
 
-qint32 SimExchange::DialOut(qint32 device, const QString& number)
+qint32 SimExchange::Seize(qint32 device)
 {
     const qint32 handle = newCall(device);
     State(handle, ls_DialTone);
+    return handle;
+}
+
+qint32 SimExchange::DialOut(qint32 device, const QString& number)
+{
+    const qint32 handle = Seize(device);
     State(handle, ls_Dialing);
     CalledId(handle, number, QString());
     State(handle, ls_Proceeding);

@@ -54,6 +54,8 @@ public:
     // What the telephone and the exchange do. Each returns after the events were raised.
     qint32 Offer(qint32 device);
     qint32 DialOut(qint32 device, const QString& number);
+    // The handset is lifted: a call with a dial tone and nothing more yet.
+    qint32 Seize(qint32 device);
     void CallerId(qint32 handle, const QString& number, const QString& name, qint32 result = 0);
     void CalledId(qint32 handle, const QString& number, const QString& name, qint32 result = 0);
     void State(qint32 handle, qint32 state, qint32 code = 0);

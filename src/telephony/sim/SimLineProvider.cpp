@@ -107,6 +107,11 @@ int SimLinesService::DialOut(int line, const QString& number)
     return guarded([&] { return m_provider->Exchange()->DialOut(line, number); });
 }
 
+int SimLinesService::Seize(int line)
+{
+    return guarded([&] { return m_provider->Exchange()->Seize(line); });
+}
+
 void SimLinesService::CallerId(int handle, const QString& number, const QString& name, int result)
 {
     guarded([&] { m_provider->Exchange()->CallerId(handle, number, name, result); });

@@ -51,6 +51,7 @@ public Q_SLOTS:
     QStringList List();
     int Offer(int line);
     int DialOut(int line, const QString& number);
+    int Seize(int line);
     void CallerId(int handle, const QString& number, const QString& name, int result);
     void CalledId(int handle, const QString& number, const QString& name, int result);
     void State(int handle, int state, int code);

@@ -141,6 +141,10 @@ SimScenario::SimScenario(SimExchange* exchange, const QString& script, QObject* 
             need(2, 2, "offer CALL LINE");
             needLine(words[2]);
             calls.insert(words[1]);
+        } else if (command == QLatin1String("seize")) {
+            need(2, 2, "seize CALL LINE");
+            needLine(words[2]);
+            calls.insert(words[1]);
         } else if (command == QLatin1String("dial")) {
             need(3, 3, "dial CALL LINE NUMBER");
             needLine(words[2]);
@@ -254,6 +258,8 @@ void SimScenario::execute(const Step& step)
     };
     if (command == QLatin1String("offer")) {
         m_handles.insert(w[1], m_exchange->Offer(w[2].toInt()));
+    } else if (command == QLatin1String("seize")) {
+        m_handles.insert(w[1], m_exchange->Seize(w[2].toInt()));
     } else if (command == QLatin1String("dial")) {
         m_handles.insert(w[1], m_exchange->DialOut(w[2].toInt(), w[3]));
     } else if (command == QLatin1String("callerid")) {

@@ -12,6 +12,7 @@ class SimExchange;
 // A script of what happens on the simulated lines, one command a line:
 //
 //   offer CALL LINE                        a call arrives on LINE; CALL names it from now on
+//   seize CALL LINE                        the handset on LINE is lifted: a dial tone
 //   dial CALL LINE NUMBER                  the handset on LINE dials NUMBER
 //   callerid CALL NUMBER ["NAME"] [RESULT] the calling party is reported
 //   calledid CALL NUMBER ["NAME"] [RESULT] the called party is reported

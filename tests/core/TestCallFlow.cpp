@@ -1,0 +1,353 @@
+#include "MonitorFixture.h"
+#include "SimExchange.h"
+#include "TapiMonitor.h"
+#include "clsCallInfos.h"
+#include "clsIdentification.h"
+#include "clsSettings.h"
+#include "iCallTable.h"
+#include "modGlobals.h"
+#include "modHelper.h"
+#include "mvkghlp.h"
+
+#include <QSet>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// An attached application that records what it is told and may rename or promote.
+class RecordingCallBack : public iCallBack
+{
+public:
+    void CallArrive(const QString& number, QString& name) override
+    {
+        arrivals << number + QLatin1Char('=') + name;
+        if (!rename.isEmpty())
+            name = rename;
+    }
+    void TAPIMessageArrived(const CallInfoPtr& record) override
+    {
+        messages << record->LastMsg();
+        if (promote)
+            record->SetPromoted(true);
+        if (fail)
+            throw MorvekError(440, QStringLiteral("App"), QStringLiteral("Automation error"));
+    }
+    QStringList arrivals;
+    QStringList messages;
+    QString rename;
+    bool promote = false;
+    bool fail = false;
+};
+
+// The network side, recording what the call-changed step hands it.
+class RecordingNetwork : public iMonitorNetwork
+{
+public:
+    void BroadcastCallingInfo(const clsCallInfo& record) override { broadcast << record.Serialize(true); }
+    void CallInfoChanged(const clsCallInfo& record) override { sent << record.Serialize(true); }
+    void GetRecentCalls() override { ++historyRequests; }
+    void StopNetwork() override {}
+    QStringList broadcast;
+    QStringList sent;
+    int historyRequests = 0;
+};
+
+void writeCallsFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray historyLine(int i)
+{
+    return QStringLiteral("20110315143005\t20110315143105\t1\t\t\t%1\t\t0\tCall finished \t1").arg(i).toLocal8Bit();
+}
+
+} // namespace
+
+class TestCallFlow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void incomingCallIsPromotedOnce();
+    void applicationNamesTheCaller();
+    void promotedByTheApplicationRaisesNoArrival();
+    void outgoingCallIsNeverArrival();
+    void failingCallBackEndsOnlyThatNotification();
+    void freeCallBack();
+    void finishedCallsInTheCallsFile();
+    void callsFileFailureIsReportedWithItsStep();
+    void networkRoles_data();
+    void networkRoles();
+    void history_data();
+    void history();
+    void historyOfANetworkClientComesFromTheServer();
+    void raiseTestEvent();
+};
+
+void TestCallFlow::incomingCallIsPromotedOnce()
+{
+    MonitorFixture f;
+    f.start();
+    f.monitor().PhoneBook()->SetInfo(QStringLiteral("0301234"), QStringLiteral("Anna Berg"));
+    auto app = std::make_shared<RecordingCallBack>();
+    QVERIFY(!f.monitor().AttachCallBack(app).isEmpty());
+    QSignalSpy tapiMsg(&f.monitor(), &TapiMonitor::TapiMsg);
+    QStringList arrivals;
+    connect(&f.monitor(), &TapiMonitor::CallArrive, this,
+            [&](const QString& number, QString& name) { arrivals << number + QLatin1Char('=') + name; });
+
+    const qint32 handle = f.exchange().Offer(0);
+    QCOMPARE(tapiMsg.size(), 1);
+    QCOMPARE(app->messages, QStringList{QStringLiteral("A new call arrives")});
+    QVERIFY(arrivals.isEmpty()); // no number yet
+
+    f.exchange().CallerId(handle, QStringLiteral("0301234"), QString());
+    QCOMPARE(tapiMsg.size(), 2);
+    QCOMPARE(arrivals, QStringList{QStringLiteral("0301234=Anna Berg")});
+    QCOMPARE(app->arrivals, QStringList{QStringLiteral("0301234=Anna Berg")});
+
+    f.exchange().State(handle, ls_Connected);
+    f.exchange().State(handle, ls_Disconnected);
+    QCOMPARE(tapiMsg.size(), 2); // promoted: nothing more for applications
+    QCOMPARE(app->messages.size(), 2);
+}
+
+void TestCallFlow::applicationNamesTheCaller()
+{
+    MonitorFixture f;
+    f.start();
+    auto first = std::make_shared<RecordingCallBack>();
+    auto second = std::make_shared<RecordingCallBack>();
+    first->rename = QStringLiteral("Named by the first");
+    second->rename = QStringLiteral("Named by the second");
+    f.monitor().AttachCallBack(first);
+    f.monitor().AttachCallBack(second);
+    const qint32 handle = f.exchange().Offer(0);
+    f.exchange().CallerId(handle, QStringLiteral("555"), QString());
+    QCOMPARE(second->arrivals, QStringList{QStringLiteral("555=Named by the first")});
+    QCOMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("555")), QStringLiteral("Named by the second"));
+    // Each stored name reached the call table's rows.
+    QCOMPARE(f.table.callers, (QStringList{QStringLiteral("555\tNamed by the first"),
+                                           QStringLiteral("555\tNamed by the second")}));
+    // The record's own name is not changed by the applications.
+    QCOMPARE(f.monitor().OpenCalls()->GetCallInfo(handle)->CallingName(), QString());
+}
+
+void TestCallFlow::promotedByTheApplicationRaisesNoArrival()
+{
+    MonitorFixture f;
+    f.start();
+    auto app = std::make_shared<RecordingCallBack>();
+    app->promote = true;
+    f.monitor().AttachCallBack(app);
+    const qint32 handle = f.exchange().Offer(0);
+    f.exchange().CallerId(handle, QStringLiteral("555"), QString());
+    QVERIFY(app->arrivals.isEmpty());
+    QCOMPARE(app->messages.size(), 1); // promoted after the first message: told no more
+}
+
+void TestCallFlow::outgoingCallIsNeverArrival()
+{
+    MonitorFixture f;
+    f.start();
+    auto app = std::make_shared<RecordingCallBack>();
+    f.monitor().AttachCallBack(app);
+    const qint32 handle = f.exchange().DialOut(0, QStringLiteral("0401112223"));
+    f.exchange().State(handle, ls_Connected);
+    f.exchange().State(handle, ls_Disconnected);
+    QVERIFY(app->arrivals.isEmpty());
+    // Dial tone, dialling, called number, proceeding, connected, disconnected: every change.
+    QCOMPARE(app->messages.size(), 6);
+}
+
+void TestCallFlow::failingCallBackEndsOnlyThatNotification()
+{
+    MonitorFixture f;
+    f.start();
+    auto failing = std::make_shared<RecordingCallBack>();
+    auto after = std::make_shared<RecordingCallBack>();
+    failing->fail = true;
+    f.monitor().AttachCallBack(failing);
+    f.monitor().AttachCallBack(after);
+    f.clearLog();
+    const qint32 handle = f.exchange().Offer(0);
+    QVERIFY(after->messages.isEmpty());
+    QVERIFY(f.log().contains(QStringLiteral("ERR 0440 TapiMonitor:PromoteToCallBacks Automation error")));
+    QCOMPARE(f.table.records.size(), 1); // the flow went on
+    QVERIFY(f.process.presenter.errorReports.isEmpty());
+    Q_UNUSED(handle)
+}
+
+void TestCallFlow::freeCallBack()
+{
+    MonitorFixture f;
+    f.start();
+    auto app = std::make_shared<RecordingCallBack>();
+    const QString first = f.monitor().AttachCallBack(app);
+    const QString second = f.monitor().AttachCallBack(app);
+    QVERIFY(first != second);
+    QCOMPARE(f.monitor().CallBackCount(), 2);
+    f.monitor().FreeCallBack(QString());
+    f.monitor().FreeCallBack(QStringLiteral("{UNKNOWN}"));
+    QCOMPARE(f.monitor().CallBackCount(), 2);
+    f.exchange().Offer(0);
+    QCOMPARE(app->messages.size(), 2); // attached twice, told twice
+    f.monitor().FreeCallBack(first);
+    f.monitor().FreeCallBack(first);
+    QCOMPARE(f.monitor().CallBackCount(), 1);
+}
+
+void TestCallFlow::finishedCallsInTheCallsFile()
+{
+    MonitorFixture f;
+    f.start();
+    const qint32 answered = f.exchange().Offer(0);
+    f.exchange().CallerId(answered, QStringLiteral("0301234"), QString());
+    f.exchange().State(answered, ls_Connected);
+    const qint32 dialTone = f.exchange().Seize(1);
+    QCOMPARE(f.monitor().OpenCalls()->Count(), 2);
+    // Only a dial tone: nothing worth keeping, but the call is forgotten.
+    f.exchange().State(dialTone, ls_Disconnected);
+    f.process.clock.Advance(30);
+    f.exchange().State(answered, ls_Disconnected);
+    QCOMPARE(f.monitor().OpenCalls()->Count(), 0);
+    QCOMPARE(f.callsFileContent(), QByteArray("20110315143005\t20110315143035\t0\t\t\t0301234\t\t0\tCall finished \t1\r\n"));
+}
+
+void TestCallFlow::callsFileFailureIsReportedWithItsStep()
+{
+    MonitorFixture f;
+    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("FileSaveCalls"),
+                          f.process.path(QStringLiteral("missing/folder/Calls.TXT")));
+    f.start();
+    const qint32 handle = f.exchange().Offer(0);
+    f.exchange().State(handle, ls_Disconnected);
+    QCOMPARE(f.process.presenter.reportedNames(), QStringList{QStringLiteral("TapiMonitor:CallChanged(200)")});
+    QCOMPARE(f.monitor().OpenCalls()->Count(), 1); // the rest of the flow is skipped
+}
+
+void TestCallFlow::networkRoles_data()
+{
+    QTest::addColumn<QString>("useNetwork");
+    QTest::addColumn<QString>("isServer");
+    QTest::addColumn<QString>("sendToServer");
+    QTest::addColumn<int>("broadcasts");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("stand-alone") << "0" << "0" << "1" << 0 << 0 << true;
+    QTest::newRow("server") << "1" << "1" << "0" << 3 << 0 << true;
+    QTest::newRow("client sending") << "1" << "0" << "1" << 0 << 3 << false;
+    QTest::newRow("client keeping its calls") << "1" << "0" << "0" << 0 << 0 << false;
+}
+
+void TestCallFlow::networkRoles()
+{
+    QFETCH(QString, useNetwork);
+    QFETCH(QString, isServer);
+    QFETCH(QString, sendToServer);
+    QFETCH(int, broadcasts);
+    QFETCH(int, sent);
+    QFETCH(bool, written);
+    MonitorFixture f;
+    const QString key = clsSettings::kKeyPath;
+    reg_SaveSettingString(key, QStringLiteral("UseNetwork"), useNetwork);
+    reg_SaveSettingString(key, QStringLiteral("IsServer"), isServer);
+    reg_SaveSettingString(key, QStringLiteral("SendTapiInfoToServer"), sendToServer);
+    auto* network = new RecordingNetwork;
+    TapiMonitor::SetNetworkFactory([network](TapiMonitor&) { return std::unique_ptr<iMonitorNetwork>(network); });
+    f.start();
+    TapiMonitor::SetNetworkFactory({});
+    const qint32 handle = f.exchange().Offer(0);
+    f.exchange().State(handle, ls_Connected);
+    f.exchange().State(handle, ls_Disconnected);
+    QCOMPARE(network->broadcast.size(), broadcasts);
+    QCOMPARE(network->sent.size(), sent);
+    QCOMPARE(f.table.records.size(), 3);
+    QCOMPARE(QFile::exists(f.callsFile()), written);
+
+    // Records from elsewhere are never sent back to the server, and never written.
+    auto fromServer = std::make_shared<clsCallInfo>();
+    fromServer->Deserialize(network->broadcast.value(0, f.table.records.last()), true);
+    fromServer->Setsource(eS_FromServer);
+    const int sentBefore = network->sent.size();
+    f.monitor().CallChanged(fromServer);
+    QCOMPARE(network->sent.size(), sentBefore);
+    QCOMPARE(network->broadcast.size(), broadcasts == 0 ? 0 : broadcasts + 1);
+}
+
+void TestCallFlow::history_data()
+{
+    QTest::addColumn<int>("readOldCalls");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("terminated");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::newRow("last 3 of 10") << 3 << 10 << true << QList<int>{7, 8, 9};
+    QTest::newRow("fewer lines than wanted") << 100 << 2 << true << QList<int>{0, 1};
+    QTest::newRow("unterminated last line") << 3 << 4 << false << QList<int>{0, 1, 2};
+    QTest::newRow("none wanted") << 0 << 10 << true << QList<int>{};
+}
+
+void TestCallFlow::history()
+{
+    QFETCH(int, readOldCalls);
+    QFETCH(int, lines);
+    QFETCH(bool, terminated);
+    QFETCH(QList<int>, shown);
+    MonitorFixture f;
+    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("ReadOldCalls"), QString::number(readOldCalls));
+    QByteArray content;
+    for (int i = 0; i < lines; ++i)
+        content += historyLine(i) + (terminated || i + 1 < lines ? "\r\n" : "");
+    writeCallsFile(modHelper::PrivateFolder() + QStringLiteral("Calls.TXT"), content);
+    f.start();
+    QStringList numbers;
+    QSet<QString> ids;
+    for (const QString& record : f.table.records) {
+        numbers << record.split(u'\t')[5];
+        ids.insert(record.split(u'\t')[10]);
+    }
+    QStringList expected;
+    for (const int i : shown)
+        expected << QString::number(i);
+    QCOMPARE(numbers, expected);
+    QCOMPARE(ids.size(), shown.size()); // each line its own ID
+}
+
+void TestCallFlow::historyOfANetworkClientComesFromTheServer()
+{
+    MonitorFixture f;
+    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("UseNetwork"), QStringLiteral("1"));
+    writeCallsFile(modHelper::PrivateFolder() + QStringLiteral("Calls.TXT"), historyLine(1) + "\r\n");
+    auto* network = new RecordingNetwork;
+    TapiMonitor::SetNetworkFactory([network](TapiMonitor&) { return std::unique_ptr<iMonitorNetwork>(network); });
+    f.start();
+    TapiMonitor::SetNetworkFactory({});
+    QCOMPARE(network->historyRequests, 1);
+    QVERIFY(f.table.records.isEmpty());
+}
+
+void TestCallFlow::raiseTestEvent()
+{
+    MonitorFixture f;
+    f.start();
+    auto app = std::make_shared<RecordingCallBack>();
+    f.monitor().AttachCallBack(app);
+    QStringList arrivals;
+    connect(&f.monitor(), &TapiMonitor::CallArrive, this, [&](const QString& number, QString& name) {
+        arrivals << number + QLatin1Char('=') + name;
+        name = QStringLiteral("changed");
+    });
+    f.monitor().RaiseTestEvent();
+    QCOMPARE(arrivals, QStringList{QStringLiteral("Phone=Caller")});
+    QVERIFY(app->arrivals.isEmpty());
+    QCOMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("Phone")), QString());
+}
+
+QTEST_GUILESS_MAIN(TestCallFlow)
+#include "TestCallFlow.moc"
