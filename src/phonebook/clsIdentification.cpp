@@ -163,7 +163,8 @@ void clsIdentification::SaveData()
                 QSaveFile file(path);
                 if (!file.open(QIODevice::WriteOnly))
                     throw fileError(MorvekError::PathFileAccessError, path, file.errorString());
-                if (file.write(content) != content.size())
+                // Qt's commit takes a file whose flush failed (a full disk) for whole: flush first.
+                if (file.write(content) != content.size() || !file.flush())
                     throw fileError(MorvekError::DiskFull, path, file.errorString());
                 if (!file.commit())
                     throw fileError(MorvekError::PathFileAccessError, path, file.errorString());

@@ -34,6 +34,9 @@ private Q_SLOTS:
     void winPosText_data();
     void winPosText();
     void fileAndFolderTests();
+    void lastLines_data();
+    void lastLines();
+    void lastLinesReadOnlyTheEnd();
 };
 
 void TestHelper::fillTemplate_data()
@@ -293,6 +296,65 @@ void TestHelper::fileAndFolderTests()
     QVERIFY(QFile::resize(file, 3));
     QCOMPARE(ReadWholeFile(file).size(), 3);
     QVERIFY_THROWS_EXCEPTION(MorvekError, ReadWholeFile(missing));
+}
+
+void TestHelper::lastLines_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::newRow("last two") << QByteArray("a\r\nb\r\nc\r\n") << 2 << QList<QByteArray>{"b", "c"};
+    QTest::newRow("more wanted than there are") << QByteArray("a\r\nb\r\n") << 5 << QList<QByteArray>{"a", "b"};
+    QTest::newRow("unterminated last line") << QByteArray("a\r\nb\r\nc") << 2 << QList<QByteArray>{"a", "b"};
+    QTest::newRow("none wanted") << QByteArray("a\r\n") << 0 << QList<QByteArray>{};
+    QTest::newRow("empty file") << QByteArray() << 3 << QList<QByteArray>{};
+    QTest::newRow("no line end at all") << QByteArray("abc") << 3 << QList<QByteArray>{};
+    QTest::newRow("a lone LF stays inside its line") << QByteArray("a\nb\r\nc\r\n") << 2
+                                                     << QList<QByteArray>{"a\nb", "c"};
+    QTest::newRow("empty lines count") << QByteArray("\r\n\r\nx\r\n") << 3 << QList<QByteArray>{"", "", "x"};
+    // A line end that straddles the 64 KiB block boundary, and lines longer than a block.
+    const QByteArray first(65536 - 1 - 2, 'a');
+    QTest::newRow("CR LF across a block boundary")
+        << first + "\r\n" + QByteArray(10, 'b') + "\r\n" << 1 << QList<QByteArray>{QByteArray(10, 'b')};
+    QTest::newRow("line end split by the block")
+        << QByteArray(100, 'z') + "\r\n" + QByteArray(65535, 'a') + "\r\n" + "b\r\n" << 2
+        << QList<QByteArray>{QByteArray(65535, 'a'), "b"};
+    QTest::newRow("longer than a block") << QByteArray("x\r\n") + QByteArray(200000, 'c') + "\r\n" << 1
+                                         << QList<QByteArray>{QByteArray(200000, 'c')};
+}
+
+void TestHelper::lastLines()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, count);
+    QFETCH(QList<QByteArray>, lines);
+    IsolatedProcess process;
+    const QString path = process.path(QStringLiteral("Calls.TXT"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QCOMPARE(ReadLastLines(path, count), lines);
+    QVERIFY_THROWS_EXCEPTION(MorvekError, ReadLastLines(process.path(QStringLiteral("missing")), 1));
+}
+
+void TestHelper::lastLinesReadOnlyTheEnd()
+{
+    IsolatedProcess process;
+    const QString path = process.path(QStringLiteral("Calls.TXT"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray line = QByteArray(70, 'x') + "\r\n";
+    for (int i = 0; i < 300000; ++i) // about 21 MB
+        file.write(line);
+    file.write("last\r\n");
+    file.close();
+    qint64 read = 0;
+    const QList<QByteArray> lines = ReadLastLines(path, 100, &read);
+    QCOMPARE(lines.size(), 100);
+    QCOMPARE(lines.last(), QByteArray("last"));
+    // What is read follows the lines wanted (one 64 KiB block here), not the 21 MB of the file.
+    QVERIFY2(read <= 64 * 1024, qPrintable(QString::number(read)));
 }
 
 QTEST_GUILESS_MAIN(TestHelper)

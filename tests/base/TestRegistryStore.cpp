@@ -7,6 +7,9 @@
 #include <QSettings>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 const QString kKey = QStringLiteral("Software\\Morvek\\RaruDozeruv\\Settings");
 }
@@ -25,6 +28,7 @@ private Q_SLOTS:
     void damagedFileGivesDefaultsAndOneReport();
     void unreadableStoreIsNeverOverwritten();
     void failedWriteRaises();
+    void fullDiskRaisesAndKeepsTheOldStore();
 };
 
 void TestRegistryStore::absentGivesDefault()
@@ -164,6 +168,37 @@ void TestRegistryStore::failedWriteRaises()
     QVERIFY_THROWS_EXCEPTION(MorvekError, reg_SaveSettingString(kKey, QStringLiteral("X"), QStringLiteral("1")));
     QCOMPARE(reg_GetSettingString(kKey, QStringLiteral("X"), QStringLiteral("0")), QStringLiteral("0"));
     QVERIFY(process.presenter.errorReports.isEmpty()); // the caller reports, not the store
+}
+
+void TestRegistryStore::fullDiskRaisesAndKeepsTheOldStore()
+{
+    IsolatedProcess process;
+    reg_SaveSettingString(kKey, QStringLiteral("Server"), QStringLiteral("pbx"));
+    QFile before(process.storeFile());
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray old = before.readAll();
+    before.close();
+
+    // A file size limit makes writes past it fail, as a full disk would (also for root).
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = old.size() + 8;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool raised = false;
+    try {
+        reg_SaveSettingString(kKey, QStringLiteral("TraceFileName"), QString(4000, u'x'));
+    } catch (const MorvekError&) {
+        raised = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(raised);
+    QFile after(process.storeFile());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), old);
 }
 
 QTEST_GUILESS_MAIN(TestRegistryStore)

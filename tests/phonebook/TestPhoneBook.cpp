@@ -1,0 +1,273 @@
+#include "TestSupport.h"
+#include "clsCaller.h"
+#include "clsIdentification.h"
+#include "clsSettings.h"
+#include "modGlobals.h"
+#include "mvkghlp.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+class RecordingNetwork : public iPhoneBookNetwork
+{
+public:
+    void RequestCallerInfo(const QString& number) override { requests << number; }
+    void NewCallerInfo(const clsCaller& caller) override { sent << caller.Serialize(); }
+    void BroadcastCallerInformation(const clsCaller& caller) override { broadcast << caller.Serialize(); }
+    QStringList requests;
+    QStringList sent;
+    QStringList broadcast;
+};
+
+// A phone book on its own file in a fresh process state.
+class BookFixture
+{
+public:
+    explicit BookFixture(const QByteArray& content = {}, bool writeFile = true)
+    {
+        path = process.path(QStringLiteral("LMPhone.TXT"));
+        reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("IDFile"), path);
+        if (writeFile) {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(content);
+        }
+        clsIdentification::SetRetryDelay(1);
+    }
+    ~BookFixture() { clsIdentification::SetRetryDelay(2000); }
+
+    std::unique_ptr<clsIdentification> open(bool server = false, bool client = false)
+    {
+        reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("UseNetwork"),
+                              server || client ? QStringLiteral("1") : QStringLiteral("0"));
+        reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("IsServer"),
+                              server ? QStringLiteral("1") : QStringLiteral("0"));
+        process.makeSettings();
+        auto book = std::make_unique<clsIdentification>();
+        book->SetNetwork(&network);
+        book->SetChangedHandler([this](const clsCaller& caller) { changed << caller.Serialize(); });
+        return book;
+    }
+
+    QByteArray content() const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    IsolatedProcess process;
+    QString path;
+    RecordingNetwork network;
+    QStringList changed;
+};
+
+} // namespace
+
+class TestPhoneBook : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lookups_data();
+    void lookups();
+    void rowsReadAndWrittenBack_data();
+    void rowsReadAndWrittenBack();
+    void storingTheSameName();
+    void noChangeTouchesNoFile();
+    void controlCharactersAreNotStored();
+    void serverBroadcastsEveryName();
+    void networkClientKeepsNothing();
+    void failedSaveKeepsTheOldFile();
+    void saveIntoAMissingFolderIsReported();
+    void callerTextForm_data();
+    void callerTextForm();
+};
+
+void TestPhoneBook::lookups_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("second line") << "4567" << "Jones";
+    QTest::newRow("exact only") << "4567 " << "";
+    QTest::newRow("first of two") << "0123" << "Smith";
+    QTest::newRow("unterminated last line") << "999" << "";
+    QTest::newRow("name with TABs in the file") << "777" << "A\tB";
+    QTest::newRow("unknown") << "1" << "";
+}
+
+void TestPhoneBook::lookups()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    BookFixture f("0123\tSmith\r\n4567\tJones\r\n0123\tSmythe\r\n777\tA\tB\r\n999\tLast");
+    auto book = f.open();
+    QCOMPARE(book->RowCount(), 4);
+    QCOMPARE(book->Info(number), name);
+    QVERIFY(!book->Changed());
+}
+
+void TestPhoneBook::rowsReadAndWrittenBack_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("duplicate: first row changes, both kept")
+        << QByteArray("0123\tSmith\r\n0123\tSmythe\r\n") << "0123" << "Schmidt"
+        << QByteArray("0123\tSchmidt\r\n0123\tSmythe\r\n");
+    QTest::newRow("new number goes last") << QByteArray("1\tA\r\n") << "2" << "B" << QByteArray("1\tA\r\n2\tB\r\n");
+    QTest::newRow("line starting with TAB is dropped")
+        << QByteArray("\tNobody\r\n1\tA\r\n") << "2" << "B" << QByteArray("1\tA\r\n2\tB\r\n");
+    QTest::newRow("line without TAB is dropped") << QByteArray("garbage\r\n1\tA\r\n") << "1" << "C"
+                                                 << QByteArray("1\tC\r\n");
+    QTest::newRow("empty name") << QByteArray("1\tA\r\n") << "1" << "" << QByteArray("1\t\r\n");
+    QTest::newRow("UTF-8 name") << QByteArray() << "5" << "Jürgen Groß" << QByteArray("5\tJ\xc3\xbcrgen Gro\xc3\x9f\r\n");
+}
+
+void TestPhoneBook::rowsReadAndWrittenBack()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, saved);
+    BookFixture f(file);
+    auto book = f.open();
+    book->SetInfo(number, name);
+    QVERIFY(book->Changed());
+    QCOMPARE(book->Info(number), name);
+    book.reset(); // the release saves
+    QCOMPARE(f.content(), saved);
+    QCOMPARE(f.changed, QStringList{number + QLatin1Char('\t') + name});
+}
+
+void TestPhoneBook::storingTheSameName()
+{
+    BookFixture f("1\tA\r\n");
+    auto book = f.open();
+    book->SetInfo(QStringLiteral("1"), QStringLiteral("A"));
+    QVERIFY(!book->Changed());
+    QCOMPARE(f.changed, QStringList{QStringLiteral("1\tA")}); // the monitor is told all the same
+    book->SetInfo(QStringLiteral("1"), QStringLiteral("a"));
+    QVERIFY(book->Changed()); // names compare exactly
+}
+
+void TestPhoneBook::noChangeTouchesNoFile()
+{
+    BookFixture f({}, false);
+    auto book = f.open();
+    QCOMPARE(book->Info(QStringLiteral("1")), QString());
+    book.reset();
+    QVERIFY(!QFile::exists(f.path));
+}
+
+void TestPhoneBook::controlCharactersAreNotStored()
+{
+    BookFixture f;
+    auto book = f.open();
+    book->SetInfo(QStringLiteral("12\t34"), QStringLiteral("Anna\r\nBerg\tGmbH"));
+    QCOMPARE(book->Info(QStringLiteral("12\t34")), QStringLiteral("Anna Berg GmbH"));
+    QCOMPARE(book->Info(QStringLiteral("12 34")), QStringLiteral("Anna Berg GmbH"));
+    book.reset();
+    QCOMPARE(f.content(), QByteArray("12 34\tAnna Berg GmbH\r\n"));
+    auto again = f.open();
+    QCOMPARE(again->RowCount(), 1);
+}
+
+void TestPhoneBook::serverBroadcastsEveryName()
+{
+    BookFixture f("1\tA\r\n");
+    auto book = f.open(true);
+    book->SetInfo(QStringLiteral("1"), QStringLiteral("A"));
+    book->SetInfo(QStringLiteral("2"), QStringLiteral("B"));
+    QCOMPARE(f.network.broadcast, (QStringList{QStringLiteral("1\tA"), QStringLiteral("2\tB")}));
+    QVERIFY(f.network.requests.isEmpty());
+}
+
+void TestPhoneBook::networkClientKeepsNothing()
+{
+    BookFixture f("1\tA\r\n");
+    auto book = f.open(false, true);
+    QCOMPARE(book->RowCount(), 0); // the file is not read
+    QCOMPARE(book->Info(QStringLiteral("1")), QString());
+    QCOMPARE(book->Info(QStringLiteral("2")), QString());
+    QCOMPARE(f.network.requests, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    book->SetInfo(QStringLiteral("3"), QStringLiteral("C"));
+    QCOMPARE(f.network.sent, QStringList{QStringLiteral("3\tC")});
+    QVERIFY(f.changed.isEmpty()); // the name comes back with the server's broadcast
+    QVERIFY(!book->Changed());
+    book.reset();
+    QCOMPARE(f.content(), QByteArray("1\tA\r\n"));
+}
+
+void TestPhoneBook::failedSaveKeepsTheOldFile()
+{
+    const QByteArray old = "1\tA\r\n2\tB\r\n";
+    BookFixture f(old);
+    auto book = f.open();
+    book->SetInfo(QStringLiteral("3"), QString(200, u'x'));
+    // A file size limit makes every write past 16 bytes fail, as a full disk would (also for root).
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+    book->Save();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(f.process.presenter.reportedNames(), QStringList{QStringLiteral("Identification:SaveData")});
+    QVERIFY(book->Changed()); // set again, so the next save tries once more
+    QCOMPARE(f.content(), old);
+    book.reset();
+    QVERIFY(f.content().endsWith(QString(200, u'x').toLatin1() + "\r\n"));
+}
+
+void TestPhoneBook::saveIntoAMissingFolderIsReported()
+{
+    BookFixture f;
+    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("IDFile"),
+                          f.process.path(QStringLiteral("gone/LMPhone.TXT")));
+    auto book = f.open();
+    book->SetInfo(QStringLiteral("1"), QStringLiteral("A"));
+    book->Save();
+    QCOMPARE(f.process.presenter.reportedNames(), QStringList{QStringLiteral("Identification:SaveData")});
+    QVERIFY(f.process.presenter.errorReports[0].text.contains(QLatin1String("Number: 75")));
+}
+
+void TestPhoneBook::callerTextForm_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("reports");
+    QTest::newRow("number and name") << "0123\tSmith" << "0123" << "Smith" << 0;
+    QTest::newRow("third piece ignored") << "0123\tSmith\textra" << "0123" << "Smith" << 0;
+    QTest::newRow("no TAB") << "0123" << "0123" << "" << 1;
+    QTest::newRow("empty") << "" << "" << "" << 0;
+}
+
+void TestPhoneBook::callerTextForm()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    QFETCH(int, reports);
+    IsolatedProcess process;
+    clsCaller caller(QStringLiteral("old"), QStringLiteral("old"));
+    caller.Deserialize(text);
+    QCOMPARE(caller.PhoneNo(), number);
+    QCOMPARE(caller.Name(), name);
+    QCOMPARE(process.presenter.reportedNames(), QStringList(reports, QStringLiteral("Caller:Serialize")));
+    if (reports == 0 && !text.isEmpty())
+        QCOMPARE(caller.Serialize(), number + QLatin1Char('\t') + name);
+}
+
+QTEST_GUILESS_MAIN(TestPhoneBook)
+#include "TestPhoneBook.moc"
