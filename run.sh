@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the monitor and starts it. Arguments are passed on to the program
-# (for example ./run.sh --settings, or ./run.sh --help).
+# Builds the monitor and starts it on its embedded defaults: the simulated lines, with the demo
+# calls, and the per-user settings file. Arguments replace the defaults and go to the program
+# (for example ./run.sh --settings, or ./run.sh --help). Ctrl-C stops the monitor.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/ensure-packages.sh
@@ -9,4 +10,6 @@ ensure_packages "${BUILD_PACKAGES[@]}"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_TESTS=OFF >/dev/null
 cmake --build build-run -j2
+# The windows have not landed yet: the monitor runs headless, its log on standard error.
+[ $# -eq 0 ] && set -- --headless --demo
 exec ./build-run/bin/morvek-tapi-monitor "$@"

@@ -180,8 +180,13 @@ int main(int argc, char* argv[])
                                                                  : TapiMonitor::StartKind::User);
     if (!automationStart)
         monitor->ShowCallTable();
-    if (parser.isSet(demo) && !modMain::PlayDemo(*monitor))
-        modLog::WriteLog(QStringLiteral("The demo needs the simulated lines; the configured line provider is used"));
+    if (parser.isSet(demo) && !modMain::PlayDemo(*monitor)) {
+        try {
+            modLog::WriteLog(
+                QStringLiteral("The demo needs the simulated lines; the configured line provider is used"));
+        } catch (...) {
+        }
+    }
 
     modMain::OnStopSignal([&monitor] {
         monitor->Shutdown();

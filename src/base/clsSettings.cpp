@@ -201,8 +201,7 @@ void clsSettings::writeAutostartEntry(bool on)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     // Flush before commit: Qt commits a file whose flush failed (a full disk) as if it were whole.
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() ||
-        !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
         throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
                           QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
 }

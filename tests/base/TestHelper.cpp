@@ -309,18 +309,18 @@ void TestHelper::lastLines_data()
     QTest::newRow("none wanted") << QByteArray("a\r\n") << 0 << QList<QByteArray>{};
     QTest::newRow("empty file") << QByteArray() << 3 << QList<QByteArray>{};
     QTest::newRow("no line end at all") << QByteArray("abc") << 3 << QList<QByteArray>{};
-    QTest::newRow("a lone LF stays inside its line") << QByteArray("a\nb\r\nc\r\n") << 2
-                                                     << QList<QByteArray>{"a\nb", "c"};
+    QTest::newRow("a lone LF stays inside its line")
+        << QByteArray("a\nb\r\nc\r\n") << 2 << QList<QByteArray>{"a\nb", "c"};
     QTest::newRow("empty lines count") << QByteArray("\r\n\r\nx\r\n") << 3 << QList<QByteArray>{"", "", "x"};
     // A line end that straddles the 64 KiB block boundary, and lines longer than a block.
     const QByteArray first(65536 - 1 - 2, 'a');
-    QTest::newRow("CR LF across a block boundary")
-        << first + "\r\n" + QByteArray(10, 'b') + "\r\n" << 1 << QList<QByteArray>{QByteArray(10, 'b')};
+    QTest::newRow("CR LF across a block boundary") << first + "\r\n" + QByteArray(10, 'b') + "\r\n"
+                                                   << 1 << QList<QByteArray>{QByteArray(10, 'b')};
     QTest::newRow("line end split by the block")
-        << QByteArray(100, 'z') + "\r\n" + QByteArray(65535, 'a') + "\r\n" + "b\r\n" << 2
-        << QList<QByteArray>{QByteArray(65535, 'a'), "b"};
-    QTest::newRow("longer than a block") << QByteArray("x\r\n") + QByteArray(200000, 'c') + "\r\n" << 1
-                                         << QList<QByteArray>{QByteArray(200000, 'c')};
+        << QByteArray(100, 'z') + "\r\n" + QByteArray(65535, 'a') + "\r\n" + "b\r\n"
+        << 2 << QList<QByteArray>{QByteArray(65535, 'a'), "b"};
+    QTest::newRow("longer than a block") << QByteArray("x\r\n") + QByteArray(200000, 'c') + "\r\n"
+                                         << 1 << QList<QByteArray>{QByteArray(200000, 'c')};
 }
 
 void TestHelper::lastLines()

@@ -133,8 +133,8 @@ void TestCallFlow::applicationNamesTheCaller()
     QCOMPARE(second->arrivals, QStringList{QStringLiteral("555=Named by the first")});
     QCOMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("555")), QStringLiteral("Named by the second"));
     // Each stored name reached the call table's rows.
-    QCOMPARE(f.table.callers, (QStringList{QStringLiteral("555\tNamed by the first"),
-                                           QStringLiteral("555\tNamed by the second")}));
+    QCOMPARE(f.table.callers,
+             (QStringList{QStringLiteral("555\tNamed by the first"), QStringLiteral("555\tNamed by the second")}));
     // The record's own name is not changed by the applications.
     QCOMPARE(f.monitor().OpenCalls()->GetCallInfo(handle)->CallingName(), QString());
 }
@@ -217,7 +217,8 @@ void TestCallFlow::finishedCallsInTheCallsFile()
     f.process.clock.Advance(30);
     f.exchange().State(answered, ls_Disconnected);
     QCOMPARE(f.monitor().OpenCalls()->Count(), 0);
-    QCOMPARE(f.callsFileContent(), QByteArray("20110315143005\t20110315143035\t0\t\t\t0301234\t\t0\tCall finished \t1\r\n"));
+    QCOMPARE(f.callsFileContent(),
+             QByteArray("20110315143005\t20110315143035\t0\t\t\t0301234\t\t0\tCall finished \t1\r\n"));
 }
 
 void TestCallFlow::callsFileFailureIsReportedWithItsStep()
@@ -240,10 +241,18 @@ void TestCallFlow::networkRoles_data()
     QTest::addColumn<int>("broadcasts");
     QTest::addColumn<int>("sent");
     QTest::addColumn<bool>("written");
-    QTest::newRow("stand-alone") << "0" << "0" << "1" << 0 << 0 << true;
-    QTest::newRow("server") << "1" << "1" << "0" << 3 << 0 << true;
-    QTest::newRow("client sending") << "1" << "0" << "1" << 0 << 3 << false;
-    QTest::newRow("client keeping its calls") << "1" << "0" << "0" << 0 << 0 << false;
+    QTest::newRow("stand-alone") << "0"
+                                 << "0"
+                                 << "1" << 0 << 0 << true;
+    QTest::newRow("server") << "1"
+                            << "1"
+                            << "0" << 3 << 0 << true;
+    QTest::newRow("client sending") << "1"
+                                    << "0"
+                                    << "1" << 0 << 3 << false;
+    QTest::newRow("client keeping its calls") << "1"
+                                              << "0"
+                                              << "0" << 0 << 0 << false;
 }
 
 void TestCallFlow::networkRoles()

@@ -136,8 +136,9 @@ void TestMonitorStart::failedOpenIsReportedPerLine()
     sim(QStringLiteral("Line0OpenError"), QStringLiteral("1"));
     sim(QStringLiteral("Line2OpenError"), QStringLiteral("1"));
     f.start();
-    QCOMPARE(texts(f.process.presenter.messages), (QStringList{QStringLiteral("Error while activating line Simulated line 1"),
-                                                              QStringLiteral("Error while activating line Simulated line 3")}));
+    QCOMPARE(texts(f.process.presenter.messages),
+             (QStringList{QStringLiteral("Error while activating line Simulated line 1"),
+                          QStringLiteral("Error while activating line Simulated line 3")}));
     // The failed lines keep their members; the line between them works.
     QCOMPARE(f.monitor().Host()->ControlCount(), 3);
     f.clearLog();

@@ -93,12 +93,18 @@ void TestPhoneBook::lookups_data()
 {
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("name");
-    QTest::newRow("second line") << "4567" << "Jones";
-    QTest::newRow("exact only") << "4567 " << "";
-    QTest::newRow("first of two") << "0123" << "Smith";
-    QTest::newRow("unterminated last line") << "999" << "";
-    QTest::newRow("name with TABs in the file") << "777" << "A\tB";
-    QTest::newRow("unknown") << "1" << "";
+    QTest::newRow("second line") << "4567"
+                                 << "Jones";
+    QTest::newRow("exact only") << "4567 "
+                                << "";
+    QTest::newRow("first of two") << "0123"
+                                  << "Smith";
+    QTest::newRow("unterminated last line") << "999"
+                                            << "";
+    QTest::newRow("name with TABs in the file") << "777"
+                                                << "A\tB";
+    QTest::newRow("unknown") << "1"
+                             << "";
 }
 
 void TestPhoneBook::lookups()
@@ -119,15 +125,18 @@ void TestPhoneBook::rowsReadAndWrittenBack_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("saved");
     QTest::newRow("duplicate: first row changes, both kept")
-        << QByteArray("0123\tSmith\r\n0123\tSmythe\r\n") << "0123" << "Schmidt"
-        << QByteArray("0123\tSchmidt\r\n0123\tSmythe\r\n");
-    QTest::newRow("new number goes last") << QByteArray("1\tA\r\n") << "2" << "B" << QByteArray("1\tA\r\n2\tB\r\n");
-    QTest::newRow("line starting with TAB is dropped")
-        << QByteArray("\tNobody\r\n1\tA\r\n") << "2" << "B" << QByteArray("1\tA\r\n2\tB\r\n");
-    QTest::newRow("line without TAB is dropped") << QByteArray("garbage\r\n1\tA\r\n") << "1" << "C"
-                                                 << QByteArray("1\tC\r\n");
-    QTest::newRow("empty name") << QByteArray("1\tA\r\n") << "1" << "" << QByteArray("1\t\r\n");
-    QTest::newRow("UTF-8 name") << QByteArray() << "5" << "Jürgen Groß" << QByteArray("5\tJ\xc3\xbcrgen Gro\xc3\x9f\r\n");
+        << QByteArray("0123\tSmith\r\n0123\tSmythe\r\n") << "0123"
+        << "Schmidt" << QByteArray("0123\tSchmidt\r\n0123\tSmythe\r\n");
+    QTest::newRow("new number goes last") << QByteArray("1\tA\r\n") << "2"
+                                          << "B" << QByteArray("1\tA\r\n2\tB\r\n");
+    QTest::newRow("line starting with TAB is dropped") << QByteArray("\tNobody\r\n1\tA\r\n") << "2"
+                                                       << "B" << QByteArray("1\tA\r\n2\tB\r\n");
+    QTest::newRow("line without TAB is dropped") << QByteArray("garbage\r\n1\tA\r\n") << "1"
+                                                 << "C" << QByteArray("1\tC\r\n");
+    QTest::newRow("empty name") << QByteArray("1\tA\r\n") << "1"
+                                << "" << QByteArray("1\t\r\n");
+    QTest::newRow("UTF-8 name") << QByteArray() << "5"
+                                << "Jürgen Groß" << QByteArray("5\tJ\xc3\xbcrgen Gro\xc3\x9f\r\n");
 }
 
 void TestPhoneBook::rowsReadAndWrittenBack()
@@ -247,10 +256,18 @@ void TestPhoneBook::callerTextForm_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("reports");
-    QTest::newRow("number and name") << "0123\tSmith" << "0123" << "Smith" << 0;
-    QTest::newRow("third piece ignored") << "0123\tSmith\textra" << "0123" << "Smith" << 0;
-    QTest::newRow("no TAB") << "0123" << "0123" << "" << 1;
-    QTest::newRow("empty") << "" << "" << "" << 0;
+    QTest::newRow("number and name") << "0123\tSmith"
+                                     << "0123"
+                                     << "Smith" << 0;
+    QTest::newRow("third piece ignored") << "0123\tSmith\textra"
+                                         << "0123"
+                                         << "Smith" << 0;
+    QTest::newRow("no TAB") << "0123"
+                            << "0123"
+                            << "" << 1;
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "" << 0;
 }
 
 void TestPhoneBook::callerTextForm()

@@ -63,7 +63,8 @@ void TestAdapter::lineEvents()
     f.clearLog();
     f.exchange().Hook(2, false);
     f.exchange().Hook(2, true);
-    QCOMPARE(f.log(), (QStringList{QStringLiteral("Simulated line 3 Off hook"), QStringLiteral("Simulated line 3 On hook")}));
+    QCOMPARE(f.log(),
+             (QStringList{QStringLiteral("Simulated line 3 Off hook"), QStringLiteral("Simulated line 3 On hook")}));
 }
 
 void TestAdapter::consultEvents_data()
@@ -126,9 +127,12 @@ void TestAdapter::callerIdResults_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("callingId");
     QTest::addColumn<int>("calls"); // passes of the call-changed step (rows added)
-    QTest::newRow("success") << 0 << "Caller ID Number: 0301234 Caller ÌD Name: Anna" << "0301234" << 2;
-    QTest::newRow("153 is success") << 153 << "Caller ID Number: 0301234 Caller ÌD Name: Anna" << "0301234" << 2;
-    QTest::newRow("error 5") << 5 << "Caller ID Error: The caller's number is withheld" << "" << 1;
+    QTest::newRow("success") << 0 << "Caller ID Number: 0301234 Caller ÌD Name: Anna"
+                             << "0301234" << 2;
+    QTest::newRow("153 is success") << 153 << "Caller ID Number: 0301234 Caller ÌD Name: Anna"
+                                    << "0301234" << 2;
+    QTest::newRow("error 5") << 5 << "Caller ID Error: The caller's number is withheld"
+                             << "" << 1;
 }
 
 void TestAdapter::callerIdResults()
@@ -160,8 +164,9 @@ void TestAdapter::calledIdErrorStartsANewRecord()
     const QString firstId = f.monitor().OpenCalls()->GetCallInfo(handle)->ID();
     f.exchange().CalledId(handle, QStringLiteral("100"), QString(), 2);
     QCOMPARE(f.monitor().OpenCalls()->Count(), 0);
-    QCOMPARE(f.log().last(), QString::number(handle) +
-                                 QStringLiteral(" Simulated line 1 Called ID Error: The line device is out of service"));
+    QCOMPARE(f.log().last(),
+             QString::number(handle) +
+                 QStringLiteral(" Simulated line 1 Called ID Error: The line device is out of service"));
     f.exchange().State(handle, ls_Ring);
     const CallInfoPtr second = f.monitor().OpenCalls()->GetCallInfo(handle);
     QVERIFY(second->ID() != firstId);
@@ -213,13 +218,30 @@ void TestAdapter::makeCall_data()
     QTest::addColumn<QString>("dialled"); // "" when nothing is dialled
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no outgoing line") << "" << "" << "123" << "" << -1
-                                      << "There is no device defined for outgoing calls!";
-    QTest::newRow("extension as it is") << "1" << "" << "123" << "123" << 1 << "";
-    QTest::newRow("external with prefix") << "1" << "" << "1234" << "01234" << 1 << "";
-    QTest::newRow("lower of two lines") << "2,1" << "" << "55" << "55" << 1 << "";
-    QTest::newRow("open fails") << "1" << "open" << "123" << "" << -1 << "An error occurred, unable to initiate call!";
-    QTest::newRow("dial fails") << "1" << "dial" << "123" << "" << -1 << "An error occurred, unable to initiate call!";
+    QTest::newRow("no outgoing line") << ""
+                                      << ""
+                                      << "123"
+                                      << "" << -1 << "There is no device defined for outgoing calls!";
+    QTest::newRow("extension as it is") << "1"
+                                        << ""
+                                        << "123"
+                                        << "123" << 1 << "";
+    QTest::newRow("external with prefix") << "1"
+                                          << ""
+                                          << "1234"
+                                          << "01234" << 1 << "";
+    QTest::newRow("lower of two lines") << "2,1"
+                                        << ""
+                                        << "55"
+                                        << "55" << 1 << "";
+    QTest::newRow("open fails") << "1"
+                                << "open"
+                                << "123"
+                                << "" << -1 << "An error occurred, unable to initiate call!";
+    QTest::newRow("dial fails") << "1"
+                                << "dial"
+                                << "123"
+                                << "" << -1 << "An error occurred, unable to initiate call!";
 }
 
 void TestAdapter::makeCall()

@@ -155,13 +155,20 @@ void TestSimLines::scenarioErrors_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown command") << "offer a 0\nexplode a" << "Line 2 of the scenario: unknown command \"explode\"";
-    QTest::newRow("call not started") << "state b ring" << "Line 1 of the scenario: the call \"b\" is not offered or dialled before";
-    QTest::newRow("bad state") << "offer a 0\n\n# x\nstate a rnig" << "Line 4 of the scenario: \"rnig\" is no call state";
-    QTest::newRow("bad line") << "offer a x" << "Line 1 of the scenario: \"x\" is no line number";
-    QTest::newRow("open quote") << "offer a 0\ncallerid a 1 \"Anna" << "Line 2 of the scenario: a quote is not closed";
-    QTest::newRow("bad wait") << "wait soon" << "Line 1 of the scenario: \"soon\" is no number of seconds";
-    QTest::newRow("too many words") << "hook 0 on now" << "Line 1 of the scenario: use: hook LINE on|off";
+    QTest::newRow("unknown command") << "offer a 0\nexplode a"
+                                     << "Line 2 of the scenario: unknown command \"explode\"";
+    QTest::newRow("call not started") << "state b ring"
+                                      << "Line 1 of the scenario: the call \"b\" is not offered or dialled before";
+    QTest::newRow("bad state") << "offer a 0\n\n# x\nstate a rnig"
+                               << "Line 4 of the scenario: \"rnig\" is no call state";
+    QTest::newRow("bad line") << "offer a x"
+                              << "Line 1 of the scenario: \"x\" is no line number";
+    QTest::newRow("open quote") << "offer a 0\ncallerid a 1 \"Anna"
+                                << "Line 2 of the scenario: a quote is not closed";
+    QTest::newRow("bad wait") << "wait soon"
+                              << "Line 1 of the scenario: \"soon\" is no number of seconds";
+    QTest::newRow("too many words") << "hook 0 on now"
+                                    << "Line 1 of the scenario: use: hook LINE on|off";
 }
 
 void TestSimLines::scenarioErrors()

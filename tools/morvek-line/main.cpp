@@ -87,9 +87,13 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+    if (args.isEmpty()) {
+        err() << kUsage;
+        return 2;
+    }
+    if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
         out() << kUsage;
-        return args.isEmpty() ? 2 : 0;
+        return 0;
     }
     const QString command = args[0].toLower();
     const qsizetype count = args.size() - 1;

@@ -1,0 +1,300 @@
+// The program and the line driver as separate processes, as a user or an admin runs them.
+#include "SimScenario.h"
+#include "modMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QString kMonitor = QStringLiteral(MORVEK_MONITOR_PATH);
+const QString kDriver = QStringLiteral(MORVEK_LINE_PATH);
+
+struct Result
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = {})
+{
+    QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+// A monitor running in the background, its standard error collected.
+class RunningMonitor
+{
+public:
+    explicit RunningMonitor(const QStringList& arguments, const QProcessEnvironment& environment = {})
+    {
+        if (!environment.isEmpty())
+            m_process.setProcessEnvironment(environment);
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process,
+                         [this] { m_err += QString::fromLocal8Bit(m_process.readAllStandardError()); });
+        m_process.start(kMonitor, arguments);
+        m_process.waitForStarted();
+    }
+    ~RunningMonitor()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    bool waitForLog(const QString& text, int milliseconds = 15000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_err.contains(text) && timer.elapsed() < milliseconds && m_process.state() == QProcess::Running)
+            QTest::qWait(50);
+        return m_err.contains(text);
+    }
+    int terminate(int signal = SIGTERM)
+    {
+        ::kill(static_cast<pid_t>(m_process.processId()), signal);
+        m_process.waitForFinished(15000);
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    const QString& err() const { return m_err; }
+
+private:
+    QProcess m_process;
+    QString m_err;
+};
+
+QString privateFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/MORVEK/");
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void settingsFromTheCommandLine_data();
+    void settingsFromTheCommandLine();
+    void singleInstance();
+    void stopSignalsRunTheStopSequence_data();
+    void stopSignalsRunTheStopSequence();
+    void killedMonitorLeavesNoLockBehind();
+    void driverPlaysTheTelephone();
+    void driverRefusesBadInput_data();
+    void driverRefusesBadInput();
+    void driverWithoutMonitor();
+    void monitorWithoutSessionBus();
+    void demoCallsArrive();
+    void restartArguments_data();
+    void restartArguments();
+};
+
+void TestProgram::settingsFromTheCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("get a default") << QStringList{"--get", "NetworkPort"} << 0 << "1960\n";
+    QTest::newRow("set within range") << QStringList{"--set", "MaxCallLines=250"} << 0 << "MaxCallLines=250\n";
+    QTest::newRow("set out of range") << QStringList{"--set", "MaxCallLines=1"} << 1 << "";
+    QTest::newRow("set not a number") << QStringList{"--set", "NetworkPort=http"} << 1 << "";
+    QTest::newRow("unknown name") << QStringList{"--get", "Colour"} << 1 << "";
+    QTest::newRow("no setter") << QStringList{"--set", "LogCommunication=1"} << 1 << "";
+    QTest::newRow("malformed") << QStringList{"--set", "UseNetwork"} << 2 << "";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "MorvekTapiMonitor 1.0.0\n";
+}
+
+void TestProgram::settingsFromTheCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    const Result result = run(kMonitor, arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    if (!output.isEmpty())
+        QCOMPARE(result.out, output);
+    if (exitCode != 0)
+        QVERIFY(!result.err.isEmpty()); // a refusal always says why
+}
+
+void TestProgram::singleInstance()
+{
+    RunningMonitor first({QStringLiteral("--headless")});
+    QVERIFY2(first.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")), qPrintable(first.err()));
+
+    // A second start asks the first to come forward and ends without a log line.
+    const Result second = run(kMonitor, {QStringLiteral("--headless")});
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(second.err, QString());
+    QVERIFY(first.running());
+
+    // "/restart" in any case starts a further monitor, which takes no lock.
+    RunningMonitor restarted({QStringLiteral("--headless"), QStringLiteral("/ReStArT")});
+    QVERIFY2(restarted.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")), qPrintable(restarted.err()));
+    QCOMPARE(restarted.terminate(), 0);
+    QVERIFY(first.running());
+    QCOMPARE(run(kMonitor, {QStringLiteral("--headless")}).exitCode, 0); // the lock is still the first's
+    QCOMPARE(first.terminate(), 0);
+}
+
+void TestProgram::stopSignalsRunTheStopSequence_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestProgram::stopSignalsRunTheStopSequence()
+{
+    QFETCH(int, signal);
+    RunningMonitor monitor({QStringLiteral("--headless")});
+    QVERIFY(monitor.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")));
+    QVERIFY(QFile::exists(modMain::InstanceSocketPath() + QStringLiteral(".lock")));
+    QCOMPARE(monitor.terminate(signal), 0);
+    QVERIFY(!QFile::exists(modMain::InstanceSocketPath() + QStringLiteral(".lock"))); // released by the stop
+}
+
+void TestProgram::killedMonitorLeavesNoLockBehind()
+{
+    RunningMonitor killed({QStringLiteral("--headless")});
+    QVERIFY(killed.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")));
+    killed.terminate(SIGKILL);
+    // The lock of a process that is gone does not count: the next start runs.
+    RunningMonitor next({QStringLiteral("--headless")});
+    QVERIFY2(next.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")), qPrintable(next.err()));
+    QCOMPARE(next.terminate(), 0);
+}
+
+void TestProgram::driverPlaysTheTelephone()
+{
+    RunningMonitor monitor({QStringLiteral("--headless")});
+    QVERIFY(monitor.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")));
+    QTRY_COMPARE(run(kDriver, {QStringLiteral("list")}).exitCode, 0);
+    const Result list = run(kDriver, {QStringLiteral("list")});
+    QCOMPARE(list.out.count(u'\n'), 3);
+    QVERIFY(list.out.startsWith(QLatin1String("0\tSimulated line 1\tcaller ID\topen")));
+
+    const Result offer = run(kDriver, {QStringLiteral("offer"), QStringLiteral("1")});
+    QCOMPARE(offer.exitCode, 0);
+    const QString handle = offer.out.trimmed();
+    QVERIFY(handle.toInt() > 0);
+    QCOMPARE(run(kDriver, {QStringLiteral("callerid"), handle, QStringLiteral("0301234567"), QStringLiteral("Anna")})
+                 .exitCode,
+             0);
+    QCOMPARE(run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("connected")}).exitCode, 0);
+    QCOMPARE(run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("disconnected")}).exitCode, 0);
+    QVERIFY(monitor.waitForLog(handle + QStringLiteral(" Simulated line 2 Call finished ")));
+    const QByteArray calls = readFile(privateFolder() + QStringLiteral("Calls.TXT"));
+    QVERIFY2(calls.endsWith("\t0\t\t\t0301234567\t\t0\tCall finished \t1\r\n"), calls.constData());
+
+    // A scenario file.
+    const QString script = QDir::temp().filePath(QStringLiteral("calls.scenario"));
+    QFile file(script);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("offer x 2\ncallerid x 0899 \"Bert\"\nstate x dropped\n");
+    file.close();
+    QCOMPARE(run(kDriver, {QStringLiteral("play"), script}).exitCode, 0);
+    QVERIFY(monitor.waitForLog(QStringLiteral("Simulated line 3 Offered Call Dropped")));
+    QCOMPARE(monitor.terminate(), 0);
+}
+
+void TestProgram::driverRefusesBadInput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no command") << QStringList{} << "Usage: morvek-line";
+    QTest::newRow("unknown command") << QStringList{"ring", "1"} << "Unknown command";
+    QTest::newRow("line is no number") << QStringList{"offer", "one"} << "\"one\" is no line number";
+    QTest::newRow("no such line") << QStringList{"offer", "9"} << "There is no line 9";
+    QTest::newRow("no such call") << QStringList{"state", "4711", "ring"} << "There is no call with handle 4711";
+    QTest::newRow("bad state") << QStringList{"state", "4711", "ringing"} << "\"ringing\" is no call state";
+    QTest::newRow("bad scenario") << QStringList{"play",
+                                                 QString::fromLatin1(MORVEK_TEST_SOURCE "/tests/data/bad.scenario")}
+                                  << "Line 3 of the scenario";
+}
+
+void TestProgram::driverRefusesBadInput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    RunningMonitor monitor({QStringLiteral("--headless")});
+    QVERIFY(monitor.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")));
+    QTRY_COMPARE(run(kDriver, {QStringLiteral("list")}).exitCode, 0);
+    const Result result = run(kDriver, arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QVERIFY(monitor.running());
+}
+
+void TestProgram::driverWithoutMonitor()
+{
+    const Result result = run(kDriver, {QStringLiteral("offer"), QStringLiteral("0")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QLatin1String("No monitor is running")), qPrintable(result.err));
+}
+
+void TestProgram::monitorWithoutSessionBus()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    RunningMonitor monitor({QStringLiteral("--headless")}, environment);
+    QVERIFY(monitor.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")));
+    QTest::qWait(300);
+    QVERIFY(monitor.running());
+    QCOMPARE(monitor.err().count(QLatin1String("The line simulator's driver is not reachable")), 1);
+    QCOMPARE(monitor.terminate(), 0);
+}
+
+void TestProgram::demoCallsArrive()
+{
+    RunningMonitor monitor({QStringLiteral("--headless"), QStringLiteral("--demo")});
+    QVERIFY2(monitor.waitForLog(QStringLiteral("A new call arrives"), 10000), qPrintable(monitor.err()));
+    QVERIFY(monitor.waitForLog(QStringLiteral("Caller ID Number: 0301234567")));
+    QCOMPARE(monitor.terminate(), 0);
+}
+
+void TestProgram::restartArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("restart");
+    QTest::newRow("plain") << QStringList{"--headless", "debug=1"} << QStringList{"--headless", "debug=1"};
+    QTest::newRow("restart removed in any case")
+        << QStringList{"/RESTART", "debug=1", "/Restart"} << QStringList{"debug=1"};
+    QTest::newRow("case of the rest kept")
+        << QStringList{"--set", "Server=PBX/restart"} << QStringList{"--set", "Server=PBX"};
+}
+
+void TestProgram::restartArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, restart);
+    QCOMPARE(modMain::RestartArguments(arguments), restart);
+}
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "TestProgram.moc"
