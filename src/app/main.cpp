@@ -32,7 +32,7 @@ QTextStream& err()
     return stream;
 }
 
-bool hasArgument(int argc, char* argv[], std::initializer_list<const char*> names)
+[[maybe_unused]] bool hasArgument(int argc, char* argv[], std::initializer_list<const char*> names)
 {
     for (int i = 1; i < argc; ++i) {
         for (const char* name : names) {

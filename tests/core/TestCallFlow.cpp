@@ -268,8 +268,9 @@ void TestCallFlow::networkRoles()
     reg_SaveSettingString(key, QStringLiteral("UseNetwork"), useNetwork);
     reg_SaveSettingString(key, QStringLiteral("IsServer"), isServer);
     reg_SaveSettingString(key, QStringLiteral("SendTapiInfoToServer"), sendToServer);
-    auto* network = new RecordingNetwork;
-    TapiMonitor::SetNetworkFactory([network](TapiMonitor&) { return std::unique_ptr<iMonitorNetwork>(network); });
+    auto owned = std::make_unique<RecordingNetwork>();
+    RecordingNetwork* network = owned.get();
+    TapiMonitor::SetNetworkFactory([&owned](TapiMonitor&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); });
     f.start();
     TapiMonitor::SetNetworkFactory({});
     const qint32 handle = f.exchange().Offer(0);
@@ -333,8 +334,9 @@ void TestCallFlow::historyOfANetworkClientComesFromTheServer()
     MonitorFixture f;
     reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("UseNetwork"), QStringLiteral("1"));
     writeCallsFile(modHelper::PrivateFolder() + QStringLiteral("Calls.TXT"), historyLine(1) + "\r\n");
-    auto* network = new RecordingNetwork;
-    TapiMonitor::SetNetworkFactory([network](TapiMonitor&) { return std::unique_ptr<iMonitorNetwork>(network); });
+    auto owned = std::make_unique<RecordingNetwork>();
+    RecordingNetwork* network = owned.get();
+    TapiMonitor::SetNetworkFactory([&owned](TapiMonitor&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); });
     f.start();
     TapiMonitor::SetNetworkFactory({});
     QCOMPARE(network->historyRequests, 1);
