@@ -1,3 +1,4 @@
+#include "ConsoleCallTable.h"
 #include "TapiMonitor.h"
 #include "clsSettings.h"
 #include "modGlobals.h"
@@ -173,8 +174,13 @@ int main(int argc, char* argv[])
     if (windows)
         modLog::SetMessagePresenter(&boxes);
 #endif
-    // Until the windows come, every start logs to standard error like the headless server.
-    modLog::SetEchoToStandardError(parser.isSet(headless) || !windows || !TapiMonitor::CallTable());
+    // Until the windows come, every start runs like the headless server: log lines on standard
+    // error, and the call table's rows among them.
+    ConsoleCallTable console;
+    if (parser.isSet(headless) || !windows || !TapiMonitor::CallTable()) {
+        modLog::SetEchoToStandardError(true);
+        TapiMonitor::SetCallTable(&console);
+    }
 
     auto monitor = std::make_unique<TapiMonitor>(automationStart ? TapiMonitor::StartKind::Automation
                                                                  : TapiMonitor::StartKind::User);
@@ -194,6 +200,7 @@ int main(int argc, char* argv[])
     });
     const int result = app->exec();
     monitor.reset();
+    TapiMonitor::SetCallTable(nullptr);
     modLog::SetMessagePresenter(nullptr);
     return result;
 }

@@ -69,6 +69,9 @@ const std::array<clsSettings::Definition, clsSettings::kCount>& clsSettings::def
         {Id::Server, "Server", "Server", K::Text, "", 0, 0, true},
         {Id::NetworkPort, "NetworkPort", "NetworkPort", K::Number, "1960", 0, 65535, true},
         {Id::SendTapiInfoToServer, "SendTapiInfoToServer", "SendTapiInfoToServer", K::Boolean, "0", 0, 0, true},
+        {Id::AllowedClients, "AllowedClients", "AllowedClients", K::Text, "", 0, 0, true},
+        {Id::ListenAddress, "ListenAddress", "ListenAddress", K::Text, "", 0, 0, true},
+        {Id::MaxConnections, "MaxConnections", "MaxConnections", K::Number, "256", 1, 65535, true},
     }};
     return table;
 }

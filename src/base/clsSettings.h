@@ -39,6 +39,9 @@ public:
         Server,
         NetworkPort,
         SendTapiInfoToServer,
+        AllowedClients,
+        ListenAddress,
+        MaxConnections,
         Count
     };
     static constexpr int kCount = static_cast<int>(Id::Count);
@@ -68,6 +71,12 @@ public:
     QString Server() const { return textOf(Id::Server); }
     qint32 NetworkPort() const { return numberOf(Id::NetworkPort); }
     bool SendTapiInfoToServer() const { return boolOf(Id::SendTapiInfoToServer); }
+    // The server's guard: the addresses or networks (CIDR) allowed to connect, separated by commas
+    // or blanks (empty: loopback and the networks of the server's own interfaces); the address to
+    // listen on (empty: all); the most connections at once.
+    QString AllowedClients() const { return textOf(Id::AllowedClients); }
+    QString ListenAddress() const { return textOf(Id::ListenAddress); }
+    qint32 MaxConnections() const { return numberOf(Id::MaxConnections); }
 
     // A value equal to the current one, or outside the setter's range, changes nothing and
     // writes nothing. A store failure is thrown to the caller.
@@ -92,6 +101,9 @@ public:
     void SetServer(const QString& value) { setText(Id::Server, value); }
     void SetNetworkPort(qint32 value) { setNumber(Id::NetworkPort, value); }
     void SetSendTapiInfoToServer(bool value) { setBool(Id::SendTapiInfoToServer, value); }
+    void SetAllowedClients(const QString& value) { setText(Id::AllowedClients, value); }
+    void SetListenAddress(const QString& value) { setText(Id::ListenAddress, value); }
+    void SetMaxConnections(qint32 value) { setNumber(Id::MaxConnections, value); }
 
     bool IsNetClient() const;
     bool MustLogCalls() const;

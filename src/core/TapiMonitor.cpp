@@ -2,6 +2,7 @@
 
 #include "MorvekError.h"
 #include "clsCallInfos.h"
+#include "clsConnectionManager.h"
 #include "clsCaller.h"
 #include "clsIdentification.h"
 #include "clsMakeCall.h"
@@ -150,11 +151,16 @@ void TapiMonitor::StartNetWorking()
     const clsSettings& settings = *modGlobals::Settings();
     if (!settings.UseNetwork())
         return;
-    if (!g_networkFactory) {
-        modLog::WriteLog(QStringLiteral("Network sharing is not part of this build; the monitor runs alone"));
+    if (g_networkFactory) {
+        m_network = g_networkFactory(*this);
         return;
     }
-    m_network = g_networkFactory(*this);
+    auto connections = std::make_unique<clsConnectionManager>(*this);
+    clsConnectionManager* raw = connections.get();
+    m_network = std::move(connections);
+    if (m_phoneBook)
+        m_phoneBook->SetNetwork(raw);
+    raw->StartNetWorking();
 }
 
 void TapiMonitor::ShowCallTable()
@@ -188,7 +194,11 @@ void TapiMonitor::Shutdown()
             if (m_network)
                 m_network->StopNetwork();
         });
-        quietStep([&] { m_network.reset(); });
+        quietStep([&] {
+            if (m_phoneBook)
+                m_phoneBook->SetNetwork(nullptr);
+            m_network.reset();
+        });
         quietStep([&] { m_host.reset(); });
     }
     quietStep([&] { modLog::CloseTraceWindow(); });

@@ -72,6 +72,9 @@ void TestSettings::defaultsOfAnEmptyStore()
     QCOMPARE(s.Server(), QString());
     QCOMPARE(s.NetworkPort(), 1960);
     QCOMPARE(s.SendTapiInfoToServer(), false);
+    QCOMPARE(s.AllowedClients(), QString());
+    QCOMPARE(s.ListenAddress(), QString());
+    QCOMPARE(s.MaxConnections(), 256);
     QCOMPARE(s.IsNetClient(), false);
     QCOMPARE(s.MustLogCalls(), true);
     QVERIFY(process.presenter.errorReports.isEmpty());
@@ -340,7 +343,7 @@ void TestSettings::valuesByName()
     const QStringList names = clsSettings::ValueNames();
     QCOMPARE(names.size(), clsSettings::kCount);
     QCOMPARE(names.first(), QStringLiteral("TraceWindow"));
-    QCOMPARE(names.last(), QStringLiteral("SendTapiInfoToServer"));
+    QCOMPARE(names.last(), QStringLiteral("MaxConnections"));
     QCOMPARE(s.ValueText(QStringLiteral("networkport")), QStringLiteral("1960"));
     QCOMPARE(s.ValueText(QStringLiteral("unknown")), QString());
 }

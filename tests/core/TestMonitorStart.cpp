@@ -108,9 +108,8 @@ void TestMonitorStart::noDevices()
     sim(QStringLiteral("Lines"), QStringLiteral("0"));
     reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("UseNetwork"), useNetwork);
     f.start();
-    QCOMPARE(f.process.presenter.messages.size(), messages);
+    QCOMPARE(texts(f.process.presenter.messages).count(QStringLiteral("No TAPI devices found!")), messages);
     if (messages) {
-        QCOMPARE(f.process.presenter.messages[0].text, QStringLiteral("No TAPI devices found!"));
         QCOMPARE(f.process.presenter.messages[0].buttons, vbCritical);
         QVERIFY(f.log().contains(QStringLiteral("No TAPI devices found!")));
     }

@@ -1,0 +1,28 @@
+#include "ConsoleCallTable.h"
+
+#include "clsCaller.h"
+#include "modHelper.h"
+#include "modLog.h"
+
+QString ConsoleCallTable::RowText(const clsCallInfo& record)
+{
+    return QStringLiteral("%1 %2 (%3) to %4 (%5): %6")
+        .arg(record.Incoming() ? QStringLiteral("in") : QStringLiteral("out"), record.CallingID(), record.CallingName(),
+             record.CalledId(), record.CalledName(), record.LastMsg().trimmed());
+}
+
+void ConsoleCallTable::AddRecord(const clsCallInfo& record)
+{
+    try {
+        modLog::WriteLog(QStringLiteral("Call table: ") + RowText(record));
+    } catch (...) {
+    }
+}
+
+void ConsoleCallTable::NewCallerInformation(const clsCaller& caller)
+{
+    try {
+        modLog::WriteLog(QStringLiteral("Call table: %1 is %2").arg(caller.PhoneNo(), caller.Name()));
+    } catch (...) {
+    }
+}

@@ -1,0 +1,531 @@
+#include "clsConnectionManager.h"
+
+#include "FrameCutter.h"
+#include "MorvekError.h"
+#include "TapiMonitor.h"
+#include "clsNetClient.h"
+#include "clsNetServer.h"
+#include "clsSettings.h"
+#include "modGlobals.h"
+#include "modHelper.h"
+#include "modLog.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkInterface>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+// Socket errors as the classic socket layer numbered them, so that the error lines read the same.
+int errorNumber(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return 10061;
+    case QAbstractSocket::RemoteHostClosedError:
+        return 10054;
+    case QAbstractSocket::HostNotFoundError:
+        return 11001;
+    case QAbstractSocket::SocketAccessError:
+        return 10013;
+    case QAbstractSocket::SocketResourceError:
+        return 10055;
+    case QAbstractSocket::SocketTimeoutError:
+        return 10060;
+    case QAbstractSocket::NetworkError:
+        return 10050;
+    case QAbstractSocket::AddressInUseError:
+        return 10048;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return 10049;
+    default:
+        return 10000 + static_cast<int>(error);
+    }
+}
+
+// Handlers of socket events never let an error reach the event loop.
+void logQuietly(int number, const QString& text)
+{
+    try {
+        modLog::LogError(number, text);
+    } catch (...) {
+    }
+}
+
+void writeLogQuietly(const QString& text)
+{
+    try {
+        modLog::WriteLog(text);
+    } catch (...) {
+    }
+}
+
+void logCurrentError(const QString& prefix)
+{
+    const ErrorInfo error = CurrentError();
+    logQuietly(error.number == 0 ? 51 : error.number, prefix + error.description);
+}
+
+int timerInterval()
+{
+    bool ok = false;
+    const int fromTest = qEnvironmentVariableIntValue(clsConnectionManager::kTimerVariable, &ok);
+    return ok && fromTest > 0 ? fromTest : clsConnectionManager::kTimerInterval;
+}
+
+} // namespace
+
+clsConnectionManager::clsConnectionManager(TapiMonitor& monitor)
+    : m_monitor(monitor)
+{
+    m_timer.setInterval(timerInterval());
+    connect(&m_timer, &QTimer::timeout, this, &clsConnectionManager::onTimer);
+}
+
+clsConnectionManager::~clsConnectionManager()
+{
+    StopNetwork();
+}
+
+QHostAddress clsConnectionManager::Plain(const QHostAddress& address)
+{
+    // A dual-stack listener reports IPv4 peers as ::ffff:a.b.c.d.
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4) : address;
+}
+
+void clsConnectionManager::loadAdmission()
+{
+    m_allowed.clear();
+    const QString configured = modGlobals::Settings()->AllowedClients().trimmed();
+    if (configured.isEmpty()) {
+        m_allowed << QHostAddress::parseSubnet(QStringLiteral("127.0.0.0/8"))
+                  << QHostAddress::parseSubnet(QStringLiteral("::1/128"));
+        const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+        for (const QNetworkInterface& interface : interfaces) {
+            for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+                if (entry.prefixLength() >= 0)
+                    m_allowed << qMakePair(entry.ip(), entry.prefixLength());
+            }
+        }
+        return;
+    }
+    const QStringList items = configured.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+    for (const QString& item : items) {
+        QPair<QHostAddress, int> subnet = QHostAddress::parseSubnet(item);
+        if (subnet.first.isNull()) {
+            const QHostAddress single(item);
+            if (single.isNull()) {
+                writeLogQuietly(QStringLiteral("AllowedClients: \"%1\" is no address or network; it is left out").arg(item));
+                continue;
+            }
+            subnet = qMakePair(single, single.protocol() == QAbstractSocket::IPv6Protocol ? 128 : 32);
+        }
+        m_allowed << subnet;
+    }
+}
+
+bool clsConnectionManager::IsAllowed(const QHostAddress& address) const
+{
+    const QHostAddress plain = Plain(address);
+    for (const auto& subnet : m_allowed) {
+        if (plain.isInSubnet(subnet))
+            return true;
+    }
+    return false;
+}
+
+void clsConnectionManager::StartNetWorking()
+{
+    const clsSettings& settings = *modGlobals::Settings();
+    if (!settings.UseNetwork())
+        return;
+    try {
+        if (settings.IsServer()) {
+            m_server = std::make_unique<clsNetServer>(m_monitor, *this);
+            loadAdmission();
+            m_listener = new QTcpServer(this);
+            connect(m_listener, &QTcpServer::newConnection, this, &clsConnectionManager::onConnectionRequest);
+            connect(m_listener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
+                logQuietly(errorNumber(error), QStringLiteral("SocketListener ") + m_listener->errorString());
+            });
+            m_listener->setMaxPendingConnections(64);
+            const QString listen = settings.ListenAddress().trimmed();
+            const QHostAddress address = listen.isEmpty() ? QHostAddress(QHostAddress::Any) : QHostAddress(listen);
+            if (address.isNull())
+                throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"),
+                                  QStringLiteral("ListenAddress \"%1\" is no address").arg(listen));
+            if (!m_listener->listen(address, static_cast<quint16>(settings.NetworkPort())))
+                throw MorvekError(errorNumber(m_listener->serverError()), QStringLiteral("MorvekTapiMonitor"),
+                                  QStringLiteral("Cannot listen on port %1: %2")
+                                      .arg(settings.NetworkPort())
+                                      .arg(m_listener->errorString()));
+        } else {
+            m_client = std::make_unique<clsNetClient>(m_monitor, *this);
+            if (!isConnectedToServer())
+                modLog::LogMsgBox(modHelper::FillTemplate(QStringLiteral("Cannot connect to server %s at port %s"),
+                                                          {settings.Server(), settings.NetworkPort()}),
+                                  vbCritical, modGlobals::kMsgBoxTitle);
+        }
+        m_timer.start();
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("OCX_StartNetWorking"));
+    }
+}
+
+void clsConnectionManager::StopNetwork()
+{
+    m_timer.stop();
+    if (!m_server && !m_client && !m_listener)
+        return;
+    writeLogQuietly(QStringLiteral("OCX: shutting down network services"));
+    if (m_client) {
+        if (m_clientSocket) {
+            m_clientSocket->disconnect(this);
+            m_clientSocket->abort();
+            delete m_clientSocket.data();
+        }
+        m_client.reset();
+    }
+    if (m_server || m_listener) {
+        if (m_listener) {
+            m_listener->close();
+            delete m_listener.data();
+        }
+        for (const auto& worker : m_workers) {
+            if (worker->socket) {
+                worker->socket->disconnect(this);
+                worker->socket->abort();
+                delete worker->socket.data();
+            }
+        }
+        m_server.reset();
+    }
+    m_workers.clear();
+    m_clientBuffer.Clear();
+}
+
+quint16 clsConnectionManager::ListeningPort() const
+{
+    return m_listener ? m_listener->serverPort() : 0;
+}
+
+int clsConnectionManager::ConnectedWorkers() const
+{
+    int count = 0;
+    for (const auto& worker : m_workers) {
+        if (worker->socket && worker->socket->state() == QAbstractSocket::ConnectedState)
+            ++count;
+    }
+    return count;
+}
+
+int clsConnectionManager::GetFreeWorker()
+{
+    try {
+        for (size_t i = 0; i < m_workers.size(); ++i) {
+            Worker& worker = *m_workers[i];
+            if (!worker.socket || worker.socket->state() == QAbstractSocket::UnconnectedState) {
+                if (worker.socket) {
+                    worker.socket->disconnect(this);
+                    worker.socket->deleteLater();
+                }
+                worker.socket = nullptr;
+                worker.tag.clear();
+                // A new peer never inherits what the last one left half sent.
+                worker.buffer.Clear();
+                return static_cast<int>(i);
+            }
+        }
+        m_workers.push_back(std::make_unique<Worker>());
+        return static_cast<int>(m_workers.size() - 1);
+    } catch (...) {
+        logCurrentError(QStringLiteral("frmOCX:GetFreeWorker "));
+        return -1;
+    }
+}
+
+void clsConnectionManager::onConnectionRequest()
+{
+    while (m_listener && m_listener->hasPendingConnections()) {
+        QTcpSocket* socket = m_listener->nextPendingConnection();
+        if (!socket)
+            return;
+        try {
+            const QString address = Plain(socket->peerAddress()).toString();
+            writeLogQuietly(QStringLiteral("Connection request from ") + address);
+            if (!IsAllowed(socket->peerAddress())) {
+                writeLogQuietly(QStringLiteral("Connection from %1 refused: the address is not among the allowed "
+                                               "clients")
+                                    .arg(address));
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            const int limit = modGlobals::Settings()->MaxConnections();
+            if (ConnectedWorkers() >= limit) {
+                writeLogQuietly(QStringLiteral("Connection from %1 refused: the limit of %2 connections is reached")
+                                    .arg(address)
+                                    .arg(limit));
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            const int index = GetFreeWorker();
+            if (index < 0) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            Worker* worker = m_workers[index].get();
+            socket->setParent(this);
+            worker->socket = socket;
+            worker->peer = address;
+            connect(socket, &QTcpSocket::readyRead, this, [this, worker] { onWorkerData(worker); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, worker] { onWorkerClosed(worker); });
+            connect(socket, &QTcpSocket::errorOccurred, this, [this, worker] { onWorkerError(worker); });
+            connect(socket, &QTcpSocket::bytesWritten, this, [socket](qint64 written) {
+                writeLogQuietly(QStringLiteral("Send-Data=%1/%2").arg(written).arg(socket->bytesToWrite()));
+            });
+            QCoreApplication::processEvents();
+            if (!worker->socket || !m_server)
+                continue;
+            if (m_server->AddClient(address)) {
+                writeLogQuietly(QStringLiteral("Connected to ") + address);
+                worker->tag = address;
+            } else {
+                worker->socket->close();
+            }
+        } catch (...) {
+            logCurrentError(QStringLiteral("SocketListener_ConnectionRequest "));
+        }
+    }
+}
+
+void clsConnectionManager::onWorkerData(Worker* worker)
+{
+    try {
+        QTcpSocket* socket = worker->socket;
+        if (!socket)
+            return;
+        writeLogQuietly(QStringLiteral("Receiving data from ") + worker->peer);
+        // Read in bounded pieces, cutting after each, so a buffer never holds more than one
+        // largest frame and one piece, whatever a peer sends.
+        while (socket->bytesAvailable() > 0) {
+            const QByteArray data = socket->read(kReadChunk);
+            if (data.isEmpty())
+                break;
+            modLog::TraceCommunication(false, worker->peer, data);
+            worker->buffer.Concat(data);
+            if (worker->cutting)
+                return; // the frame being handled further up takes the new data too
+            worker->cutting = true;
+            QByteArray flushed;
+            const auto outcome = FrameCutter::Cut(
+                worker->buffer,
+                [this, worker](const QByteArray& frame) {
+                    if (!m_server)
+                        return;
+                    QByteArray reply;
+                    if (m_server->Dispatch(frame, reply)) {
+                        modLog::TraceCommunication(true, worker->peer, reply);
+                        if (!reply.isEmpty() && worker->socket)
+                            worker->socket->write(reply);
+                    }
+                },
+                &flushed);
+            worker->cutting = false;
+            if (outcome == FrameCutter::Outcome::Flushed) {
+                writeLogQuietly(QStringLiteral("Server: Communication Error! Flushing buffers."));
+                writeLogQuietly(QStringLiteral("Server received:") + QString::fromLocal8Bit(flushed));
+            }
+        }
+    } catch (...) {
+        worker->cutting = false;
+        logCurrentError(QStringLiteral("socketWorker:DataArrival "));
+    }
+}
+
+void clsConnectionManager::onWorkerClosed(Worker* worker)
+{
+    try {
+        writeLogQuietly(QStringLiteral("Closing Connection to ") + worker->tag);
+        if (m_server && !worker->tag.isEmpty())
+            m_server->RemoveClient(worker->tag);
+    } catch (...) {
+    }
+}
+
+void clsConnectionManager::onWorkerError(Worker* worker)
+{
+    try {
+        if (!worker->socket || worker->socket->error() == QAbstractSocket::RemoteHostClosedError)
+            return; // the peer's close, handled as such
+        logQuietly(errorNumber(worker->socket->error()), worker->socket->errorString());
+        worker->buffer.Clear();
+    } catch (...) {
+        logCurrentError(QStringLiteral("socketWorker:Error "));
+    }
+}
+
+bool clsConnectionManager::isConnectedToServer()
+{
+    try {
+        if (m_clientSocket && m_clientSocket->state() == QAbstractSocket::ConnectedState)
+            return true;
+        if (!m_clientSocket) {
+            m_clientSocket = new QTcpSocket(this);
+            connect(m_clientSocket, &QTcpSocket::readyRead, this, &clsConnectionManager::onClientData);
+            connect(m_clientSocket, &QTcpSocket::errorOccurred, this, &clsConnectionManager::onClientError);
+        }
+        const clsSettings& settings = *modGlobals::Settings();
+        m_clientSocket->abort();
+        m_clientBuffer.Clear();
+        m_clientSocket->connectToHost(settings.Server(), static_cast<quint16>(settings.NetworkPort()));
+
+        // Wait, letting other events run, until connected, failed, stopped or 10 s have passed.
+        QElapsedTimer started;
+        started.start();
+        QPointer<QTcpSocket> socket = m_clientSocket;
+        for (;;) {
+            QEventLoop loop;
+            QTimer::singleShot(50, &loop, &QEventLoop::quit);
+            connect(socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+            connect(socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+            loop.exec();
+            if (modGlobals::ShuttingDown() || !socket)
+                return false;
+            const QAbstractSocket::SocketState state = socket->state();
+            if (state == QAbstractSocket::ConnectedState)
+                return true;
+            if (state == QAbstractSocket::UnconnectedState || started.elapsed() > kConnectWait) {
+                socket->abort();
+                writeLogQuietly(QStringLiteral("Error connecting to server!"));
+                return false;
+            }
+        }
+    } catch (...) {
+        logCurrentError(QStringLiteral("OCX:IsConnectedToServer "));
+        return false;
+    }
+}
+
+bool clsConnectionManager::ClientSendData(const QByteArray& pStrData)
+{
+    try {
+        if (!isConnectedToServer())
+            return false;
+        m_clientSocket->write(pStrData);
+        return true;
+    } catch (...) {
+        logCurrentError(QStringLiteral("OCX:ClientSendData "));
+        return false;
+    }
+}
+
+void clsConnectionManager::ServerBroadCast(const QByteArray& pStrBuf)
+{
+    for (const auto& worker : m_workers) {
+        try {
+            if (!worker->socket || worker->socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            writeLogQuietly(QStringLiteral("ServerBroadcast: sending data to ") + worker->peer);
+            worker->socket->write(pStrBuf);
+        } catch (...) {
+            logCurrentError(QStringLiteral("OCX:ServerBroadcast "));
+        }
+    }
+}
+
+void clsConnectionManager::onClientData()
+{
+    try {
+        if (!m_clientSocket)
+            return;
+        while (m_clientSocket && m_clientSocket->bytesAvailable() > 0) {
+            m_clientBuffer.Concat(m_clientSocket->read(kReadChunk));
+            if (m_clientCutting)
+                return;
+            cutClientBuffer();
+        }
+    } catch (...) {
+        m_clientCutting = false;
+        modLog::ReportError(QStringLiteral("SocketClient:DataArrival"));
+    }
+}
+
+void clsConnectionManager::cutClientBuffer()
+{
+    m_clientCutting = true;
+    QByteArray flushed;
+    const auto outcome = FrameCutter::Cut(
+        m_clientBuffer,
+        [this](const QByteArray& frame) {
+            if (m_client)
+                m_client->Dispatch(frame);
+        },
+        &flushed);
+    m_clientCutting = false;
+    if (outcome == FrameCutter::Outcome::Flushed) {
+        writeLogQuietly(QStringLiteral("Client: Communication Error! Flushing buffers."));
+        writeLogQuietly(QStringLiteral("Client received:") + QString::fromLocal8Bit(flushed));
+    }
+}
+
+void clsConnectionManager::onClientError()
+{
+    if (!m_clientSocket)
+        return;
+    logQuietly(errorNumber(m_clientSocket->error()), QStringLiteral("SocketClient ") + m_clientSocket->errorString());
+}
+
+void clsConnectionManager::onTimer()
+{
+    try {
+        if (m_client && modGlobals::Settings()->IsNetClient())
+            m_client->TestConnection();
+    } catch (...) {
+        logCurrentError(QStringLiteral("OCX:Timer "));
+    }
+}
+
+void clsConnectionManager::BroadcastCallingInfo(const clsCallInfo& record)
+{
+    if (m_server)
+        m_server->BroadcastCallingInfo(record);
+}
+
+void clsConnectionManager::CallInfoChanged(const clsCallInfo& record)
+{
+    if (m_client)
+        m_client->CallInfoChanged(record);
+}
+
+void clsConnectionManager::GetRecentCalls()
+{
+    if (m_client)
+        m_client->GetRecentCalls();
+}
+
+void clsConnectionManager::RequestCallerInfo(const QString& pStrPhoneNo)
+{
+    if (m_client)
+        m_client->RequestCallerInfo(pStrPhoneNo);
+}
+
+void clsConnectionManager::NewCallerInfo(const clsCaller& pClsCaller)
+{
+    if (m_client)
+        m_client->NewCallerInfo(pClsCaller);
+}
+
+void clsConnectionManager::BroadcastCallerInformation(const clsCaller& pClsCaller)
+{
+    if (m_server)
+        m_server->BroadcastCallerInformation(pClsCaller);
+}

@@ -1,0 +1,167 @@
+#include "clsNetClient.h"
+
+#include "TapiMonitor.h"
+#include "clsCallInfo.h"
+#include "clsCaller.h"
+#include "clsConnectionManager.h"
+#include "clsSettings.h"
+#include "iCallTable.h"
+#include "modGlobals.h"
+#include "modLog.h"
+
+clsNetClient::clsNetClient(TapiMonitor& monitor, clsConnectionManager& connections)
+    : m_monitor(monitor)
+    , m_connections(connections)
+{
+}
+
+void clsNetClient::send(qint32 command, const QByteArray& payload)
+{
+    clsNetworkMsg message;
+    message.SetMsgType(clsNetworkMsg::mtRequest);
+    message.SetCommandNumber(command);
+    message.SetVarData(payload);
+    const QByteArray frame = message.Message();
+    if (!frame.isEmpty())
+        m_connections.ClientSendData(frame);
+}
+
+void clsNetClient::GetRecentCalls()
+{
+    m_connected = m_connections.isConnectedToServer();
+    m_historyReceived = false;
+    if (!m_connected)
+        return;
+    m_request.SetMsgType(clsNetworkMsg::mtRequest);
+    m_request.SetCommandNumber(100);
+    m_request.SetVarData(QByteArray::number(modGlobals::Settings()->ReadOldCalls()));
+    m_connections.ClientSendData(m_request.Message());
+}
+
+void clsNetClient::TestConnection()
+{
+    m_connected = m_connections.isConnectedToServer();
+    if (m_connected && !m_historyReceived)
+        GetRecentCalls();
+}
+
+void clsNetClient::CallInfoChanged(const clsCallInfo& pClsCallinfo)
+{
+    try {
+        send(200, pClsCallinfo.Serialize(true).toLocal8Bit());
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetClient:CallInfoChanged"));
+    }
+}
+
+void clsNetClient::RequestCallerInfo(const QString& pStrPhoneNo)
+{
+    try {
+        send(310, pStrPhoneNo.toLocal8Bit());
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetClient:RequestCallerInfo"));
+    }
+}
+
+void clsNetClient::NewCallerInfo(const clsCaller& pClsCaller)
+{
+    try {
+        send(300, pClsCaller.Serialize().toLocal8Bit());
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetClient:RequestCallerInfo"));
+    }
+}
+
+bool clsNetClient::Dispatch(const QByteArray& pStrMsg)
+{
+    try {
+        clsNetworkMsg message;
+        message.SetMessage(pStrMsg);
+        const QString frame = QString::fromLocal8Bit(pStrMsg);
+        switch (message.MsgType()) {
+        case clsNetworkMsg::mtResult:
+            if (message.CommandNumber() == 100) {
+                modLog::WriteLog(QStringLiteral("NetClient: receiving recent calls"));
+                RecRecentCalls(message.VarData());
+            } else if (message.CommandNumber() == 310) {
+                modLog::WriteLog(QStringLiteral("NetClient: receiving caller info"));
+                CallerInfo(message.VarData());
+            } else {
+                modLog::WriteLog(QStringLiteral("NetClient: Message type result, received unexpected data: ") + frame);
+                return false;
+            }
+            return true;
+        case clsNetworkMsg::mtBroadcast:
+            if (message.CommandNumber() == 200) {
+                CallingInfo(message.VarData());
+            } else if (message.CommandNumber() == 300) {
+                CallerInfo(message.VarData());
+            } else {
+                modLog::WriteLog(QStringLiteral("NetClient: Message type broadcast, received unexpected data: ") +
+                                 frame);
+                return false;
+            }
+            return true;
+        case clsNetworkMsg::mtRequest:
+            modLog::WriteLog(QStringLiteral("NetClient: Message type request, unexpected data: ") + frame);
+            return false;
+        default:
+            modLog::WriteLog(QStringLiteral("NetClient: Message type unknown: ") + frame);
+            return false;
+        }
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetClient:Dispatch"));
+        return false;
+    }
+}
+
+void clsNetClient::RecRecentCalls(const QByteArray& payload)
+{
+    try {
+        const QList<QByteArray> pieces = payload.split('\n');
+        clsCallInfo record;
+        iCallTable* table = TapiMonitor::CallTable();
+        // A line ends with CR LF; what follows the last line end is no line.
+        QByteArray line;
+        for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
+            line += pieces[i];
+            if (!line.endsWith('\r')) {
+                line += '\n'; // a lone LF inside a line
+                continue;
+            }
+            line.chop(1);
+            record.Deserialize(QString::fromLocal8Bit(line));
+            if (table && table->Exists())
+                table->AddRecord(record);
+            line.clear();
+        }
+        m_historyReceived = true;
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetClient:RecRecentCalls"));
+    }
+}
+
+void clsNetClient::CallingInfo(const QByteArray& payload)
+{
+    try {
+        auto record = std::make_shared<clsCallInfo>();
+        record->Deserialize(QString::fromLocal8Bit(payload), true);
+        if (record->Owner() == modGlobals::InstanceId())
+            return; // our own call, echoed by the server
+        record->Setsource(eS_FromServer);
+        m_monitor.CallChanged(record);
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetClient:CallingInfo"));
+    }
+}
+
+void clsNetClient::CallerInfo(const QByteArray& payload)
+{
+    try {
+        clsCaller caller;
+        caller.Deserialize(QString::fromLocal8Bit(payload));
+        m_monitor.CallerInfoChanged(caller);
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetClient:CallerInfo"));
+    }
+}

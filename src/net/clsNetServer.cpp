@@ -1,0 +1,179 @@
+#include "clsNetServer.h"
+
+#include "TapiMonitor.h"
+#include "TextConvert.h"
+#include "clsCallInfo.h"
+#include "clsCaller.h"
+#include "clsConnectionManager.h"
+#include "clsIdentification.h"
+#include "clsNetworkMsg.h"
+#include "clsSettings.h"
+#include "clsStringConcat.h"
+#include "modFile.h"
+#include "modGlobals.h"
+#include "modHelper.h"
+#include "modLog.h"
+
+clsNetServer::clsNetServer(TapiMonitor& monitor, clsConnectionManager& connections)
+    : m_monitor(monitor)
+    , m_connections(connections)
+{
+}
+
+bool clsNetServer::Dispatch(const QByteArray& pStrMsg, QByteArray& pStrResult)
+{
+    pStrResult.clear();
+    try {
+        clsNetworkMsg request;
+        request.SetMessage(pStrMsg);
+        if (request.MsgError() != clsNetworkMsg::meNone)
+            return false;
+        clsNetworkMsg answer;
+        answer.SetMsgType(clsNetworkMsg::mtResult);
+        answer.SetCommandNumber(request.CommandNumber());
+        switch (request.CommandNumber()) {
+        case 100:
+            modLog::WriteLog(QStringLiteral("NetServer: retreiving recent calls for client"));
+            answer.SetVarData(GetRecentCalls(request.VarData()));
+            pStrResult = answer.Message();
+            break;
+        case 200:
+            modLog::WriteLog(QStringLiteral("Netserver: receiving calling info"));
+            CallingInfo(request.VarData());
+            break;
+        case 300:
+            modLog::WriteLog(QStringLiteral("Netserver: receiving caller info"));
+            CallerInfo(request.VarData());
+            break;
+        case 310: {
+            modLog::WriteLog(QStringLiteral("Netserver: client requests caller info"));
+            const QString number = QString::fromLocal8Bit(request.VarData());
+            clsIdentification* book = m_monitor.PhoneBook();
+            const QString name = book ? book->Info(number) : QString();
+            if (!name.isEmpty()) {
+                answer.SetVarData(clsCaller(number, name).Serialize().toLocal8Bit());
+                pStrResult = answer.Message();
+            }
+            break;
+        }
+        default:
+            modLog::LogError(static_cast<int>(0x80040001),
+                             modHelper::FillTemplate(QStringLiteral("Dispatch '%s' : Unknow command!"),
+                                                     {request.CommandNumber()}));
+            pStrResult = answer.Message();
+            break;
+        }
+        return true;
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetWorker:DispatchMsg"));
+        pStrResult.clear();
+        return true;
+    }
+}
+
+QByteArray clsNetServer::GetRecentCalls(const QByteArray& pStrData)
+{
+    clsStringConcat history;
+    try {
+        const clsSettings& settings = *modGlobals::Settings();
+        const QString wanted = QString::fromLatin1(pStrData);
+        if (!FileExists(settings.FileSaveCalls()) || !TextConvert::isNumber(wanted) ||
+            TextConvert::toInt32(wanted) <= 0)
+            return {};
+        QList<QByteArray> lines = ReadLastLines(settings.FileSaveCalls(), settings.ReadOldCalls());
+        // A frame carries at most 999,984 bytes: a history that would not fit loses its oldest lines.
+        qint64 size = 0;
+        qsizetype first = lines.size();
+        while (first > 0 && size + lines[first - 1].size() + 2 <= clsNetworkMsg::kMaxPayloadLength) {
+            --first;
+            size += lines[first].size() + 2;
+        }
+        for (qsizetype i = first; i < lines.size(); ++i) {
+            history.Concat(lines[i]);
+            history.Concat("\r\n", 2);
+        }
+        return history.Value();
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetServer:GetRecentCalls"));
+        return history.Value();
+    }
+}
+
+void clsNetServer::CallingInfo(const QByteArray& pStrData)
+{
+    try {
+        auto record = std::make_shared<clsCallInfo>();
+        record->Deserialize(QString::fromLocal8Bit(pStrData), true);
+        record->Setsource(eS_Network);
+        m_monitor.CallChanged(record);
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetServer:CallingInfo"));
+    }
+}
+
+void clsNetServer::CallerInfo(const QByteArray& pStrData)
+{
+    try {
+        clsCaller caller;
+        caller.Deserialize(QString::fromLocal8Bit(pStrData));
+        m_monitor.CallerInfoChanged(caller);
+        if (clsIdentification* book = m_monitor.PhoneBook())
+            book->SetInfo(caller.PhoneNo(), caller.Name());
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetServer:CallerInfo"));
+    }
+}
+
+void clsNetServer::broadcast(qint32 command, const QByteArray& payload)
+{
+    clsNetworkMsg message;
+    message.SetCommandNumber(command);
+    message.SetMsgType(clsNetworkMsg::mtBroadcast);
+    message.SetVarData(payload);
+    const QByteArray frame = message.Message();
+    if (!frame.isEmpty())
+        m_connections.ServerBroadCast(frame);
+}
+
+void clsNetServer::BroadcastCallingInfo(const clsCallInfo& pClsCallinfo)
+{
+    try {
+        broadcast(200, pClsCallinfo.Serialize(true).toLocal8Bit());
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetServer:BroadcastCallingInfo"));
+    }
+}
+
+void clsNetServer::BroadcastCallerInformation(const clsCaller& pClsCaller)
+{
+    try {
+        broadcast(300, pClsCaller.Serialize().toLocal8Bit());
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetServer:BroadcastCallingInfo"));
+    }
+}
+
+bool clsNetServer::AddClient(const QString& pStrIP)
+{
+    try {
+        if (m_clients.contains(pStrIP))
+            return true;
+        m_clients.append(pStrIP);
+        modLog::WriteLog(modHelper::FillTemplate(QStringLiteral("NetServer: Client %s accepted"), {pStrIP}));
+        return true;
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("NetServer:AddClient"));
+        return false;
+    }
+}
+
+void clsNetServer::RemoveClient(const QString& pStrIP)
+{
+    try {
+        modLog::WriteLog(QStringLiteral("Before ") + QString::number(m_clients.size()));
+        m_clients.removeAll(pStrIP);
+        modLog::WriteLog(modHelper::FillTemplate(QStringLiteral("NetServer: Client %s removed, %s clients remaining"),
+                                                 {pStrIP, m_clients.size()}));
+    } catch (...) {
+    }
+}
