@@ -1,0 +1,332 @@
+#include "MonitorFixture.h"
+#include "SimExchange.h"
+#include "TapiMonitor.h"
+#include "clsConnectionManager.h"
+#include "clsIdentification.h"
+#include "clsNetClient.h"
+#include "clsNetServer.h"
+#include "clsNetworkMsg.h"
+#include "clsSettings.h"
+#include "modGlobals.h"
+#include "modHelper.h"
+#include "mvkghlp.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+QByteArray frame(int command, int type, const QByteArray& payload)
+{
+    clsNetworkMsg msg;
+    msg.SetCommandNumber(command);
+    msg.SetMsgType(type);
+    msg.SetVarData(payload);
+    return msg.Message();
+}
+
+void setting(const QString& name, const QString& value)
+{
+    reg_SaveSettingString(clsSettings::kKeyPath, name, value);
+}
+
+QByteArray callsLine(int i)
+{
+    return QStringLiteral("20110315143005\t20110315143105\t1\t\t\t%1\t\t0\tCall finished \t1").arg(i).toLocal8Bit();
+}
+
+void writeCallsFile(int lines)
+{
+    QFile file(modHelper::PrivateFolder() + QStringLiteral("Calls.TXT"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < lines; ++i)
+        file.write(callsLine(i) + "\r\n");
+}
+
+// Reads whole frames from a socket, as a peer would.
+QList<QByteArray> readFrames(QTcpSocket& socket, int count, int timeout = 5000)
+{
+    QByteArray buffer;
+    QList<QByteArray> frames;
+    QElapsedTimer timer;
+    timer.start();
+    while (frames.size() < count && timer.elapsed() < timeout) {
+        if (socket.bytesAvailable() == 0)
+            QTest::qWait(10);
+        buffer += socket.readAll();
+        while (buffer.size() >= 11) {
+            const int length = clsNetworkMsg::AnnouncedLength(buffer.left(11));
+            if (length <= 0 || buffer.size() < length)
+                break;
+            frames << buffer.left(length);
+            buffer.remove(0, length);
+        }
+    }
+    return frames;
+}
+
+clsConnectionManager& connections(MonitorFixture& f)
+{
+    return *dynamic_cast<clsConnectionManager*>(f.monitor().Network());
+}
+
+// A monitor in the server role on an ephemeral port of 127.0.0.1.
+void startServer(MonitorFixture& f)
+{
+    setting(QStringLiteral("UseNetwork"), QStringLiteral("1"));
+    setting(QStringLiteral("IsServer"), QStringLiteral("1"));
+    setting(QStringLiteral("NetworkPort"), QStringLiteral("0"));
+    setting(QStringLiteral("ListenAddress"), QStringLiteral("127.0.0.1"));
+    f.start();
+}
+
+} // namespace
+
+class TestNetSides : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void serverDispatch_data();
+    void serverDispatch();
+    void serverOverTcp();
+    void sameAddressTwice();
+    void refusedAddress();
+    void connectionLimit();
+    void clientDispatch();
+    void clientPhoneBookAsksTheServer();
+};
+
+void TestNetSides::serverDispatch_data()
+{
+    QTest::addColumn<int>("callsLines");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("parsed");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("logged");
+    QByteArray last100;
+    for (int i = 150; i < 250; ++i)
+        last100 += callsLine(i) + "\r\n";
+    QTest::newRow("history: the server's last ReadOldCalls lines")
+        << 250 << frame(100, 1, "50") << true << frame(100, 2, last100) << "NetServer: retreiving recent calls for client";
+    QTest::newRow("history with payload 0") << 250 << frame(100, 1, "0") << true << QByteArray("010010000150100")
+                                            << "NetServer: retreiving recent calls for client";
+    QTest::newRow("history without a calls file") << 0 << frame(100, 1, "50") << true << QByteArray("010010000150100")
+                                                  << "NetServer: retreiving recent calls for client";
+    QTest::newRow("name known") << 0 << frame(310, 1, "0301234") << true << frame(310, 2, "0301234\tAnna Berg")
+                                << "Netserver: client requests caller info";
+    QTest::newRow("name unknown") << 0 << frame(310, 1, "999") << true << QByteArray()
+                                  << "Netserver: client requests caller info";
+    QTest::newRow("unknown command") << 0 << frame(150, 1, "x") << true << QByteArray("015010000150150")
+                                     << "ERR -2147221503 Dispatch '150' : Unknow command!";
+    QTest::newRow("bad trailer") << 0 << QByteArray("0100000001750" "0101") << false << QByteArray() << "";
+    QTest::newRow("type not examined") << 0 << frame(310, 3, "0301234") << true << frame(310, 2, "0301234\tAnna Berg")
+                                       << "Netserver: client requests caller info";
+}
+
+void TestNetSides::serverDispatch()
+{
+    QFETCH(int, callsLines);
+    QFETCH(QByteArray, request);
+    QFETCH(bool, parsed);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, logged);
+    MonitorFixture f;
+    setting(QStringLiteral("ReadOldCalls"), QStringLiteral("100"));
+    if (callsLines > 0)
+        writeCallsFile(callsLines);
+    startServer(f);
+    f.table.records.clear();
+    f.monitor().PhoneBook()->SetInfo(QStringLiteral("0301234"), QStringLiteral("Anna Berg"));
+    f.clearLog();
+    QByteArray answer = "stale";
+    QCOMPARE(connections(f).Server()->Dispatch(request, answer), parsed);
+    QCOMPARE(answer, reply);
+    QCOMPARE(f.log(), logged.isEmpty() ? QStringList() : QStringList{logged});
+}
+
+void TestNetSides::serverOverTcp()
+{
+    MonitorFixture f;
+    startServer(f);
+    QTcpSocket a;
+    a.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
+    QVERIFY(a.waitForConnected(5000));
+    QTRY_COMPARE(connections(f).Server()->ClientCount(), 1);
+    QTRY_VERIFY(f.log().contains(QStringLiteral("Connected to 127.0.0.1")));
+
+    // A name from the client: shown, stored, and broadcast to every client, the sender included.
+    // A call from the client: shown and broadcast, not written. Both in one piece.
+    clsCallInfo call;
+    call.SetOwner(QStringLiteral("{CLIENT-A}"));
+    call.SetLineState(ls_Offering);
+    call.SetCallingID(QStringLiteral("0301234"));
+    a.write(frame(300, 1, "0301234\tAnna Berg") + frame(200, 1, call.Serialize(true).toLocal8Bit()));
+    const QList<QByteArray> received = readFrames(a, 2);
+    QCOMPARE(received.size(), 2);
+    QCOMPARE(received[0], frame(300, 3, "0301234\tAnna Berg"));
+    clsNetworkMsg echo;
+    echo.SetMessage(received[1]);
+    QCOMPARE(echo.CommandNumber(), 200);
+    QCOMPARE(echo.MsgType(), int(clsNetworkMsg::mtBroadcast));
+    QVERIFY(echo.VarData().contains("{CLIENT-A}"));
+    QCOMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("0301234")), QStringLiteral("Anna Berg"));
+    QVERIFY(f.table.callers.contains(QStringLiteral("0301234\tAnna Berg")));
+    QCOMPARE(f.table.records.size(), 1);
+    QVERIFY(!QFile::exists(modGlobals::Settings()->FileSaveCalls()));
+
+    // The server's own calls go out too.
+    const qint32 handle = f.exchange().Offer(0);
+    Q_UNUSED(handle)
+    QCOMPARE(readFrames(a, 1).size(), 1);
+
+    // A broadcast with no client connected sends nothing and logs nothing.
+    a.disconnectFromHost();
+    QTRY_COMPARE(connections(f).Server()->ClientCount(), 0);
+    QVERIFY(f.log().contains(QStringLiteral("Closing Connection to 127.0.0.1")));
+    QVERIFY(f.log().contains(QStringLiteral("NetServer: Client 127.0.0.1 removed, 0 clients remaining")));
+    f.clearLog();
+    f.exchange().Offer(1);
+    for (const QString& line : f.log())
+        QVERIFY2(!line.startsWith(QLatin1String("ServerBroadcast")), qPrintable(line));
+}
+
+void TestNetSides::sameAddressTwice()
+{
+    MonitorFixture f;
+    startServer(f);
+    QTcpSocket first;
+    QTcpSocket second;
+    first.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
+    second.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
+    QVERIFY(first.waitForConnected(5000) && second.waitForConnected(5000));
+    QTRY_COMPARE(connections(f).ConnectedWorkers(), 2);
+    QCOMPARE(f.log().count(QStringLiteral("NetServer: Client 127.0.0.1 accepted")), 1);
+    QCOMPARE(connections(f).Server()->ClientCount(), 1);
+    // Both connections are served.
+    f.exchange().Offer(0);
+    QCOMPARE(readFrames(first, 1).size(), 1);
+    QCOMPARE(readFrames(second, 1).size(), 1);
+    // Closing one removes the address although the other still runs.
+    first.disconnectFromHost();
+    QTRY_COMPARE(connections(f).Server()->ClientCount(), 0);
+    QCOMPARE(connections(f).ConnectedWorkers(), 1);
+    // The closed worker is reused by the next client.
+    QTcpSocket third;
+    third.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
+    QVERIFY(third.waitForConnected(5000));
+    QTRY_COMPARE(connections(f).ConnectedWorkers(), 2);
+    QCOMPARE(connections(f).WorkerCount(), 2);
+}
+
+void TestNetSides::refusedAddress()
+{
+    MonitorFixture f;
+    setting(QStringLiteral("AllowedClients"), QStringLiteral("10.9.9.0/24, 192.0.2.7"));
+    startServer(f);
+    QVERIFY(!connections(f).IsAllowed(QHostAddress(QStringLiteral("127.0.0.1"))));
+    QVERIFY(connections(f).IsAllowed(QHostAddress(QStringLiteral("10.9.9.200"))));
+    QVERIFY(connections(f).IsAllowed(QHostAddress(QStringLiteral("::ffff:192.0.2.7"))));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
+    QVERIFY(socket.waitForConnected(5000));
+    QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState); // closed by the server
+    QVERIFY(f.log().contains(QStringLiteral("Connection from 127.0.0.1 refused: the address is not among the allowed clients")));
+    QCOMPARE(connections(f).Server()->ClientCount(), 0);
+    QVERIFY(!f.log().contains(QStringLiteral("NetServer: Client 127.0.0.1 accepted")));
+}
+
+void TestNetSides::connectionLimit()
+{
+    MonitorFixture f;
+    setting(QStringLiteral("MaxConnections"), QStringLiteral("2"));
+    startServer(f);
+    QTcpSocket sockets[3];
+    for (QTcpSocket& socket : sockets) {
+        socket.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
+        QVERIFY(socket.waitForConnected(5000));
+        QTest::qWait(50);
+    }
+    QTRY_COMPARE(sockets[2].state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(connections(f).ConnectedWorkers(), 2);
+    QVERIFY(f.log().contains(QStringLiteral("Connection from 127.0.0.1 refused: the limit of 2 connections is reached")));
+}
+
+void TestNetSides::clientDispatch()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    MonitorFixture f;
+    setting(QStringLiteral("UseNetwork"), QStringLiteral("1"));
+    setting(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    setting(QStringLiteral("NetworkPort"), QString::number(server.serverPort()));
+    setting(QStringLiteral("ReadOldCalls"), QStringLiteral("42"));
+    f.start();
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket* peer = server.nextPendingConnection();
+    // The history is asked for at start, with the client's ReadOldCalls.
+    QCOMPARE(readFrames(*peer, 1), QList<QByteArray>{frame(100, 1, "42")});
+    clsNetClient* client = connections(f).Client();
+    QVERIFY(client->isConnected());
+    QVERIFY(!client->HistoryReceived());
+
+    clsCallInfo own;
+    own.SetLineState(ls_Offering); // Owner: this instance
+    clsCallInfo other;
+    other.SetOwner(QStringLiteral("{ANOTHER}"));
+    other.SetLineState(ls_Offering);
+    f.clearLog();
+    const QByteArray request = frame(100, 1, "x");
+    const QByteArray badTrailer = "0100000001750" "0101";
+    const QByteArray unexpected = frame(150, 2, QByteArray());
+    peer->write(frame(100, 2, callsLine(1) + "\r\n" + callsLine(2) + "\r\n") + frame(200, 3, own.Serialize(true).toLocal8Bit()) +
+                frame(200, 3, other.Serialize(true).toLocal8Bit()) + frame(300, 3, "555\tBert") +
+                frame(310, 2, "666\tCarla") + request + unexpected + badTrailer + "01000abcdef0100");
+    QTRY_VERIFY(f.log().contains(QStringLiteral("Client: Communication Error! Flushing buffers.")));
+    QVERIFY(client->HistoryReceived());
+    QCOMPARE(f.table.records.size(), 3); // two history lines and the other instance's call
+    QVERIFY(f.table.records[2].contains(QLatin1String("{ANOTHER}")));
+    QCOMPARE(f.table.callers, (QStringList{QStringLiteral("555\tBert"), QStringLiteral("666\tCarla")}));
+    const QStringList log = f.log();
+    QVERIFY(log.contains(QStringLiteral("NetClient: receiving recent calls")));
+    QVERIFY(log.contains(QStringLiteral("NetClient: receiving caller info")));
+    QVERIFY(log.contains(QStringLiteral("NetClient: Message type request, unexpected data: ") + QString::fromLatin1(request)));
+    QVERIFY(log.contains(QStringLiteral("NetClient: Message type result, received unexpected data: ") +
+                         QString::fromLatin1(unexpected)));
+    QVERIFY(log.contains(QStringLiteral("NetClient: Message type unknown: ") + QString::fromLatin1(badTrailer)));
+    QVERIFY(log.contains(QStringLiteral("Client received:01000abcdef0100")));
+}
+
+void TestNetSides::clientPhoneBookAsksTheServer()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    MonitorFixture f;
+    setting(QStringLiteral("UseNetwork"), QStringLiteral("1"));
+    setting(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    setting(QStringLiteral("NetworkPort"), QString::number(server.serverPort()));
+    setting(QStringLiteral("ReadOldCalls"), QStringLiteral("0"));
+    setting(QStringLiteral("SendTapiInfoToServer"), QStringLiteral("1"));
+    f.start();
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket* peer = server.nextPendingConnection();
+    QCOMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("555")), QString());
+    f.monitor().PhoneBook()->SetInfo(QStringLiteral("666"), QStringLiteral("Carla"));
+    // A call on this workstation's line goes to the server; its calling number is asked for.
+    const qint32 handle = f.exchange().Offer(0);
+    f.exchange().CallerId(handle, QStringLiteral("777"), QString());
+    const QList<QByteArray> frames = readFrames(*peer, 5);
+    QCOMPARE(frames.size(), 5);
+    QCOMPARE(frames[0], frame(310, 1, "555"));
+    QCOMPARE(frames[1], frame(300, 1, "666\tCarla"));
+    QCOMPARE(frames[2].left(5), QByteArray("02000"));
+    QCOMPARE(frames[3], frame(310, 1, "777"));
+    QCOMPARE(frames[4].left(5), QByteArray("02000"));
+    QVERIFY(f.table.callers.isEmpty()); // a name entered here shows when the server's broadcast arrives
+    QVERIFY(!QFile::exists(modGlobals::Settings()->FileSaveCalls()));
+}
+
+QTEST_GUILESS_MAIN(TestNetSides)
+#include "TestNetSides.moc"
