@@ -110,21 +110,23 @@ QByteArray CommunicationTraceLine(const QDateTime& when, bool sent, const QStrin
 void WriteLog(const QString& pStrText)
 {
     const clsSettings* settings = modGlobals::Settings();
-    const QString line = LogLine(Clock::Now(), pStrText);
     State& s = state();
+    const bool toWindow = settings && !modGlobals::ShuttingDown() && settings->LogWindow();
+    const bool toFile = settings && settings->LogFile() && !settings->LogFileName().isEmpty();
+    if (!s.echo && !toWindow && !toFile)
+        return; // nobody reads it: not even the date is formatted
+    const QString line = LogLine(Clock::Now(), pStrText);
     if (s.echo) {
         std::fputs(line.toLocal8Bit().constData(), stderr);
         std::fputc('\n', stderr);
     }
-    if (!settings)
-        return;
-    if (!modGlobals::ShuttingDown() && settings->LogWindow()) {
+    if (toWindow) {
         if (!s.traceWindow && s.traceFactory)
             s.traceWindow = s.traceFactory();
         if (s.traceWindow)
             s.traceWindow->AddLine(line);
     }
-    if (settings->LogFile() && !settings->LogFileName().isEmpty())
+    if (toFile)
         appendToFile(settings->LogFileName(), line.toLocal8Bit() + "\r\n");
 }
 

@@ -225,6 +225,16 @@ int clsConnectionManager::ConnectedWorkers() const
     return count;
 }
 
+QList<QTcpSocket*> clsConnectionManager::ConnectedSockets() const
+{
+    QList<QTcpSocket*> sockets;
+    for (const auto& worker : m_workers) {
+        if (worker->socket && worker->socket->state() == QAbstractSocket::ConnectedState)
+            sockets << worker->socket.data();
+    }
+    return sockets;
+}
+
 int clsConnectionManager::GetFreeWorker()
 {
     try {

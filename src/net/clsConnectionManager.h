@@ -55,6 +55,8 @@ public:
     quint16 ListeningPort() const;
     int WorkerCount() const { return static_cast<int>(m_workers.size()); }
     int ConnectedWorkers() const;
+    // The connected workers' sockets (for the benchmark's plain loop).
+    QList<QTcpSocket*> ConnectedSockets() const;
 
     // The server's admission rule.
     bool IsAllowed(const QHostAddress& address) const;
