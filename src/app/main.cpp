@@ -9,6 +9,8 @@
 
 #ifdef MORVEK_WITH_UI
 #include "MessageBoxPresenter.h"
+#include "frmCallTable.h"
+#include "frmTrace.h"
 
 #include <QApplication>
 #endif
@@ -169,15 +171,20 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    // Without windows the log goes to standard error and the call table's rows are log lines.
+    ConsoleCallTable console;
 #ifdef MORVEK_WITH_UI
     MessageBoxPresenter boxes;
-    if (windows)
+    std::unique_ptr<CallTableHost> callTable;
+    if (windows) {
+        QApplication::setQuitOnLastWindowClosed(false); // the call table's final close ends the program
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/morvek-tapi-monitor.svg")));
         modLog::SetMessagePresenter(&boxes);
+        frmTrace::InstallFactory();
+        callTable = std::make_unique<CallTableHost>();
+    }
 #endif
-    // Until the windows come, every start runs like the headless server: log lines on standard
-    // error, and the call table's rows among them.
-    ConsoleCallTable console;
-    if (parser.isSet(headless) || !windows || !TapiMonitor::CallTable()) {
+    if (!windows) {
         modLog::SetEchoToStandardError(true);
         TapiMonitor::SetCallTable(&console);
     }
@@ -200,6 +207,9 @@ int main(int argc, char* argv[])
     });
     const int result = app->exec();
     monitor.reset();
+#ifdef MORVEK_WITH_UI
+    callTable.reset();
+#endif
     TapiMonitor::SetCallTable(nullptr);
     modLog::SetMessagePresenter(nullptr);
     return result;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QVariant>
+
+#include <array>
+
+class clsCallInfo;
+
+// The call table's row store: one row per call, newest on top (row 0), ten columns of which the
+// view shows nine (column 9 is the call's ID, the row's key). A call is found by its ID; an update
+// signals only its row; a call without information loses its row; the store is cut to half its
+// limit at once when it grows past MaxCallLines, which is the only time the view re-reads it all.
+class CallTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CallTableModel)
+
+public:
+    enum Column {
+        colInOut,
+        colStart,
+        colEnd,
+        colLocalNumber,
+        colLocalName,
+        colRemoteNumber,
+        colRemoteName,
+        colMessage,
+        colDuration,
+        colId,
+        kColumns
+    };
+
+    explicit CallTableModel(QObject* parent = nullptr);
+    ~CallTableModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Adds or updates the call's row; the row it is in afterwards, or -1 when it has none.
+    int AddRecord(const clsCallInfo& call, qint32 maxCallLines);
+    // Puts the name into every row whose local or remote number is the number; true when a cell changed.
+    bool NewCallerInformation(const QString& number, const QString& name);
+    // The stored value of a cell (as the row store holds it, before display formatting).
+    QVariant Value(int row, int column) const;
+    int RowOf(const QString& id) const;
+
+    // The display formats.
+    static QString FormatDuration(qint64 seconds);
+
+private:
+    struct Row
+    {
+        quint64 serial = 0; // rows are in falling serial order: newest first
+        std::array<QVariant, kColumns> cells;
+    };
+
+    void reindex();
+
+    QList<Row> m_rows;
+    QHash<QString, quint64> m_serialOf; // ID -> serial
+    quint64 m_nextSerial = 1;
+};

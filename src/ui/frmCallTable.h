@@ -1,0 +1,107 @@
+#pragma once
+
+#include "iCallTable.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class CallTableModel;
+class QAction;
+class QLabel;
+class QMenu;
+class QTableView;
+class QTimer;
+class clsMsgHook;
+class clsSystray;
+
+// The main window "Morvek TAPI Monitor": one row per call, newest on top, kept current as calls
+// ring, connect and end. It minimises itself after a while without activity, parks in the tray
+// when the settings say so and comes back on a new call or a click on its tray icon.
+class frmCallTable : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmCallTable)
+
+public:
+    inline static const QString kHomepage = QStringLiteral("https://www.morvek.com/");
+    inline static const QString kSupportAddress = QStringLiteral("support@morvek.com");
+
+    explicit frmCallTable(QWidget* parent = nullptr);
+    ~frmCallTable() override;
+
+    void AddRecord(const clsCallInfo& call);
+    void NewCallerInformation(const clsCaller& caller);
+
+    void ResetInactivity();
+    void GotoSystray();
+    void ActivateEx();
+    void CallBackRemote();
+    void EditNamesInfo(bool remote);
+    // The one-second timer's work, also for tests.
+    void Tick();
+    void ShowNetworkStatus();
+
+    // True while shown (normal, maximised or minimised to the taskbar); false in the tray.
+    bool IsShown() const { return m_shown; }
+    CallTableModel* Model() const { return m_model; }
+    QTableView* Grid() const { return m_grid; }
+    clsSystray* Tray() const { return m_tray.get(); }
+    QString StatusText(int panel) const;
+    QAction* Action(const QString& key) const;
+    QMenu* PopupMenu() const { return m_popup; }
+    // Unloads the window without the final close (the monitor's HideCallTable).
+    void Unload();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildMenus();
+    void firstActivation();
+    void layoutGrid();
+    void onHookBefore(qint32& uMsg, qint32& wParam, qint32& lParam, qint32& retVal);
+    int currentRow() const;
+
+    CallTableModel* m_model;
+    QTableView* m_grid;
+    QMenu* m_popup = nullptr;
+    QTimer* m_timer1;
+    QTimer* m_timer2;
+    std::array<QLabel*, 5> m_panels{};
+    std::unique_ptr<clsSystray> m_tray;
+    clsMsgHook* m_hook;
+    QHash<QString, QAction*> m_actions;
+    QDateTime m_lastActivity;
+    QDateTime m_lastStatusRefresh;
+    bool m_shown = false;
+    bool m_busy = false;
+    bool m_activated = false;
+    bool m_unloading = false;
+};
+
+// Makes and holds the call table window for the monitor.
+class CallTableHost : public iCallTable
+{
+public:
+    CallTableHost();
+    ~CallTableHost() override;
+
+    bool Exists() const override;
+    void Create() override;
+    void MakeVisible() override;
+    void RestoreAndRaise() override;
+    void Unload() override;
+    void AddRecord(const clsCallInfo& record) override;
+    void NewCallerInformation(const clsCaller& caller) override;
+
+    frmCallTable* Window() const { return m_window; }
+
+private:
+    QPointer<frmCallTable> m_window;
+};

@@ -1,0 +1,134 @@
+#include "frmTrace.h"
+
+#include "TraceModel.h"
+#include "clsSettings.h"
+#include "modGlobals.h"
+#include "modWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QStyle>
+#include <QTableView>
+
+frmTrace::frmTrace(QWidget* parent)
+    : QMainWindow(parent)
+    , m_model(new TraceModel(this))
+    , m_grid(new QTableView(this))
+    , m_layoutMenu(new QMenu(QStringLiteral("&Layout"), this))
+{
+    setObjectName(QStringLiteral("frmTrace"));
+    setWindowTitle(kCaption);
+    try {
+        QFont font(QStringLiteral("Verdana"));
+        font.setPointSizeF(8.25);
+        setFont(font);
+        m_grid->setModel(m_model);
+        m_grid->horizontalHeader()->setStretchLastSection(true);
+        m_grid->verticalHeader()->hide();
+        m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_grid->setWordWrap(false);
+        setCentralWidget(m_grid);
+
+        QStyle* style = QApplication::style();
+        QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+        // Printing and export come with the grid services.
+        file->addAction(style->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("&Print"))
+            ->setEnabled(false);
+        file->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("E&xport"))->setEnabled(false);
+        file->addSeparator();
+        connect(file->addAction(style->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Exit")),
+                &QAction::triggered, this, &QWidget::hide);
+
+        m_layoutMenu->addAction(QStringLiteral("&Column Order"))->setEnabled(false);
+        m_layoutMenu->addAction(QStringLiteral("&Edit Layout"))->setEnabled(false);
+        connect(m_layoutMenu->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Save Layout")),
+                &QAction::triggered, this, &frmTrace::saveLayout);
+        m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            if (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+                return;
+            m_layoutMenu->popup(m_grid->viewport()->mapToGlobal(at));
+        });
+
+        // The size limits: at least 2000 x 2000 twips, at most 32000 pixels.
+        setMinimumSize(modWindow::TwipsToPixels(this, 2000, true), modWindow::TwipsToPixels(this, 2000, false));
+        setMaximumSize(32000, 32000);
+        resize(modWindow::TwipsToPixels(this, 7965, true), modWindow::TwipsToPixels(this, 4605, false));
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("Trace:Load"));
+    }
+}
+
+frmTrace::~frmTrace()
+{
+    modLog::TraceWindowDestroyed();
+}
+
+void frmTrace::InstallFactory()
+{
+    modLog::SetTraceWindowFactory([] {
+        auto* window = new frmTrace;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        return static_cast<iTraceWindow*>(window);
+    });
+}
+
+void frmTrace::AddLine(const QString& line)
+{
+    try {
+        const clsSettings* settings = modGlobals::Settings();
+        m_model->AddLine(line, settings ? settings->MaxTraceLines() : 5000);
+        m_grid->setCurrentIndex(m_model->index(m_model->rowCount() - 1, 0));
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("RaruDozeruv:AddLine"));
+    }
+}
+
+void frmTrace::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_activated)
+        return;
+    m_activated = true;
+    try {
+        modWindow::LoadGridLayout(m_grid, QStringLiteral("Trace"), QStringLiteral("Default"));
+        modWindow::LoadWinPosSize(this);
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("Trace:Activate"));
+    }
+}
+
+void frmTrace::closeEvent(QCloseEvent* event)
+{
+    if (m_unloading) {
+        event->accept();
+        return;
+    }
+    // The user only hides the trace window; it keeps receiving lines.
+    event->ignore();
+    hide();
+}
+
+void frmTrace::Unload()
+{
+    m_unloading = true;
+    try {
+        modWindow::StoreWinPosSize(this);
+    } catch (...) {
+    }
+    close();
+    deleteLater();
+}
+
+void frmTrace::saveLayout()
+{
+    try {
+        modWindow::SaveGridLayout(m_grid);
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("Trace:mLayout"));
+    }
+}

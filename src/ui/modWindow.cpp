@@ -1,0 +1,258 @@
+#include "modWindow.h"
+
+#include "MorvekError.h"
+#include "modFile.h"
+#include "modHelper.h"
+#include "modLog.h"
+#include "mvkghlp.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTableView>
+#include <QUrl>
+#include <QWidget>
+
+namespace modWindow {
+
+namespace {
+
+InputBoxFunction g_inputBox;
+
+constexpr const char* kLayoutFileProperty = "morvekLayoutFile";
+constexpr const char* kLayoutNameProperty = "morvekLayoutName";
+
+double dotsPerInch(const QWidget* window, bool horizontal)
+{
+    const QScreen* screen = window && window->screen() ? window->screen() : nullptr;
+    if (!screen)
+        return 96.0;
+    const double dpi = horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
+    return dpi > 0 ? dpi : 96.0;
+}
+
+QJsonObject readLayouts(const QString& path)
+{
+    if (!FileExists(path))
+        return {};
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(ReadWholeFile(path), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw MorvekError(MorvekError::TypeMismatch, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("The layout file %1 is damaged: %2").arg(path, error.errorString()));
+    return document.object();
+}
+
+QJsonObject layoutOf(const QTableView* grid)
+{
+    const QHeaderView* header = grid->horizontalHeader();
+    QJsonArray columns;
+    for (int logical = 0; logical < header->count(); ++logical) {
+        columns.append(QJsonObject{{QStringLiteral("column"), logical},
+                                   {QStringLiteral("position"), header->visualIndex(logical)},
+                                   {QStringLiteral("width"), header->sectionSize(logical)},
+                                   {QStringLiteral("hidden"), header->isSectionHidden(logical)}});
+    }
+    return QJsonObject{{QStringLiteral("columns"), columns},
+                       {QStringLiteral("rowHeight"), grid->verticalHeader()->defaultSectionSize()},
+                       {QStringLiteral("gridLines"), grid->showGrid()}};
+}
+
+void applyLayout(QTableView* grid, const QJsonObject& layout)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const QJsonArray columns = layout.value(QStringLiteral("columns")).toArray();
+    for (const QJsonValue& value : columns) {
+        const QJsonObject column = value.toObject();
+        const int logical = column.value(QStringLiteral("column")).toInt(-1);
+        if (logical < 0 || logical >= header->count())
+            continue;
+        header->setSectionHidden(logical, column.value(QStringLiteral("hidden")).toBool());
+        const int width = column.value(QStringLiteral("width")).toInt();
+        if (width > 0)
+            header->resizeSection(logical, width);
+        const int position = column.value(QStringLiteral("position")).toInt(-1);
+        if (position >= 0 && position < header->count())
+            header->moveSection(header->visualIndex(logical), position);
+    }
+    const int rowHeight = layout.value(QStringLiteral("rowHeight")).toInt();
+    if (rowHeight > 0)
+        grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    if (layout.contains(QStringLiteral("gridLines")))
+        grid->setShowGrid(layout.value(QStringLiteral("gridLines")).toBool());
+}
+
+} // namespace
+
+int PixelsToTwips(const QWidget* window, int pixels, bool horizontal)
+{
+    return qRound(pixels * 1440.0 / dotsPerInch(window, horizontal));
+}
+
+int TwipsToPixels(const QWidget* window, int twips, bool horizontal)
+{
+    return qRound(twips * dotsPerInch(window, horizontal) / 1440.0);
+}
+
+void StoreWinPosSize(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    try {
+        modHelper::WinPos pos;
+        pos.state = window->isMaximized() ? modHelper::WinPos::Maximized : modHelper::WinPos::Normal;
+        const QRect place = window->normalGeometry().isValid() ? window->normalGeometry() : window->geometry();
+        pos.left = PixelsToTwips(window, place.x(), true);
+        pos.top = PixelsToTwips(window, place.y(), false);
+        pos.width = PixelsToTwips(window, place.width(), true);
+        pos.height = PixelsToTwips(window, place.height(), false);
+        reg_SaveSettingString(modHelper::kWinPosKey, window->windowTitle(),
+                              modHelper::WinPosText(pos, window->isMinimized()));
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("Helper:StoreWinPosSize:") + window->objectName());
+    }
+}
+
+void LoadWinPosSize(QWidget* window)
+{
+    if (!window)
+        return;
+    try {
+        const std::optional<modHelper::WinPos> pos =
+            modHelper::ParseWinPos(reg_GetSettingString(modHelper::kWinPosKey, window->windowTitle(), QString()));
+        if (!pos)
+            return;
+        if (pos->state == modHelper::WinPos::Maximized) {
+            window->setWindowState(window->windowState() | Qt::WindowMaximized);
+            return;
+        }
+        window->setWindowState(window->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+        window->setGeometry(TwipsToPixels(window, pos->left, true), TwipsToPixels(window, pos->top, false),
+                            TwipsToPixels(window, pos->width, true), TwipsToPixels(window, pos->height, false));
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("Helper:StoreWinPosSize:") + window->objectName());
+    }
+}
+
+QString LayoutFile(const QString& gridName)
+{
+    return modHelper::PrivateFolder() + gridName + QStringLiteral(".Layout");
+}
+
+void LoadGridLayout(QTableView* grid, const QString& gridName, const QString& layoutName)
+{
+    if (!grid)
+        return;
+    try {
+        const QString path = LayoutFile(gridName);
+        grid->setProperty(kLayoutFileProperty, path);
+        grid->setProperty(kLayoutNameProperty, layoutName);
+        if (!FileExists(path))
+            return;
+        const QJsonObject layouts = readLayouts(path).value(QStringLiteral("layouts")).toObject();
+        for (auto it = layouts.constBegin(); it != layouts.constEnd(); ++it) {
+            if (it.key().compare(layoutName, Qt::CaseInsensitive) == 0) {
+                applyLayout(grid, it.value().toObject());
+                return;
+            }
+        }
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("Helper:LoadGridLayout:") + gridName);
+    }
+}
+
+void SaveGridLayout(QTableView* grid)
+{
+    const QString path = grid->property(kLayoutFileProperty).toString();
+    const QString name = grid->property(kLayoutNameProperty).toString();
+    if (path.isEmpty() || name.isEmpty())
+        throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("The grid has no layout file"));
+    QJsonObject document;
+    try {
+        document = readLayouts(path);
+    } catch (const MorvekError&) {
+        // A damaged file is replaced by one that holds this layout.
+    }
+    QJsonObject layouts = document.value(QStringLiteral("layouts")).toObject();
+    for (const QString& key : layouts.keys()) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            layouts.remove(key);
+    }
+    layouts.insert(name, layoutOf(grid));
+    document.insert(QStringLiteral("layouts"), layouts);
+    const QByteArray content = QJsonDocument(document).toJson();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
+        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+}
+
+QStringList LayoutNames(const QString& gridName, bool withInternal)
+{
+    QStringList names;
+    const QJsonObject layouts = readLayouts(LayoutFile(gridName)).value(QStringLiteral("layouts")).toObject();
+    for (const QString& key : layouts.keys()) {
+        if (withInternal || !key.startsWith(u'$'))
+            names << key;
+    }
+    return names;
+}
+
+bool ShellOpen(const QString& target)
+{
+    return QDesktopServices::openUrl(QUrl::fromUserInput(target, QDir::currentPath(), QUrl::AssumeLocalFile));
+}
+
+QString MailToAddress(const QString& address, const QString& subject, const QString& body, const QString& copy,
+                      const QString& blindCopy)
+{
+    QString mail = QStringLiteral("mailto:") + address;
+    if (!subject.isEmpty())
+        mail += QStringLiteral("?Subject=") + subject;
+    if (!body.isEmpty())
+        mail += QStringLiteral("&Body=") + body;
+    if (!copy.isEmpty())
+        mail += QStringLiteral("&Cc=") + copy;
+    if (!blindCopy.isEmpty())
+        mail += QStringLiteral("&Bcc=") + blindCopy;
+    return mail;
+}
+
+int OpenMailTo(const QString& address, const QString& subject, const QString& body, const QString& copy,
+               const QString& blindCopy, QWidget*)
+{
+    return QDesktopServices::openUrl(QUrl(MailToAddress(address, subject, body, copy, blindCopy))) ? 33 : 2;
+}
+
+void SetShowInTaskbar(QWidget* window, bool show)
+{
+    if (!window)
+        return;
+    window->hide();
+    // A tool window gets no taskbar entry on the desktops we know (it is what the flag means to them).
+    window->setWindowFlag(Qt::Tool, !show);
+    window->show();
+}
+
+std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& proposal)
+{
+    if (g_inputBox)
+        return g_inputBox(prompt, title, proposal);
+    bool ok = false;
+    const QString answer = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, proposal, &ok);
+    return ok ? std::optional<QString>(answer) : std::nullopt;
+}
+
+void SetInputBox(InputBoxFunction box)
+{
+    g_inputBox = std::move(box);
+}
+
+} // namespace modWindow

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QTableView;
+class QWidget;
+
+// The window side of the helpers: window places in the settings store, the grid layout files,
+// the desktop's open and mail handlers, the taskbar button, and the input box.
+namespace modWindow {
+
+// Twips (1/1440 inch) on the window's screen.
+int PixelsToTwips(const QWidget* window, int pixels, bool horizontal);
+int TwipsToPixels(const QWidget* window, int twips, bool horizontal);
+
+// Stores state|left|top|width|height under the window's caption (empty while minimised); only a
+// visible window is stored.
+void StoreWinPosSize(QWidget* window);
+// Restores what StoreWinPosSize kept: maximised only, or normal at the stored place.
+void LoadWinPosSize(QWidget* window);
+
+// The grid's layout file is <private folder><gridName>.Layout; the named layout is loaded when
+// the file holds it (names compared without case), else the grid keeps its design.
+void LoadGridLayout(QTableView* grid, const QString& gridName, const QString& layoutName);
+// Stores the grid's current layout in its file under its current layout name.
+void SaveGridLayout(QTableView* grid);
+// The layout names in a grid's file; names starting with "$" are internal and left out unless asked for.
+QStringList LayoutNames(const QString& gridName, bool withInternal = false);
+QString LayoutFile(const QString& gridName);
+
+// Opens a document, an address or a program with the desktop's handler.
+bool ShellOpen(const QString& target);
+// "mailto:" with the parts given, inserted as they are; a result above 32 means success.
+int OpenMailTo(const QString& address, const QString& subject, const QString& body = {}, const QString& copy = {},
+               const QString& blindCopy = {}, QWidget* owner = nullptr);
+QString MailToAddress(const QString& address, const QString& subject, const QString& body = {},
+                      const QString& copy = {}, const QString& blindCopy = {});
+// Gives the window a taskbar button or takes it away; the window is visible afterwards.
+void SetShowInTaskbar(QWidget* window, bool show);
+
+// The input box: prompt, title and proposed answer; nothing when cancelled. Tests install their own.
+using InputBoxFunction = std::function<std::optional<QString>(const QString& prompt, const QString& title,
+                                                              const QString& proposal)>;
+std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& proposal);
+void SetInputBox(InputBoxFunction box);
+
+} // namespace modWindow
