@@ -169,7 +169,10 @@ void frmCallTable::buildMenus()
     add(file, QStringLiteral("export"), QStringLiteral("E&xport"), QKeySequence(Qt::CTRL | Qt::Key_X), 1, [] {})
         ->setEnabled(false);
     file->addSeparator();
-    add(file, QStringLiteral("exit"), QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q), 2, [this] { close(); });
+    add(file, QStringLiteral("exit"), QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q), 2, [this] {
+        m_exiting = true;
+        close();
+    });
 
     QMenu* layout = menuBar()->addMenu(QStringLiteral("&Layout"));
     add(layout, QStringLiteral("columnorder"), QStringLiteral("&Column order"), {}, 10, [] {})->setEnabled(false);
@@ -474,7 +477,7 @@ void frmCallTable::EditNamesInfo(bool remote)
 
 void frmCallTable::closeEvent(QCloseEvent* event)
 {
-    if (!m_unloading && automationStart() && event->spontaneous()) {
+    if (!m_unloading && !m_exiting && automationStart()) {
         // Started for an application: the close box only hides the table.
         event->ignore();
         hide();

@@ -83,6 +83,7 @@ private:
     bool m_busy = false;
     bool m_activated = false;
     bool m_unloading = false;
+    bool m_exiting = false;
 };
 
 // Makes and holds the call table window for the monitor.

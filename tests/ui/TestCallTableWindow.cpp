@@ -1,0 +1,234 @@
+#include "CallTableModel.h"
+#include "MonitorFixture.h"
+#include "SimExchange.h"
+#include "SimLineProvider.h"
+#include "frmOCX.h"
+#include "TapiMonitor.h"
+#include "clsIdentification.h"
+#include "clsMsgHook.h"
+#include "clsSettings.h"
+#include "clsSystray.h"
+#include "frmCallTable.h"
+#include "modGlobals.h"
+#include "modWindow.h"
+#include "mvkghlp.h"
+
+#include <QAction>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+void setting(const QString& name, const QString& value)
+{
+    reg_SaveSettingString(clsSettings::kKeyPath, name, value);
+}
+
+// A monitor with the real call table window.
+struct WindowFixture
+{
+    explicit WindowFixture(TapiMonitor::StartKind startKind = TapiMonitor::StartKind::User)
+        : kind(startKind)
+    {
+    }
+    frmCallTable& start()
+    {
+        host = std::make_unique<CallTableHost>();
+        monitor = std::make_unique<TapiMonitor>(kind);
+        monitor->ShowCallTable();
+        QTest::qWait(10);
+        return *host->Window();
+    }
+    ~WindowFixture()
+    {
+        host.reset();
+        monitor.reset();
+    }
+    SimExchange& exchange()
+    {
+        return *static_cast<SimLineProvider*>(monitor->Host()->Provider())->Exchange();
+    }
+
+    MonitorFixture base;
+    TapiMonitor::StartKind kind;
+    std::unique_ptr<CallTableHost> host;
+    std::unique_ptr<TapiMonitor> monitor;
+};
+
+} // namespace
+
+class TestCallTableWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void windowAsDesigned();
+    void inactivity_data();
+    void inactivity();
+    void neverMinimisesWithInactiveTimeZero();
+    void editNamesUpdatesEveryRowOfTheNumber();
+    void callRemoteNumberNeedsARow();
+    void networkStatus();
+    void closeEndsAUserStart();
+    void closeOnlyHidesAnAutomationStart();
+};
+
+void TestCallTableWindow::windowAsDesigned()
+{
+    WindowFixture f;
+    frmCallTable& window = f.start();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Morvek TAPI Monitor"));
+    QVERIFY(window.IsShown());
+    QCOMPARE(window.StatusText(4), QStringLiteral("V") + modGlobals::AppVersion().section(u'.', 0, 1) +
+                                       QStringLiteral(" Build:") + modGlobals::AppVersion().section(u'.', 2));
+    QVERIFY(window.Grid()->isColumnHidden(CallTableModel::colId));
+    QCOMPARE(window.Action(QStringLiteral("call"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    QCOMPARE(window.Action(QStringLiteral("user"))->text(), QStringLiteral("Edit remote name"));
+    QStringList tips;
+    for (QAction* action : window.findChildren<QAction*>()) {
+        if (!action->objectName().isEmpty())
+            tips << action->objectName() + QLatin1Char('=') + action->toolTip();
+    }
+    QVERIFY2(tips.contains(QStringLiteral("call=Ring remote number")), qPrintable(tips.join(u',')));
+    QVERIFY(tips.contains(QStringLiteral("User=Edit remote party information")));
+    // Calls of the monitor arrive as rows, newest on top.
+    f.exchange().Offer(0);
+    f.exchange().Offer(1);
+    QCOMPARE(window.Model()->rowCount(), 2);
+    QCOMPARE(window.Grid()->currentIndex().row(), 0);
+}
+
+void TestCallTableWindow::inactivity_data()
+{
+    QTest::addColumn<QString>("toTray");
+    QTest::addColumn<QString>("popUp");
+    QTest::addColumn<bool>("parked");      // after 61 s without activity
+    QTest::addColumn<bool>("backOnACall"); // after a new call
+    QTest::newRow("tray, pop up") << "1" << "1" << true << true;
+    QTest::newRow("tray, no pop up") << "1" << "0" << true << false;
+    QTest::newRow("taskbar") << "0" << "1" << false << false;
+}
+
+void TestCallTableWindow::inactivity()
+{
+    QFETCH(QString, toTray);
+    QFETCH(QString, popUp);
+    QFETCH(bool, parked);
+    QFETCH(bool, backOnACall);
+    WindowFixture f;
+    setting(QStringLiteral("MinimizeToTray"), toTray);
+    setting(QStringLiteral("PopUpOnNewCall"), popUp);
+    frmCallTable& window = f.start();
+    f.base.process.clock.Advance(60);
+    window.Tick();
+    QVERIFY(!window.isMinimized()); // 60 s is not more than 60 s
+    f.base.process.clock.Advance(1);
+    window.Tick();
+    QTRY_COMPARE(!window.IsShown(), parked);
+    QCOMPARE(window.Tray() != nullptr, parked);
+    if (!parked)
+        QVERIFY(window.isMinimized());
+
+    f.exchange().Offer(0);
+    QCOMPARE(window.IsShown() && window.Tray() == nullptr, backOnACall || !parked);
+    if (!parked) {
+        QVERIFY(window.isMinimized()); // a call does not bring back a window minimised to the taskbar
+        return;
+    }
+    if (!backOnACall) {
+        // A right click on the tray icon does nothing; a left click brings it back.
+        MsgHookProc::SendWindowMessage(&window, clsSystray::kNotifyMessage, 1, 517);
+        QVERIFY(!window.IsShown());
+        MsgHookProc::SendWindowMessage(&window, clsSystray::kNotifyMessage, 1, 514);
+    }
+    QVERIFY(window.IsShown());
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.Tray());
+}
+
+void TestCallTableWindow::neverMinimisesWithInactiveTimeZero()
+{
+    WindowFixture f;
+    setting(QStringLiteral("InactiveTime"), QStringLiteral("0"));
+    frmCallTable& window = f.start();
+    f.base.process.clock.Advance(100000);
+    window.Tick();
+    QVERIFY(!window.isMinimized());
+    QVERIFY(window.IsShown());
+}
+
+void TestCallTableWindow::editNamesUpdatesEveryRowOfTheNumber()
+{
+    WindowFixture f;
+    frmCallTable& window = f.start();
+    QStringList prompts;
+    modWindow::SetInputBox([&](const QString& prompt, const QString&, const QString& proposal) {
+        prompts << prompt + QLatin1Char('|') + proposal;
+        return std::optional<QString>(QStringLiteral("Anna Berg"));
+    });
+    window.EditNamesInfo(true); // no current row: nothing
+    QVERIFY(prompts.isEmpty());
+    const qint32 in = f.exchange().Offer(0);
+    f.exchange().CallerId(in, QStringLiteral("0301234"), QString());
+    f.exchange().DialOut(1, QStringLiteral("0301234")); // the outgoing call's called number: remote too
+    const qint32 local = f.exchange().Offer(2);
+    f.exchange().CalledId(local, QStringLiteral("0301234"), QString()); // here it is the local number
+    window.Grid()->setCurrentIndex(window.Model()->index(2, 0));
+    window.EditNamesInfo(true);
+    modWindow::SetInputBox({});
+    QCOMPARE(prompts, QStringList{QStringLiteral("Enter new caller information for number '0301234'|")});
+    QCOMPARE(f.monitor->PhoneBook()->Info(QStringLiteral("0301234")), QStringLiteral("Anna Berg"));
+    const CallTableModel& model = *window.Model();
+    QCOMPARE(model.Value(0, CallTableModel::colLocalName).toString(), QStringLiteral("Anna Berg"));
+    QCOMPARE(model.Value(2, CallTableModel::colRemoteName).toString(), QStringLiteral("Anna Berg"));
+}
+
+void TestCallTableWindow::callRemoteNumberNeedsARow()
+{
+    WindowFixture f;
+    frmCallTable& window = f.start();
+    window.Grid()->setCurrentIndex({});
+    window.Action(QStringLiteral("call"))->trigger();
+    QCOMPARE(f.base.process.presenter.messages.size(), 1);
+    QCOMPARE(f.base.process.presenter.messages[0].text, QStringLiteral("Please select a row!"));
+    QCOMPARE(f.base.process.presenter.messages[0].title, QStringLiteral("MORVEK Line Monitor"));
+}
+
+void TestCallTableWindow::networkStatus()
+{
+    WindowFixture f;
+    setting(QStringLiteral("UseNetwork"), QStringLiteral("1"));
+    setting(QStringLiteral("IsServer"), QStringLiteral("1"));
+    setting(QStringLiteral("NetworkPort"), QStringLiteral("0"));
+    setting(QStringLiteral("ListenAddress"), QStringLiteral("127.0.0.1"));
+    frmCallTable& window = f.start();
+    window.Tick();
+    QCOMPARE(window.StatusText(3), QStringLiteral("0 clients are connected"));
+}
+
+void TestCallTableWindow::closeEndsAUserStart()
+{
+    WindowFixture f;
+    frmCallTable& window = f.start();
+    QPointer<frmCallTable> tracked = &window;
+    window.Action(QStringLiteral("exit"))->trigger();
+    QVERIFY(!f.monitor->Host()); // the monitor has stopped
+    QTRY_VERIFY(!tracked);
+    QVERIFY(!f.host->Exists());
+}
+
+void TestCallTableWindow::closeOnlyHidesAnAutomationStart()
+{
+    WindowFixture f(TapiMonitor::StartKind::Automation);
+    frmCallTable& window = f.start();
+    window.close(); // the close box
+    QVERIFY(!window.isVisible());
+    QVERIFY(f.monitor->CallTableVisible()); // still loaded
+    QVERIFY(f.monitor->Host());
+    // The monitor keeps telling the table of calls.
+    f.exchange().Offer(0);
+    QCOMPARE(window.Model()->rowCount(), 1);
+}
+
+QTEST_MAIN(TestCallTableWindow)
+#include "TestCallTableWindow.moc"
