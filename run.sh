@@ -10,6 +10,13 @@ ensure_packages "${BUILD_PACKAGES[@]}"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEK_TESTS=OFF >/dev/null
 cmake --build build-run -j2
-# The windows have not landed yet: the monitor runs headless, its log on standard error.
-[ $# -eq 0 ] && set -- --headless --demo
+# On a desktop the call table opens; without a display the monitor runs headless, its log and
+# its call table's rows on standard error.
+if [ $# -eq 0 ]; then
+    if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        set -- --demo
+    else
+        set -- --headless --demo
+    fi
+fi
 exec ./build-run/bin/morvek-tapi-monitor "$@"

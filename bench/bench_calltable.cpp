@@ -4,9 +4,9 @@
 //
 //   bench_calltable
 #include "CallTableModel.h"
+#include "TraceModel.h"
 #include "clsCallInfo.h"
 #include "frmTrace.h"
-#include "TraceModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -102,9 +102,10 @@ int main(int argc, char* argv[])
     timer.start();
     constexpr int kLines = 100000;
     for (int i = 0; i < kLines; ++i) {
-        trace.AddLine(QStringLiteral("12/12/26 22:50:%1 65537 Simulated line 1 Caller ID Number: 0301234567 Caller ÌD Name: %2")
-                          .arg(i % 60, 2, 10, QLatin1Char('0'))
-                          .arg(i));
+        trace.AddLine(
+            QStringLiteral("12/12/26 22:50:%1 65537 Simulated line 1 Caller ID Number: 0301234567 Caller ÌD Name: %2")
+                .arg(i % 60, 2, 10, QLatin1Char('0'))
+                .arg(i));
         if (i % 100 == 0)
             QApplication::processEvents(); // the window paints as it would between events
     }

@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             },
             nullptr);
         clientBuffer.Concat(bytes, static_cast<qsizetype>(length));
-        FrameCutter::Cut(clientBuffer, [&](const QByteArray& frame) { world.client->Dispatch(frame); }, nullptr);
+        FrameCutter::Cut(
+            clientBuffer, [&](const QByteArray& frame) { world.client->Dispatch(frame); }, nullptr);
         largest = std::max({largest, serverBuffer.Length(), clientBuffer.Length()});
     }
     if (largest > clsNetworkMsg::kMaxFrameLength + 64)

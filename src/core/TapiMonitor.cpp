@@ -2,8 +2,8 @@
 
 #include "MorvekError.h"
 #include "clsCallInfos.h"
-#include "clsConnectionManager.h"
 #include "clsCaller.h"
+#include "clsConnectionManager.h"
 #include "clsIdentification.h"
 #include "clsMakeCall.h"
 #include "clsSettings.h"

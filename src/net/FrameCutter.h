@@ -11,7 +11,8 @@ class clsStringConcat;
 // byte chunks can be fed in directly.
 namespace FrameCutter {
 
-enum class Outcome {
+enum class Outcome
+{
     Waiting, // the rest of the buffer is no whole frame yet
     Flushed  // a header without a usable length: the buffer was emptied
 };

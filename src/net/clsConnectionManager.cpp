@@ -121,7 +121,8 @@ void clsConnectionManager::loadAdmission()
         if (subnet.first.isNull()) {
             const QHostAddress single(item);
             if (single.isNull()) {
-                writeLogQuietly(QStringLiteral("AllowedClients: \"%1\" is no address or network; it is left out").arg(item));
+                writeLogQuietly(
+                    QStringLiteral("AllowedClients: \"%1\" is no address or network; it is left out").arg(item));
                 continue;
             }
             subnet = qMakePair(single, single.protocol() == QAbstractSocket::IPv6Protocol ? 128 : 32);

@@ -12,8 +12,7 @@
 clsNetClient::clsNetClient(TapiMonitor& monitor, clsConnectionManager& connections)
     : m_monitor(monitor)
     , m_connections(connections)
-{
-}
+{}
 
 void clsNetClient::send(qint32 command, const QByteArray& payload)
 {

@@ -17,8 +17,7 @@
 clsNetServer::clsNetServer(TapiMonitor& monitor, clsConnectionManager& connections)
     : m_monitor(monitor)
     , m_connections(connections)
-{
-}
+{}
 
 bool clsNetServer::Dispatch(const QByteArray& pStrMsg, QByteArray& pStrResult)
 {
@@ -57,9 +56,9 @@ bool clsNetServer::Dispatch(const QByteArray& pStrMsg, QByteArray& pStrResult)
             break;
         }
         default:
-            modLog::LogError(static_cast<int>(0x80040001),
-                             modHelper::FillTemplate(QStringLiteral("Dispatch '%s' : Unknow command!"),
-                                                     {request.CommandNumber()}));
+            modLog::LogError(
+                static_cast<int>(0x80040001),
+                modHelper::FillTemplate(QStringLiteral("Dispatch '%s' : Unknow command!"), {request.CommandNumber()}));
             pStrResult = answer.Message();
             break;
         }

@@ -8,15 +8,14 @@
 
 namespace {
 
-const char* const kCaptions[] = {"In/Out",      "Start",      "End",         "Local Number", "Local Name",
+const char* const kCaptions[] = {"In/Out",        "Start",       "End",         "Local Number", "Local Name",
                                  "Remote Number", "Remote Name", "PBX Message", "Duration",     "ID"};
 
 } // namespace
 
 CallTableModel::CallTableModel(QObject* parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
 CallTableModel::~CallTableModel() = default;
 

@@ -19,7 +19,8 @@ class CallTableModel : public QAbstractTableModel
     Q_DISABLE_COPY_MOVE(CallTableModel)
 
 public:
-    enum Column {
+    enum Column
+    {
         colInOut,
         colStart,
         colEnd,

@@ -2,8 +2,7 @@
 
 TraceModel::TraceModel(QObject* parent)
     : QAbstractListModel(parent)
-{
-}
+{}
 
 int TraceModel::rowCount(const QModelIndex& parent) const
 {

@@ -13,8 +13,7 @@ WindowMessageEvent::WindowMessageEvent(qint32 msg, qint32 w, qint32 l)
     , message(msg)
     , wParam(w)
     , lParam(l)
-{
-}
+{}
 
 QEvent::Type WindowMessageEvent::EventType()
 {
@@ -42,7 +41,7 @@ QObject* filterOf(int index);
 
 struct Table
 {
-    std::vector<HookSlot> slots; // index 0 unused: slots count from 1
+    std::vector<HookSlot> slots;       // index 0 unused: slots count from 1
     QHash<QWidget*, int> slotOfWindow; // slots above 9
     std::vector<std::unique_ptr<QObject>> fixedFilters;
     std::unique_ptr<QObject> sharedFilter;
@@ -96,8 +95,7 @@ class FixedProcedure : public QObject
 public:
     explicit FixedProcedure(int index)
         : m_index(index)
-    {
-    }
+    {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != WindowMessageEvent::EventType())
@@ -177,8 +175,8 @@ void UnhookSlot(int index)
         // The shared procedure stays on a window that another high slot still hooks.
         const bool sharedStillUsed =
             index > kFixedSlots && std::count_if(t.slotOfWindow.cbegin(), t.slotOfWindow.cend(), [&](int other) {
-                return other != index && t.slots[other].window == slot.window;
-            }) > 0;
+                                       return other != index && t.slots[other].window == slot.window;
+                                   }) > 0;
         if (!sharedStillUsed)
             slot.window->removeEventFilter(filterOf(index));
     }
@@ -210,8 +208,7 @@ qint32 SendWindowMessage(QWidget* window, qint32 message, qint32 wParam, qint32 
 
 clsMsgHook::clsMsgHook(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 clsMsgHook::~clsMsgHook()
 {

@@ -121,7 +121,8 @@ frmCallTable::frmCallTable(QWidget* parent)
             statusBar()->addWidget(m_panels[i], i == 4 ? 1 : 0);
         }
         const QStringList version = modGlobals::AppVersion().split(u'.');
-        m_panels[3]->setText(QStringLiteral("V%1.%2 Build:%3").arg(version.value(0), version.value(1), version.value(2)));
+        m_panels[3]->setText(
+            QStringLiteral("V%1.%2 Build:%3").arg(version.value(0), version.value(1), version.value(2)));
 
         m_timer1->setInterval(1000);
         connect(m_timer1, &QTimer::timeout, this, &frmCallTable::Tick);
@@ -164,10 +165,10 @@ void frmCallTable::buildMenus()
     };
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    add(file, QStringLiteral("print"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), 0, [] {})
-        ->setEnabled(false); // printing and export come with the grid services
-    add(file, QStringLiteral("export"), QStringLiteral("E&xport"), QKeySequence(Qt::CTRL | Qt::Key_X), 1, [] {})
-        ->setEnabled(false);
+    add(file, QStringLiteral("print"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), 0, [] {
+    })->setEnabled(false); // printing and export come with the grid services
+    add(file, QStringLiteral("export"), QStringLiteral("E&xport"), QKeySequence(Qt::CTRL | Qt::Key_X), 1, [] {
+    })->setEnabled(false);
     file->addSeparator();
     add(file, QStringLiteral("exit"), QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q), 2, [this] {
         m_exiting = true;
@@ -335,9 +336,10 @@ void frmCallTable::ShowNetworkStatus()
             m_panels[2]->setText(modHelper::FillTemplate(QStringLiteral("%s clients are connected"), {clients}));
         } else if (settings().IsNetClient()) {
             const bool connected = connections && connections->Client() && connections->Client()->isConnected();
-            m_panels[2]->setText(connected ? QStringLiteral("Connected to server")
-                                           : modHelper::FillTemplate(QStringLiteral("Error! Not connected to server %s"),
-                                                                     {settings().Server()}));
+            m_panels[2]->setText(connected
+                                     ? QStringLiteral("Connected to server")
+                                     : modHelper::FillTemplate(QStringLiteral("Error! Not connected to server %s"),
+                                                               {settings().Server()}));
         }
     } catch (...) {
     }
@@ -464,8 +466,8 @@ void frmCallTable::EditNamesInfo(bool remote)
         const QString number = m_model->Value(row, numberColumn).toString();
         const QString name = m_model->Value(row, numberColumn + 1).toString();
         const std::optional<QString> answer = modWindow::InputBox(
-            modHelper::FillTemplate(QStringLiteral("Enter new caller information for number '%s'"), {number}), QString(),
-            name);
+            modHelper::FillTemplate(QStringLiteral("Enter new caller information for number '%s'"), {number}),
+            QString(), name);
         if (!answer || answer->isEmpty())
             return;
         if (TapiMonitor* monitor = TapiMonitor::Instance(); monitor && monitor->PhoneBook())

@@ -44,8 +44,9 @@ frmTrace::frmTrace(QWidget* parent)
 
         m_layoutMenu->addAction(QStringLiteral("&Column Order"))->setEnabled(false);
         m_layoutMenu->addAction(QStringLiteral("&Edit Layout"))->setEnabled(false);
-        connect(m_layoutMenu->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Save Layout")),
-                &QAction::triggered, this, &frmTrace::saveLayout);
+        connect(
+            m_layoutMenu->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Save Layout")),
+            &QAction::triggered, this, &frmTrace::saveLayout);
         m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
             if (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))

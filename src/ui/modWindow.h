@@ -42,8 +42,8 @@ QString MailToAddress(const QString& address, const QString& subject, const QStr
 void SetShowInTaskbar(QWidget* window, bool show);
 
 // The input box: prompt, title and proposed answer; nothing when cancelled. Tests install their own.
-using InputBoxFunction = std::function<std::optional<QString>(const QString& prompt, const QString& title,
-                                                              const QString& proposal)>;
+using InputBoxFunction =
+    std::function<std::optional<QString>(const QString& prompt, const QString& title, const QString& proposal)>;
 std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& proposal);
 void SetInputBox(InputBoxFunction box);
 

@@ -270,7 +270,8 @@ void TestCallFlow::networkRoles()
     reg_SaveSettingString(key, QStringLiteral("SendTapiInfoToServer"), sendToServer);
     auto owned = std::make_unique<RecordingNetwork>();
     RecordingNetwork* network = owned.get();
-    TapiMonitor::SetNetworkFactory([&owned](TapiMonitor&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); });
+    TapiMonitor::SetNetworkFactory(
+        [&owned](TapiMonitor&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); });
     f.start();
     TapiMonitor::SetNetworkFactory({});
     const qint32 handle = f.exchange().Offer(0);
@@ -336,7 +337,8 @@ void TestCallFlow::historyOfANetworkClientComesFromTheServer()
     writeCallsFile(modHelper::PrivateFolder() + QStringLiteral("Calls.TXT"), historyLine(1) + "\r\n");
     auto owned = std::make_unique<RecordingNetwork>();
     RecordingNetwork* network = owned.get();
-    TapiMonitor::SetNetworkFactory([&owned](TapiMonitor&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); });
+    TapiMonitor::SetNetworkFactory(
+        [&owned](TapiMonitor&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); });
     f.start();
     TapiMonitor::SetNetworkFactory({});
     QCOMPARE(network->historyRequests, 1);

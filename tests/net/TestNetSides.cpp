@@ -110,7 +110,8 @@ void TestNetSides::serverDispatch_data()
     for (int i = 150; i < 250; ++i)
         last100 += callsLine(i) + "\r\n";
     QTest::newRow("history: the server's last ReadOldCalls lines")
-        << 250 << frame(100, 1, "50") << true << frame(100, 2, last100) << "NetServer: retreiving recent calls for client";
+        << 250 << frame(100, 1, "50") << true << frame(100, 2, last100)
+        << "NetServer: retreiving recent calls for client";
     QTest::newRow("history with payload 0") << 250 << frame(100, 1, "0") << true << QByteArray("010010000150100")
                                             << "NetServer: retreiving recent calls for client";
     QTest::newRow("history without a calls file") << 0 << frame(100, 1, "50") << true << QByteArray("010010000150100")
@@ -121,7 +122,10 @@ void TestNetSides::serverDispatch_data()
                                   << "Netserver: client requests caller info";
     QTest::newRow("unknown command") << 0 << frame(150, 1, "x") << true << QByteArray("015010000150150")
                                      << "ERR -2147221503 Dispatch '150' : Unknow command!";
-    QTest::newRow("bad trailer") << 0 << QByteArray("0100000001750" "0101") << false << QByteArray() << "";
+    QTest::newRow("bad trailer") << 0
+                                 << QByteArray("0100000001750"
+                                               "0101")
+                                 << false << QByteArray() << "";
     QTest::newRow("type not examined") << 0 << frame(310, 3, "0301234") << true << frame(310, 2, "0301234\tAnna Berg")
                                        << "Netserver: client requests caller info";
 }
@@ -233,7 +237,8 @@ void TestNetSides::refusedAddress()
     socket.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
     QVERIFY(socket.waitForConnected(5000));
     QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState); // closed by the server
-    QVERIFY(f.log().contains(QStringLiteral("Connection from 127.0.0.1 refused: the address is not among the allowed clients")));
+    QVERIFY(f.log().contains(
+        QStringLiteral("Connection from 127.0.0.1 refused: the address is not among the allowed clients")));
     QCOMPARE(connections(f).Server()->ClientCount(), 0);
     QVERIFY(!f.log().contains(QStringLiteral("NetServer: Client 127.0.0.1 accepted")));
 }
@@ -251,7 +256,8 @@ void TestNetSides::connectionLimit()
     }
     QTRY_COMPARE(sockets[2].state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(connections(f).ConnectedWorkers(), 2);
-    QVERIFY(f.log().contains(QStringLiteral("Connection from 127.0.0.1 refused: the limit of 2 connections is reached")));
+    QVERIFY(
+        f.log().contains(QStringLiteral("Connection from 127.0.0.1 refused: the limit of 2 connections is reached")));
 }
 
 void TestNetSides::clientDispatch()
@@ -279,11 +285,13 @@ void TestNetSides::clientDispatch()
     other.SetLineState(ls_Offering);
     f.clearLog();
     const QByteArray request = frame(100, 1, "x");
-    const QByteArray badTrailer = "0100000001750" "0101";
+    const QByteArray badTrailer = "0100000001750"
+                                  "0101";
     const QByteArray unexpected = frame(150, 2, QByteArray());
-    peer->write(frame(100, 2, callsLine(1) + "\r\n" + callsLine(2) + "\r\n") + frame(200, 3, own.Serialize(true).toLocal8Bit()) +
-                frame(200, 3, other.Serialize(true).toLocal8Bit()) + frame(300, 3, "555\tBert") +
-                frame(310, 2, "666\tCarla") + request + unexpected + badTrailer + "01000abcdef0100");
+    peer->write(frame(100, 2, callsLine(1) + "\r\n" + callsLine(2) + "\r\n") +
+                frame(200, 3, own.Serialize(true).toLocal8Bit()) + frame(200, 3, other.Serialize(true).toLocal8Bit()) +
+                frame(300, 3, "555\tBert") + frame(310, 2, "666\tCarla") + request + unexpected + badTrailer +
+                "01000abcdef0100");
     QTRY_VERIFY(f.log().contains(QStringLiteral("Client: Communication Error! Flushing buffers.")));
     QVERIFY(client->HistoryReceived());
     QCOMPARE(f.table.records.size(), 3); // two history lines and the other instance's call
@@ -292,7 +300,8 @@ void TestNetSides::clientDispatch()
     const QStringList log = f.log();
     QVERIFY(log.contains(QStringLiteral("NetClient: receiving recent calls")));
     QVERIFY(log.contains(QStringLiteral("NetClient: receiving caller info")));
-    QVERIFY(log.contains(QStringLiteral("NetClient: Message type request, unexpected data: ") + QString::fromLatin1(request)));
+    QVERIFY(log.contains(QStringLiteral("NetClient: Message type request, unexpected data: ") +
+                         QString::fromLatin1(request)));
     QVERIFY(log.contains(QStringLiteral("NetClient: Message type result, received unexpected data: ") +
                          QString::fromLatin1(unexpected)));
     QVERIFY(log.contains(QStringLiteral("NetClient: Message type unknown: ") + QString::fromLatin1(badTrailer)));

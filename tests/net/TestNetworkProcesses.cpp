@@ -166,7 +166,8 @@ void TestNetworkProcesses::oneServerTwoClients()
     QVERIFY(a.waitFor(QStringLiteral("Call table: in 149 () to  (): Call finished")));
     QVERIFY(a.log().contains(QStringLiteral("Call table: in 50 () to  (): Call finished")));
     QVERIFY(!a.log().contains(QStringLiteral("Call table: in 49 () to")));
-    QVERIFY(a.log().indexOf(QStringLiteral("Call table: in 50 ")) < a.log().indexOf(QStringLiteral("Call table: in 149 ")));
+    QVERIFY(a.log().indexOf(QStringLiteral("Call table: in 50 ")) <
+            a.log().indexOf(QStringLiteral("Call table: in 149 ")));
     QVERIFY(server.waitFor(QStringLiteral("NetServer: Client 127.0.0.1 accepted")));
 
     // Client B runs in this process, so that a name can be entered through its phone book.
@@ -183,8 +184,10 @@ void TestNetworkProcesses::oneServerTwoClients()
     a.line({QStringLiteral("callerid"), handle, QStringLiteral("0301234567")});
     a.line({QStringLiteral("state"), handle, QStringLiteral("connected")});
     a.line({QStringLiteral("state"), handle, QStringLiteral("disconnected")});
-    QVERIFY2(server.waitFor(QStringLiteral("Call table: out 0301234567 () to  (): Call finished")), qPrintable(server.log()));
-    QTRY_VERIFY_WITH_TIMEOUT(b.table.records.last().contains(QLatin1String("\t0301234567\t\t0\tCall finished \t1\t")), 10000);
+    QVERIFY2(server.waitFor(QStringLiteral("Call table: out 0301234567 () to  (): Call finished")),
+             qPrintable(server.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(b.table.records.last().contains(QLatin1String("\t0301234567\t\t0\tCall finished \t1\t")),
+                             10000);
     QTest::qWait(500); // time for any echo to come back to A
     QCOMPARE(a.log().count(QStringLiteral("(): Call finished")) - 100, 1);
     QCOMPARE(a.log().count(QStringLiteral("0301234567 ()")), 3); // its own three changes with a number, once each
@@ -220,7 +223,8 @@ void TestNetworkProcesses::clientStartedBeforeItsServer()
     QVERIFY(client.set(QStringLiteral("NetworkPort=") + port));
     client.setEnvironment(QString::fromLatin1(clsConnectionManager::kTimerVariable), QStringLiteral("300"));
     client.start();
-    QVERIFY2(client.waitFor(QStringLiteral("Cannot connect to server 127.0.0.1 at port ") + port), qPrintable(client.log()));
+    QVERIFY2(client.waitFor(QStringLiteral("Cannot connect to server 127.0.0.1 at port ") + port),
+             qPrintable(client.log()));
     QVERIFY(client.waitFor(QStringLiteral("Error connecting to server!"), 2));
 
     Workstation server;

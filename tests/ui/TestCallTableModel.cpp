@@ -129,8 +129,12 @@ void TestCallTableModel::directionDecidesTheColumns_data()
     QTest::addColumn<QString>("inOut");
     QTest::addColumn<QString>("localNumber");
     QTest::addColumn<QString>("remoteNumber");
-    QTest::newRow("incoming") << true << "In" << "100" << "0301234";
-    QTest::newRow("outgoing") << false << "Out" << "0301234" << "100";
+    QTest::newRow("incoming") << true << "In"
+                              << "100"
+                              << "0301234";
+    QTest::newRow("outgoing") << false << "Out"
+                              << "0301234"
+                              << "100";
 }
 
 void TestCallTableModel::directionDecidesTheColumns()
@@ -150,8 +154,10 @@ void TestCallTableModel::directionDecidesTheColumns()
     QCOMPARE(cell(*m_model, 0, CallTableModel::colInOut), inOut);
     QCOMPARE(cell(*m_model, 0, CallTableModel::colLocalNumber), localNumber);
     QCOMPARE(cell(*m_model, 0, CallTableModel::colRemoteNumber), remoteNumber);
-    QCOMPARE(cell(*m_model, 0, CallTableModel::colLocalName), incoming ? QStringLiteral("Desk") : QStringLiteral("Anna"));
-    QCOMPARE(cell(*m_model, 0, CallTableModel::colRemoteName), incoming ? QStringLiteral("Anna") : QStringLiteral("Desk"));
+    QCOMPARE(cell(*m_model, 0, CallTableModel::colLocalName),
+             incoming ? QStringLiteral("Desk") : QStringLiteral("Anna"));
+    QCOMPARE(cell(*m_model, 0, CallTableModel::colRemoteName),
+             incoming ? QStringLiteral("Anna") : QStringLiteral("Desk"));
 }
 
 void TestCallTableModel::durationAndFormats()

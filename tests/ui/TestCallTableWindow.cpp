@@ -2,13 +2,14 @@
 #include "MonitorFixture.h"
 #include "SimExchange.h"
 #include "SimLineProvider.h"
-#include "frmOCX.h"
 #include "TapiMonitor.h"
 #include "clsIdentification.h"
 #include "clsMsgHook.h"
 #include "clsSettings.h"
 #include "clsSystray.h"
+#include "frmAbout.h"
 #include "frmCallTable.h"
+#include "frmOCX.h"
 #include "modGlobals.h"
 #include "modWindow.h"
 #include "mvkghlp.h"
@@ -29,8 +30,7 @@ struct WindowFixture
 {
     explicit WindowFixture(TapiMonitor::StartKind startKind = TapiMonitor::StartKind::User)
         : kind(startKind)
-    {
-    }
+    {}
     frmCallTable& start()
     {
         host = std::make_unique<CallTableHost>();
@@ -44,10 +44,7 @@ struct WindowFixture
         host.reset();
         monitor.reset();
     }
-    SimExchange& exchange()
-    {
-        return *static_cast<SimLineProvider*>(monitor->Host()->Provider())->Exchange();
-    }
+    SimExchange& exchange() { return *static_cast<SimLineProvider*>(monitor->Host()->Provider())->Exchange(); }
 
     MonitorFixture base;
     TapiMonitor::StartKind kind;
@@ -82,6 +79,8 @@ void TestCallTableWindow::windowAsDesigned()
     QCOMPARE(window.StatusText(4), QStringLiteral("V") + modGlobals::AppVersion().section(u'.', 0, 1) +
                                        QStringLiteral(" Build:") + modGlobals::AppVersion().section(u'.', 2));
     QVERIFY(window.Grid()->isColumnHidden(CallTableModel::colId));
+    QCOMPARE(frmAbout::VersionText(), QStringLiteral("Version: ") + modGlobals::AppVersion().section(u'.', 0, 1) +
+                                          QStringLiteral(" Build ") + modGlobals::AppVersion().section(u'.', 2));
     QCOMPARE(window.Action(QStringLiteral("call"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     QCOMPARE(window.Action(QStringLiteral("user"))->text(), QStringLiteral("Edit remote name"));
     QStringList tips;
@@ -104,9 +103,12 @@ void TestCallTableWindow::inactivity_data()
     QTest::addColumn<QString>("popUp");
     QTest::addColumn<bool>("parked");      // after 61 s without activity
     QTest::addColumn<bool>("backOnACall"); // after a new call
-    QTest::newRow("tray, pop up") << "1" << "1" << true << true;
-    QTest::newRow("tray, no pop up") << "1" << "0" << true << false;
-    QTest::newRow("taskbar") << "0" << "1" << false << false;
+    QTest::newRow("tray, pop up") << "1"
+                                  << "1" << true << true;
+    QTest::newRow("tray, no pop up") << "1"
+                                     << "0" << true << false;
+    QTest::newRow("taskbar") << "0"
+                             << "1" << false << false;
 }
 
 void TestCallTableWindow::inactivity()

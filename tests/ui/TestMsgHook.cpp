@@ -36,7 +36,8 @@ struct Recorder
                              }
                              lParam += 1; // a handler may change what the window sees
                          });
-        QObject::connect(&hook, &clsMsgHook::After, &hook, [this](qint32& message, qint32&, qint32&) { after << message; });
+        QObject::connect(&hook, &clsMsgHook::After, &hook,
+                         [this](qint32& message, qint32&, qint32&) { after << message; });
     }
     QList<qint32> before;
     QList<qint32> after;
