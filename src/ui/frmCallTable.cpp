@@ -108,7 +108,7 @@ frmCallTable::frmCallTable(QWidget* parent)
         m_grid->verticalHeader()->hide();
         m_grid->horizontalHeader()->setStretchLastSection(true);
         // The designed column widths, in twips; a stored layout replaces them.
-        const int widths[] = {900, 3000, 1300, 1900, 2400, 1900, 2400, 3300, 1300};
+        const int widths[] = {800, 2600, 1100, 1500, 1900, 1500, 1900, 2200, 1000};
         for (int column = 0; column < CallTableModel::colId; ++column)
             m_grid->setColumnWidth(column, modWindow::TwipsToPixels(this, widths[column], true));
         m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
