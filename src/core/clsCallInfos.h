@@ -14,6 +14,7 @@ public:
     CallInfoPtr GetCallInfo(qint32 pLngHdl);
     void Remove(qint32 pLngHdl);
     qint32 Count() const { return static_cast<qint32>(m_calls.size()); }
+    QList<qint32> Handles() const { return m_calls.keys(); }
 
 private:
     QHash<qint32, CallInfoPtr> m_calls;

@@ -3,6 +3,7 @@
 #include "modLog.h"
 #include "mvkghlp.h"
 #include "sim/SimLineProvider.h"
+#include "sip/SipPhone.h"
 
 VERazad::VERazad(QObject* parent)
     : QObject(parent)
@@ -35,6 +36,8 @@ std::unique_ptr<iLineProvider> Create(QObject* owner)
     } catch (...) {
         modLog::ReportError(QStringLiteral("OCX:Load"));
     }
+    if (name == QLatin1String("sip"))
+        return std::make_unique<SipLineProvider>(owner);
     if (name != kDefault) {
         try {
             modLog::WriteLog(QStringLiteral("Unknown line provider \"%1\"; the simulated lines are used").arg(name));

@@ -1,0 +1,531 @@
+#include "SipPhone.h"
+
+#include "BaresipLink.h"
+#include "TextConvert.h"
+#include "clsCallInfo.h"
+#include "modFile.h"
+#include "modGlobals.h"
+#include "modHelper.h"
+#include "modLog.h"
+#include "mvkghlp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+void logQuietly(const QString& text)
+{
+    try {
+        modLog::WriteLog(text);
+    } catch (...) {
+    }
+}
+
+QString stored(const QString& name, const QString& fallback)
+{
+    return reg_GetSettingString(SipPhone::kKeyPath, name, fallback);
+}
+
+void writePrivateFile(const QString& path, const QByteArray& content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
+        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+} // namespace
+
+SipPhone::SipPhone(QObject* parent)
+    : QObject(parent)
+    , m_link(new BaresipLink(this))
+{
+    connect(m_link, &BaresipLink::Event, this, &SipPhone::OnEvent);
+    connect(m_link, &BaresipLink::Response, this, &SipPhone::OnResponse);
+    connect(m_link, &BaresipLink::Connected, this, [this] {
+        if (m_faulted) {
+            m_faulted = false;
+            for (qint32 device = 0; device < m_accounts.size(); ++device)
+                raise(device, [](SipLineControl* c) { Q_EMIT c->OnLineState(c->Index(), 0, 0); });
+        }
+        // Events are not buffered: what happened meanwhile is asked for.
+        m_resyncToken = m_link->Send(QStringLiteral("listcalls"));
+    });
+    connect(m_link, &BaresipLink::Disconnected, this, [this](const QString& reason) {
+        if (!m_stopping)
+            fault(kNoControl, reason);
+    });
+    m_recovery.setSingleShot(true);
+    connect(&m_recovery, &QTimer::timeout, this, [this] {
+        if (m_stopping)
+            return;
+        if (m_own && (!m_process || m_process->state() == QProcess::NotRunning))
+            startProcess();
+        else
+            connectControl();
+    });
+}
+
+SipPhone::~SipPhone()
+{
+    Stop();
+}
+
+SipPhone::Account SipPhone::ParseAccount(const QString& line)
+{
+    Account account;
+    account.line = line.trimmed();
+    static const QRegularExpression uri(QStringLiteral("<?(sips?:[^>;]+)"));
+    const QRegularExpressionMatch match = uri.match(account.line);
+    account.aor = match.hasMatch() ? match.captured(1) : account.line;
+    account.user = UserOf(account.aor);
+    return account;
+}
+
+QString SipPhone::UserOf(const QString& uri)
+{
+    QString text = uri.trimmed();
+    if (text.startsWith(u'<'))
+        text = text.mid(1);
+    const qsizetype colon = text.indexOf(u':');
+    if (text.startsWith(QLatin1String("sip")) && colon >= 0)
+        text = text.mid(colon + 1);
+    const qsizetype at = text.indexOf(u'@');
+    if (at >= 0)
+        text = text.left(at);
+    return text.section(u';', 0, 0).section(u'>', 0, 0);
+}
+
+QString SipPhone::ErrorText(qint32 code)
+{
+    switch (code) {
+    case 0:
+        return QStringLiteral("Success");
+    case kNotRunning:
+        return QStringLiteral("The softphone baresip is not running");
+    case kNoControl:
+        return QStringLiteral("The softphone baresip does not answer on its control port");
+    case kExited:
+        return QStringLiteral("The softphone baresip has exited");
+    case kNoSuchCall:
+        return QStringLiteral("There is no such call");
+    case kLineBusy:
+        return QStringLiteral("The line has a call being dialled already");
+    default:
+        return QStringLiteral("SIP error %1").arg(code);
+    }
+}
+
+void SipPhone::Start()
+{
+    try {
+        const qint32 lines = TextConvert::isNumber(stored(QStringLiteral("Lines"), QStringLiteral("0")))
+                                 ? TextConvert::toInt32(stored(QStringLiteral("Lines"), QStringLiteral("0")))
+                                 : 0;
+        m_accounts.clear();
+        for (qint32 i = 0; i < qBound(0, lines, 64); ++i) {
+            const QString line = stored(QStringLiteral("Line%1Account").arg(i), QString());
+            if (line.trimmed().isEmpty())
+                continue;
+            Account account = ParseAccount(line);
+            account.passwordFile = stored(QStringLiteral("Line%1PasswordFile").arg(i), QString());
+            m_accounts << account;
+        }
+        m_own = stored(QStringLiteral("Mode"), QStringLiteral("own")).trimmed().toLower() != QLatin1String("attach");
+        const QString control = stored(QStringLiteral("ControlAddress"), QStringLiteral("127.0.0.1:4444"));
+        m_controlHost = control.section(u':', 0, -2);
+        m_controlPort = static_cast<quint16>(control.section(u':', -1).toUInt());
+        if (m_own) {
+            writeConfiguration();
+            startProcess();
+        } else {
+            connectControl();
+        }
+    } catch (...) {
+        const ErrorInfo error = CurrentError();
+        logQuietly(QStringLiteral("SIP: ") + error.description);
+    }
+}
+
+void SipPhone::Stop()
+{
+    m_stopping = true;
+    m_recovery.stop();
+    if (m_link->IsConnected() && m_own) {
+        m_link->Send(QStringLiteral("quit"));
+        if (m_process)
+            m_process->waitForFinished(2000);
+    }
+    m_link->Disconnect();
+    if (m_process) {
+        m_process->disconnect(this);
+        if (m_process->state() != QProcess::NotRunning) {
+            m_process->terminate();
+            if (!m_process->waitForFinished(2000))
+                m_process->kill();
+        }
+        delete m_process.data();
+    }
+}
+
+void SipPhone::writeConfiguration()
+{
+    m_folder = modHelper::PrivateFolder() + QStringLiteral("baresip");
+    QDir().mkpath(m_folder);
+    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString audio = stored(QStringLiteral("Audio"), QStringLiteral("alsa,default"));
+    const QString listen = stored(QStringLiteral("SipListen"), QStringLiteral("0.0.0.0:5060"));
+    const QString interface = stored(QStringLiteral("NetInterface"), QString());
+    QString config;
+    config += QStringLiteral("poll_method epoll\n");
+    if (!interface.isEmpty())
+        config += QStringLiteral("net_interface %1\n").arg(interface);
+    config += QStringLiteral("sip_listen %1\n").arg(listen);
+    config += QStringLiteral("audio_player %1\naudio_source %1\naudio_alert %1\n").arg(audio);
+    config += QStringLiteral("module_path /usr/lib/baresip/modules\n"
+                             "module g711.so\nmodule alsa.so\n"
+                             "module_tmp account.so\nmodule_app menu.so\nmodule_app ctrl_tcp.so\n");
+    config += QStringLiteral("ctrl_tcp_listen %1:%2\n").arg(m_controlHost).arg(m_controlPort);
+    const QString dns = stored(QStringLiteral("DnsServer"), QString());
+    if (!dns.isEmpty())
+        config += QStringLiteral("dns_server %1\n").arg(dns);
+    writePrivateFile(m_folder + QStringLiteral("/config"), config.toUtf8());
+
+    // The password never stands in the settings store: it is read from a file of the user's.
+    QString accounts;
+    for (const Account& account : std::as_const(m_accounts)) {
+        QString line = account.line;
+        if (!line.contains(QLatin1String("answermode=")))
+            line += QStringLiteral(";answermode=manual");
+        if (!account.passwordFile.isEmpty()) {
+            const QString password = QString::fromUtf8(ReadWholeFile(account.passwordFile)).trimmed();
+            line += QStringLiteral(";auth_pass=") + password;
+        }
+        accounts += line + QLatin1Char('\n');
+    }
+    writePrivateFile(m_folder + QStringLiteral("/accounts"), accounts.toUtf8());
+}
+
+void SipPhone::startProcess()
+{
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->deleteLater();
+    }
+    auto* process = new QProcess(this);
+    m_process = process;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    connect(process, &QProcess::readyRead, this, [this, process] {
+        while (process->canReadLine()) {
+            const QByteArray line = process->readLine();
+            if (line.contains("baresip is ready"))
+                connectControl();
+        }
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            fault(kNotRunning, process->errorString());
+    });
+    connect(process, &QProcess::finished, this, [this] {
+        if (!m_stopping)
+            fault(kExited, QStringLiteral("baresip has exited"));
+    });
+    const QString program = stored(QStringLiteral("Program"), QStringLiteral("baresip"));
+    process->start(program, {QStringLiteral("-f"), m_folder});
+}
+
+void SipPhone::connectControl()
+{
+    m_link->Connect(m_controlHost, m_controlPort);
+}
+
+void SipPhone::fault(qint32 code, const QString& reason)
+{
+    logQuietly(QStringLiteral("SIP: %1 (%2)").arg(ErrorText(code), reason));
+    if (!m_faulted) {
+        m_faulted = true;
+        for (qint32 device = 0; device < m_accounts.size(); ++device)
+            raise(device, [code](SipLineControl* c) { Q_EMIT c->OnLineState(c->Index(), 2, code); });
+    }
+    // The calls the softphone took with it are over.
+    const QList<qint32> handles = m_calls.keys();
+    for (const qint32 handle : handles)
+        endCall(handle);
+    scheduleRecovery();
+}
+
+void SipPhone::scheduleRecovery()
+{
+    if (!m_stopping && !m_recovery.isActive())
+        m_recovery.start(m_own ? 2000 : 3000);
+}
+
+template <typename Emit> void SipPhone::raise(qint32 device, Emit emitOn)
+{
+    m_controls.removeAll(nullptr);
+    const QList<QPointer<SipLineControl>> controls = m_controls;
+    for (const QPointer<SipLineControl>& control : controls) {
+        if (control && control->OpenedDevice() == device)
+            emitOn(control.data());
+    }
+}
+
+void SipPhone::state(const Call& call, qint32 lineState)
+{
+    const qint32 handle = call.handle;
+    raise(call.device, [&](SipLineControl* c) { Q_EMIT c->OnCallState(c->Index(), lineState, 0, 0, handle); });
+}
+
+qint32 SipPhone::deviceOf(const QString& aor) const
+{
+    for (qint32 i = 0; i < m_accounts.size(); ++i) {
+        if (m_accounts[i].aor.compare(aor, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+SipPhone::Call* SipPhone::findCall(const QString& id, qint32 device, bool incoming)
+{
+    for (Call& call : m_calls) {
+        if (!id.isEmpty() && call.id == id)
+            return &call;
+    }
+    // An outgoing call has no Call-ID until its first progress event: one per line.
+    for (Call& call : m_calls) {
+        if (!incoming && !call.incoming && call.device == device && call.id.isEmpty()) {
+            call.id = id;
+            return &call;
+        }
+    }
+    return nullptr;
+}
+
+void SipPhone::endCall(qint32 handle)
+{
+    const auto found = m_calls.constFind(handle);
+    if (found == m_calls.constEnd())
+        return;
+    const Call call = found.value();
+    m_calls.remove(handle);
+    state(call, ls_Disconnected);
+}
+
+bool SipPhone::IsLive(qint32 handle) const
+{
+    return m_calls.contains(handle);
+}
+
+void SipPhone::OnEvent(const QJsonObject& event)
+{
+    const QString type = event.value(QStringLiteral("type")).toString();
+    if (!type.startsWith(QLatin1String("CALL_")))
+        return; // registrations, shutdown and the like
+    const qint32 device = deviceOf(event.value(QStringLiteral("accountaor")).toString());
+    if (device < 0) {
+        logQuietly(QStringLiteral("SIP: event for an unknown account skipped: ") +
+                   event.value(QStringLiteral("accountaor")).toString());
+        return;
+    }
+    const QString id = event.value(QStringLiteral("id")).toString();
+    const bool incoming = event.value(QStringLiteral("direction")).toString() != QLatin1String("outgoing");
+
+    if (type == QLatin1String("CALL_INCOMING")) {
+        Call call;
+        call.handle = m_nextHandle++;
+        call.device = device;
+        call.id = id;
+        call.incoming = true;
+        m_calls.insert(call.handle, call);
+        const QString peer = UserOf(event.value(QStringLiteral("peeruri")).toString());
+        const QString name = event.value(QStringLiteral("peerdisplayname")).toString();
+        const QString own = m_accounts[device].user;
+        const qint32 handle = call.handle;
+        state(call, ls_Offering);
+        state(call, ls_Ring);
+        raise(device, [&](SipLineControl* c) { Q_EMIT c->OnCallerId(c->Index(), 0, peer, name, handle); });
+        raise(device, [&](SipLineControl* c) { Q_EMIT c->OnCalledId(c->Index(), 0, own, QString(), handle); });
+        return;
+    }
+    if (type == QLatin1String("CALL_LOCAL_SDP") || type == QLatin1String("CALL_REMOTE_SDP"))
+        return;
+    Call* call = findCall(id, device, incoming);
+    if (!call)
+        return; // a call that started before we listened, or one already ended
+    if (type == QLatin1String("CALL_RINGING")) {
+        state(*call, ls_RingBack);
+    } else if (type == QLatin1String("CALL_PROGRESS")) {
+        state(*call, ls_Proceeding);
+    } else if (type == QLatin1String("CALL_ESTABLISHED")) {
+        call->established = true;
+        state(*call, ls_Connected);
+    } else if (type == QLatin1String("CALL_CLOSED")) {
+        const Call ended = *call;
+        m_calls.remove(ended.handle);
+        const QString reason = event.value(QStringLiteral("param")).toString();
+        if (ended.incoming && !ended.established) {
+            state(ended, ls_OfferedCallDropped);
+        } else if (!ended.incoming && reason.startsWith(QLatin1String("486"))) {
+            state(ended, ls_Busy);
+            state(ended, ls_Disconnected);
+        } else {
+            state(ended, ls_Disconnected);
+        }
+    }
+}
+
+void SipPhone::OnResponse(const QJsonObject& response)
+{
+    if (response.value(QStringLiteral("token")).toString() != m_resyncToken || m_resyncToken.isEmpty())
+        return;
+    m_resyncToken.clear();
+    static const QRegularExpression count(QStringLiteral("Active calls \\((\\d+)\\)"));
+    const QRegularExpressionMatch match = count.match(response.value(QStringLiteral("data")).toString());
+    // Nothing active any more: the calls we still follow ended while we could not listen.
+    if (match.hasMatch() && match.captured(1).toInt() == 0) {
+        const QList<qint32> handles = m_calls.keys();
+        for (const qint32 handle : handles)
+            endCall(handle);
+    }
+}
+
+qint32 SipPhone::Open(SipLineControl* control, qint32 device)
+{
+    if (device < 0 || device >= m_accounts.size())
+        return kNoSuchCall;
+    control->SetOpenedDevice(device);
+    if (!m_controls.contains(control))
+        m_controls << control;
+    return 0;
+}
+
+qint32 SipPhone::Dial(SipLineControl* control, const QString& number)
+{
+    const qint32 device = control->OpenedDevice();
+    if (device < 0 || device >= m_accounts.size())
+        return kNoSuchCall;
+    if (!m_link->IsConnected())
+        return kNoControl;
+    for (const Call& call : std::as_const(m_calls)) {
+        if (call.device == device && !call.incoming && !call.established)
+            return kLineBusy;
+    }
+    Call call;
+    call.handle = m_nextHandle++;
+    call.device = device;
+    call.incoming = false;
+    m_calls.insert(call.handle, call);
+    m_link->Send(QStringLiteral("uafind"), m_accounts[device].aor);
+    m_link->Send(QStringLiteral("dial"), number);
+    // A driver reports the call's progress after the operation has returned.
+    QTimer::singleShot(0, this, [this, call, number] {
+        if (!m_calls.contains(call.handle))
+            return;
+        state(call, ls_Dialing);
+        const qint32 handle = call.handle;
+        raise(call.device,
+              [&](SipLineControl* c) { Q_EMIT c->OnCalledId(c->Index(), 0, number, QString(), handle); });
+    });
+    return 0;
+}
+
+qint32 SipPhone::Answer(qint32 handle)
+{
+    const auto found = m_calls.constFind(handle);
+    if (found == m_calls.constEnd())
+        return kNoSuchCall;
+    if (!m_link->IsConnected())
+        return kNoControl;
+    m_link->Send(QStringLiteral("uafind"), m_accounts[found->device].aor);
+    m_link->Send(QStringLiteral("accept"));
+    return 0;
+}
+
+qint32 SipPhone::HangUp(qint32 handle)
+{
+    const auto found = m_calls.constFind(handle);
+    if (found == m_calls.constEnd())
+        return kNoSuchCall;
+    if (!m_link->IsConnected())
+        return kNoControl;
+    m_link->Send(QStringLiteral("uafind"), m_accounts[found->device].aor);
+    m_link->Send(QStringLiteral("hangup"));
+    return 0;
+}
+
+SipLineControl::SipLineControl(SipPhone* phone, QObject* parent)
+    : VERazad(parent)
+    , m_phone(phone)
+{
+}
+
+qint32 SipLineControl::LineCount()
+{
+    return m_phone ? static_cast<qint32>(m_phone->Accounts().size()) : 0;
+}
+
+void SipLineControl::LineName(qint32 pLngDevice, QString& pStrName)
+{
+    pStrName = m_phone && pLngDevice >= 0 && pLngDevice < m_phone->Accounts().size()
+                   ? m_phone->Accounts()[pLngDevice].aor
+                   : QString();
+}
+
+qint32 SipLineControl::LineCaps(qint32 pLngDevice, qint32& pLngFlags)
+{
+    if (!m_phone || pLngDevice < 0 || pLngDevice >= m_phone->Accounts().size())
+        return SipPhone::kNoSuchCall;
+    pLngFlags = kCapsCallerId;
+    return 0;
+}
+
+qint32 SipLineControl::OpenLine(qint32 pLngDevice, bool pBolOpen)
+{
+    if (!m_phone)
+        return SipPhone::kNotRunning;
+    if (!pBolOpen) {
+        m_device = -1;
+        return 0;
+    }
+    return m_phone->Open(this, pLngDevice);
+}
+
+qint32 SipLineControl::Dial(const QString& pStrNumber, qint32)
+{
+    return m_phone ? m_phone->Dial(this, pStrNumber) : SipPhone::kNotRunning;
+}
+
+QString SipLineControl::ErrorText(qint32 pLngCode)
+{
+    return SipPhone::ErrorText(pLngCode);
+}
+
+qint32 SipLineControl::Answer(qint32 pLngHandle)
+{
+    return m_phone ? m_phone->Answer(pLngHandle) : SipPhone::kNotRunning;
+}
+
+qint32 SipLineControl::HangUp(qint32 pLngHandle)
+{
+    return m_phone ? m_phone->HangUp(pLngHandle) : SipPhone::kNotRunning;
+}
+
+SipLineProvider::SipLineProvider(QObject* owner)
+    : m_phone(new SipPhone(owner))
+{
+    m_phone->Start();
+}
+
+SipLineProvider::~SipLineProvider()
+{
+    delete m_phone.data();
+}
+
+VERazad* SipLineProvider::CreateControl(QObject* parent)
+{
+    return new SipLineControl(m_phone, parent);
+}

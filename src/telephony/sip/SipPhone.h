@@ -1,0 +1,168 @@
+#pragma once
+
+#include "VERazad.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+
+class BaresipLink;
+class SipLineControl;
+
+// The "sip" line provider's telephone: a baresip softphone driven through its control port, each
+// SIP account one line device. By default the monitor starts and owns baresip with a configuration
+// it writes into "<private folder>baresip/"; with Mode=attach it connects to a baresip that runs.
+//
+// How the softphone's events become the line control's events (device = the event's account):
+//
+//   baresip event                       line control events                      (call)
+//   CALL_INCOMING                       19 ls_Offering, 19 ls_Ring,              new handle
+//                                       13 calling number (user part of peeruri,
+//                                          peerdisplayname as the name),
+//                                       18 called number (the account's user)
+//   Dial (operation 2)                  19 ls_Dialing, 18 called number           new handle
+//   CALL_PROGRESS (183)                 19 ls_Proceeding
+//   CALL_RINGING (180)                  19 ls_RingBack
+//   CALL_ESTABLISHED                    19 ls_Connected
+//   CALL_CLOSED, incoming, never        19 ls_OfferedCallDropped                  handle ends
+//     established (cancelled or rejected)
+//   CALL_CLOSED, outgoing, "486 ..."    19 ls_Busy, 19 ls_Disconnected           handle ends
+//   CALL_CLOSED, otherwise              19 ls_Disconnected                        handle ends
+//   softphone missing, exited or not    9 state 2 (error) with the fault's code  live calls end
+//     answering on its control port       (ErrorText gives it in words)          (ls_Disconnected)
+//   back again                          9 state 0 (activated); calls resynchronised with listcalls
+//
+// A call is known by its SIP Call-ID; an outgoing call has none until its first progress event,
+// so it is found by its line meanwhile (one outgoing call per line). Handles are never reused.
+class SipPhone : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SipPhone)
+
+public:
+    inline static const QString kKeyPath = QStringLiteral("Software\\Morvek\\CTI\\Sip");
+    static constexpr qint32 kFirstHandle = 0x20001;
+    // Fault codes of event 9 and operation results.
+    static constexpr qint32 kNotRunning = 1001;
+    static constexpr qint32 kNoControl = 1002;
+    static constexpr qint32 kExited = 1003;
+    static constexpr qint32 kNoSuchCall = 1004;
+    static constexpr qint32 kLineBusy = 1005;
+
+    struct Account
+    {
+        QString line;  // the accounts-file line: <sip:user@host>;params
+        QString aor;   // sip:user@host
+        QString user;
+        QString passwordFile;
+    };
+
+    explicit SipPhone(QObject* parent = nullptr);
+    ~SipPhone() override;
+
+    // Reads the settings store and starts (or attaches to) the softphone.
+    void Start();
+    void Stop();
+
+    const QList<Account>& Accounts() const { return m_accounts; }
+    void SetAccounts(const QList<Account>& accounts) { m_accounts = accounts; }
+    static Account ParseAccount(const QString& line);
+    static QString UserOf(const QString& uri);
+    static QString ErrorText(qint32 code);
+
+    // What the controls ask.
+    qint32 Open(SipLineControl* control, qint32 device);
+    qint32 Dial(SipLineControl* control, const QString& number);
+    qint32 Answer(qint32 handle);
+    qint32 HangUp(qint32 handle);
+
+    // The softphone's messages (the control link hands them in; tests may too).
+    void OnEvent(const QJsonObject& event);
+    void OnResponse(const QJsonObject& response);
+    bool IsLive(qint32 handle) const;
+
+    BaresipLink* Link() const { return m_link; }
+    QString ConfigFolder() const { return m_folder; }
+    // The softphone this monitor started, or 0.
+    qint64 ProcessId() const { return m_process ? m_process->processId() : 0; }
+
+private:
+    struct Call
+    {
+        qint32 handle = 0;
+        qint32 device = 0;
+        QString id;
+        bool incoming = true;
+        bool established = false;
+    };
+
+    qint32 deviceOf(const QString& aor) const;
+    Call* findCall(const QString& id, qint32 device, bool incoming);
+    void endCall(qint32 handle);
+    void writeConfiguration();
+    void startProcess();
+    void connectControl();
+    void fault(qint32 code, const QString& reason);
+    void scheduleRecovery();
+    template <typename Emit> void raise(qint32 device, Emit emitOn);
+    void state(const Call& call, qint32 lineState);
+
+    QList<Account> m_accounts;
+    QList<QPointer<SipLineControl>> m_controls;
+    QHash<qint32, Call> m_calls; // by handle
+    qint32 m_nextHandle = kFirstHandle;
+    BaresipLink* m_link;
+    QPointer<QProcess> m_process;
+    QTimer m_recovery;
+    QString m_folder;
+    QString m_controlHost = QStringLiteral("127.0.0.1");
+    quint16 m_controlPort = 4444;
+    bool m_own = true;
+    bool m_stopping = false;
+    bool m_faulted = false;
+    QString m_resyncToken;
+};
+
+// A line control on the softphone.
+class SipLineControl : public VERazad
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SipLineControl)
+
+public:
+    SipLineControl(SipPhone* phone, QObject* parent);
+
+    qint32 LineCount() override;
+    void LineName(qint32 pLngDevice, QString& pStrName) override;
+    qint32 LineCaps(qint32 pLngDevice, qint32& pLngFlags) override;
+    qint32 OpenLine(qint32 pLngDevice, bool pBolOpen) override;
+    qint32 Dial(const QString& pStrNumber, qint32 pLngMode) override;
+    QString ErrorText(qint32 pLngCode) override;
+    bool CanControlCalls() const override { return true; }
+    qint32 Answer(qint32 pLngHandle) override;
+    qint32 HangUp(qint32 pLngHandle) override;
+
+    qint32 OpenedDevice() const { return m_device; }
+    void SetOpenedDevice(qint32 device) { m_device = device; }
+
+private:
+    QPointer<SipPhone> m_phone;
+    qint32 m_device = -1;
+};
+
+class SipLineProvider : public iLineProvider
+{
+public:
+    explicit SipLineProvider(QObject* owner);
+    ~SipLineProvider() override;
+    QString Name() const override { return QStringLiteral("sip"); }
+    VERazad* CreateControl(QObject* parent) override;
+    SipPhone* Phone() const { return m_phone; }
+
+private:
+    QPointer<SipPhone> m_phone;
+};

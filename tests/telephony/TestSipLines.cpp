@@ -1,0 +1,297 @@
+// The "sip" line provider against the real softphone: baresip started by the monitor, and sipp
+// as the remote party, all on 127.0.0.1.
+#include "BaresipLink.h"
+#include "MonitorFixture.h"
+#include "SipPhone.h"
+#include "TapiMonitor.h"
+#include "clsCallInfos.h"
+#include "clsIdentification.h"
+#include "clsLineInfo.h"
+#include "clsSettings.h"
+#include "frmOCX.h"
+#include "modGlobals.h"
+#include "mvkghlp.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <csignal>
+
+namespace {
+
+const QString kScenarios = QStringLiteral(MORVEK_TEST_SOURCE "/tests/data/sipp/");
+
+quint16 freeTcpPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
+}
+
+void sip(const QString& name, const QString& value)
+{
+    reg_SaveSettingString(SipPhone::kKeyPath, name, value);
+}
+
+} // namespace
+
+class TestSipLines : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void incomingAnsweredEndedByTheCaller();
+    void incomingCancelledByTheCaller();
+    void incomingRejectedWithHangUp();
+    void outgoingAnsweredAndHungUp();
+    void outgoingMeetsBusy();
+    void softphoneKilledDuringACallIsRestarted();
+
+private:
+    QProcess* sipp(const QString& scenario, const QStringList& extra);
+    qint32 waitForCall();
+    QStringList callsLines();
+    SipPhone& phone();
+
+    std::unique_ptr<MonitorFixture> m_fixture;
+    std::vector<std::unique_ptr<QProcess>> m_sipps;
+    quint16 m_sipPort = 0;
+    quint16 m_remotePort = 0;
+    quint16 m_mediaPort = 0;
+};
+
+void TestSipLines::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("baresip")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("sipp")).isEmpty())
+        QSKIP("baresip and sipp are not installed (./test.sh installs them)");
+}
+
+void TestSipLines::init()
+{
+    m_fixture = std::make_unique<MonitorFixture>();
+    m_sipPort = freeUdpPort();
+    m_remotePort = freeUdpPort();
+    m_mediaPort = static_cast<quint16>(20000 + (QCoreApplication::applicationPid() % 2000) * 8);
+    reg_SaveSettingString(QStringLiteral("Software\\Morvek\\CTI"), QStringLiteral("Provider"), QStringLiteral("sip"));
+    sip(QStringLiteral("Lines"), QStringLiteral("2"));
+    for (int i = 0; i < 2; ++i)
+        sip(QStringLiteral("Line%1Account").arg(i),
+            QStringLiteral("<sip:line%1@127.0.0.1:%2>;regint=0;answermode=manual;audio_codecs=PCMU,PCMA")
+                .arg(i + 1)
+                .arg(m_remotePort));
+    sip(QStringLiteral("SipListen"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort));
+    sip(QStringLiteral("NetInterface"), QStringLiteral("127.0.0.1"));
+    sip(QStringLiteral("DnsServer"), QStringLiteral("127.0.0.1:53"));
+    sip(QStringLiteral("ControlAddress"), QStringLiteral("127.0.0.1:%1").arg(freeTcpPort()));
+    sip(QStringLiteral("Audio"), QStringLiteral("alsa,null"));
+    reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("sip:line1@127.0.0.1:%1").arg(m_remotePort),
+                          QStringLiteral("1"));
+    m_fixture->start();
+    QTRY_VERIFY_WITH_TIMEOUT(phone().Link()->IsConnected(), 10000);
+    m_fixture->monitor().PhoneBook()->SetInfo(QStringLiteral("0301234567"), QStringLiteral("Anna Berg"));
+    m_fixture->clearLog();
+}
+
+void TestSipLines::cleanup()
+{
+    for (auto& process : m_sipps) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    m_sipps.clear();
+    m_fixture.reset();
+}
+
+SipPhone& TestSipLines::phone()
+{
+    return *static_cast<SipLineProvider*>(m_fixture->monitor().Host()->Provider())->Phone();
+}
+
+QProcess* TestSipLines::sipp(const QString& scenario, const QStringList& extra)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    m_mediaPort += 4; // parallel sipp instances need media ports at least 4 apart
+    QStringList arguments{QStringLiteral("30"), QStringLiteral("sipp"), QStringLiteral("-sf"), kScenarios + scenario,
+                          QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-mi"),
+                          QStringLiteral("127.0.0.1"), QStringLiteral("-mp"), QString::number(m_mediaPort),
+                          QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-nostdin"),
+                          QStringLiteral("-timeout"), QStringLiteral("20"), QStringLiteral("-timeout_error")};
+    arguments << extra;
+    process->start(QStringLiteral("timeout"), arguments);
+    process->waitForStarted();
+    m_sipps.push_back(std::move(process));
+    return m_sipps.back().get();
+}
+
+qint32 TestSipLines::waitForCall()
+{
+    clsCallInfos* calls = m_fixture->monitor().OpenCalls();
+    QElapsedTimer timer;
+    timer.start();
+    while (calls->Count() == 0 && timer.elapsed() < 10000)
+        QTest::qWait(20);
+    return calls->Count() > 0 ? calls->Handles().first() : 0;
+}
+
+QStringList TestSipLines::callsLines()
+{
+    QFile file(modGlobals::Settings()->FileSaveCalls());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
+}
+
+void TestSipLines::incomingAnsweredEndedByTheCaller()
+{
+    QProcess* caller = sipp(QStringLiteral("uac_answered.xml"),
+                            {QStringLiteral("-s"), QStringLiteral("line2"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
+                             QStringLiteral("-p"), QString::number(freeUdpPort())});
+    const qint32 handle = waitForCall();
+    QVERIFY2(handle != 0, qPrintable(m_fixture->log().join(u'\n')));
+    const CallInfoPtr call = m_fixture->monitor().OpenCalls()->GetCallInfo(handle);
+    QTRY_COMPARE(call->CallingID(), QStringLiteral("0301234567"));
+    QCOMPARE(call->CallingName(), QStringLiteral("Anna Berg")); // from the phone book
+    QCOMPARE(call->CalledId(), QStringLiteral("line2"));
+    QCOMPARE(int(call->LineState()), int(ls_Ring));
+    QCOMPARE(call->LineIx(), 1);
+    QCOMPARE(m_fixture->monitor().Host()->Control(1)->Answer(handle), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(caller->state() == QProcess::NotRunning, 25000);
+    QVERIFY2(caller->exitCode() == 0, caller->readAll().right(3000).constData());
+    QTRY_COMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
+    const QStringList lines = callsLines();
+    QCOMPARE(lines.size(), 1);
+    const QStringList fields = lines[0].split(u'\t');
+    QCOMPARE(fields.mid(2), (QStringList{QStringLiteral("0"), QStringLiteral("line2"), QString(),
+                                         QStringLiteral("0301234567"), QStringLiteral("Anna Berg"), QStringLiteral("0"),
+                                         QStringLiteral("Call finished "), QStringLiteral("1")}));
+    QVERIFY(m_fixture->log().contains(QString::number(handle) + QStringLiteral(
+                                          " sip:line2@127.0.0.1:%1 Caller ID Number: 0301234567 Caller ÌD Name: Anna Berg")
+                                          .arg(m_remotePort)));
+}
+
+void TestSipLines::incomingCancelledByTheCaller()
+{
+    QProcess* caller = sipp(QStringLiteral("uac_cancel.xml"),
+                            {QStringLiteral("-s"), QStringLiteral("line1"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
+                             QStringLiteral("-p"), QString::number(freeUdpPort())});
+    QVERIFY(waitForCall() != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(caller->state() == QProcess::NotRunning, 25000);
+    QVERIFY2(caller->exitCode() == 0, caller->readAll().right(3000).constData());
+    QTRY_COMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
+    const QStringList fields = callsLines().value(0).split(u'\t');
+    QCOMPARE(fields.value(5), QStringLiteral("0899"));
+    QCOMPARE(fields.value(7), QStringLiteral("9"));
+    QCOMPARE(fields.value(8), QStringLiteral("Offered Call Dropped"));
+    QCOMPARE(fields.value(9), QStringLiteral("0"));
+}
+
+void TestSipLines::incomingRejectedWithHangUp()
+{
+    QProcess* caller = sipp(QStringLiteral("uac_rejected.xml"),
+                            {QStringLiteral("-s"), QStringLiteral("line1"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
+                             QStringLiteral("-p"), QString::number(freeUdpPort())});
+    const qint32 handle = waitForCall();
+    QVERIFY(handle != 0);
+    QTRY_COMPARE(m_fixture->monitor().OpenCalls()->GetCallInfo(handle)->CallingID(), QStringLiteral("0777"));
+    QVERIFY(m_fixture->monitor().Host()->Control(0)->CanControlCalls());
+    QCOMPARE(m_fixture->monitor().Host()->Control(0)->HangUp(handle), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(caller->state() == QProcess::NotRunning, 25000);
+    QVERIFY2(caller->exitCode() == 0, caller->readAll().right(3000).constData());
+    QTRY_COMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
+    const QStringList fields = callsLines().value(0).split(u'\t');
+    QCOMPARE(fields.value(7), QStringLiteral("9"));
+    QCOMPARE(fields.value(8), QStringLiteral("Offered Call Dropped"));
+}
+
+void TestSipLines::outgoingAnsweredAndHungUp()
+{
+    QProcess* callee = sipp(QStringLiteral("uas_answer.xml"), {QStringLiteral("-p"), QString::number(m_remotePort)});
+    QTest::qWait(300); // sipp listening
+    m_fixture->monitor().MakeCall(QStringLiteral("0401112223"));
+    const qint32 handle = waitForCall();
+    QVERIFY(handle != 0);
+    const CallInfoPtr call = m_fixture->monitor().OpenCalls()->GetCallInfo(handle);
+    QTRY_COMPARE_WITH_TIMEOUT(int(call->LineState()), int(ls_Connected), 10000);
+    QVERIFY(!call->Incoming());
+    QCOMPARE(call->CalledId(), QStringLiteral("0401112223")); // dialled with the prefix, stored without it
+    QVERIFY(m_fixture->log().contains(QString::number(handle) + QStringLiteral(" sip:line1@127.0.0.1:%1 Ringback tone detected")
+                                                                    .arg(m_remotePort)));
+    QCOMPARE(m_fixture->monitor().Host()->Control(0)->HangUp(handle), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(callee->state() == QProcess::NotRunning, 25000);
+    QVERIFY2(callee->exitCode() == 0, callee->readAll().right(3000).constData());
+    QTRY_COMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
+    const QStringList fields = callsLines().value(0).split(u'\t');
+    QCOMPARE(fields.value(3), QStringLiteral("0401112223"));
+    QCOMPARE(fields.value(8), QStringLiteral("Call finished "));
+    QCOMPARE(fields.value(9), QStringLiteral("1"));
+}
+
+void TestSipLines::outgoingMeetsBusy()
+{
+    QProcess* callee = sipp(QStringLiteral("uas_busy.xml"), {QStringLiteral("-p"), QString::number(m_remotePort)});
+    QTest::qWait(300);
+    m_fixture->monitor().MakeCall(QStringLiteral("0401112223"));
+    QTRY_VERIFY_WITH_TIMEOUT(callee->state() == QProcess::NotRunning, 25000);
+    QTRY_VERIFY(!callsLines().isEmpty());
+    QCOMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
+    QStringList messages;
+    for (const QString& line : m_fixture->log())
+        messages << line.section(u' ', 2);
+    QVERIFY2(messages.indexOf(QStringLiteral("Busy")) >= 0, qPrintable(messages.join(u'|')));
+    QVERIFY(messages.indexOf(QStringLiteral("Busy")) < messages.lastIndexOf(QStringLiteral("Disconnected")));
+    const QStringList fields = callsLines().value(0).split(u'\t');
+    QCOMPARE(fields.value(7), QStringLiteral("0"));
+    QCOMPARE(fields.value(8), QStringLiteral("Disconnected"));
+}
+
+void TestSipLines::softphoneKilledDuringACallIsRestarted()
+{
+    QProcess* caller = sipp(QStringLiteral("uac_answered.xml"),
+                            {QStringLiteral("-s"), QStringLiteral("line2"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
+                             QStringLiteral("-p"), QString::number(freeUdpPort())});
+    const qint32 handle = waitForCall();
+    QVERIFY(handle != 0);
+    const qint64 pid = phone().ProcessId();
+    QVERIFY(pid > 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    // The lines report the fault in words, the call ends, and the softphone comes back.
+    QTRY_VERIFY_WITH_TIMEOUT(m_fixture->log().contains(QStringLiteral("sip:line1@127.0.0.1:%1 Error: The softphone baresip has exited")
+                                                           .arg(m_remotePort)),
+                             10000);
+    QTRY_COMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(phone().ProcessId() != pid && phone().Link()->IsConnected(), 15000);
+    QTRY_VERIFY(m_fixture->log().contains(QStringLiteral("sip:line2@127.0.0.1:%1 Telephone device is activated").arg(m_remotePort)));
+    caller->kill();
+    caller->waitForFinished();
+    // It takes calls again.
+    m_fixture->clearLog();
+    QProcess* next = sipp(QStringLiteral("uac_cancel.xml"),
+                          {QStringLiteral("-s"), QStringLiteral("line1"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
+                           QStringLiteral("-p"), QString::number(freeUdpPort())});
+    QVERIFY(waitForCall() != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(next->state() == QProcess::NotRunning, 25000);
+    QVERIFY2(next->exitCode() == 0, next->readAll().right(3000).constData());
+}
+
+QTEST_GUILESS_MAIN(TestSipLines)
+#include "TestSipLines.moc"
