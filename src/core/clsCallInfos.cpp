@@ -22,3 +22,12 @@ void clsCallInfos::Remove(qint32 pLngHdl)
 {
     m_calls.remove(pLngHdl);
 }
+
+CallInfoPtr clsCallInfos::FindById(const QString& id) const
+{
+    for (const CallInfoPtr& record : m_calls) {
+        if (record->ID() == id)
+            return record;
+    }
+    return nullptr;
+}

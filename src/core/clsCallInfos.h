@@ -15,6 +15,8 @@ public:
     void Remove(qint32 pLngHdl);
     qint32 Count() const { return static_cast<qint32>(m_calls.size()); }
     QList<qint32> Handles() const { return m_calls.keys(); }
+    // The open call whose record has this ID, or nullptr.
+    CallInfoPtr FindById(const QString& id) const;
 
 private:
     QHash<qint32, CallInfoPtr> m_calls;

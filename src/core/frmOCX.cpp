@@ -63,6 +63,34 @@ VERazad* frmOCX::OutControl()
     return m_out;
 }
 
+VERazad* frmOCX::controlOfLine(qint32 j) const
+{
+    const QString tag = QString::number(j);
+    for (const QPointer<VERazad>& control : m_controls) {
+        if (control && control->Tag() == tag)
+            return control;
+    }
+    return nullptr;
+}
+
+bool frmOCX::CanControlCall(const QString& id) const
+{
+    const clsCallInfos* calls = m_monitor.OpenCalls();
+    const CallInfoPtr record = calls ? calls->FindById(id) : nullptr;
+    const VERazad* control = record ? controlOfLine(record->LineIx()) : nullptr;
+    return control && control->CanControlCalls();
+}
+
+qint32 frmOCX::ControlCall(const QString& id, bool answer)
+{
+    const clsCallInfos* calls = m_monitor.OpenCalls();
+    const CallInfoPtr record = calls ? calls->FindById(id) : nullptr;
+    VERazad* control = record ? controlOfLine(record->LineIx()) : nullptr;
+    if (!control || !control->CanControlCalls())
+        return -1;
+    return answer ? control->Answer(record->Handle()) : control->HangUp(record->Handle());
+}
+
 qint32 frmOCX::lineOf(qint16 k) const
 {
     if (k < 0 || k >= m_controls.size() || !m_controls[k])

@@ -30,6 +30,11 @@ public:
     VERazad* OutControl();
     iLineProvider* Provider() const { return m_provider.get(); }
 
+    // Answering and hanging up from the call table: the open call with this record ID, on the
+    // control of its line, when that line's device can do it.
+    bool CanControlCall(const QString& id) const;
+    qint32 ControlCall(const QString& id, bool answer);
+
     // The event handlers.
     void VERazad_OnLineState(qint16 k, qint32 state, qint32 code);
     void VERazad_OnCallerId(qint16 k, qint32 result, const QString& number, const QString& name, qint32 handle);
@@ -40,6 +45,7 @@ public:
 
 private:
     qint32 lineOf(qint16 k) const;
+    VERazad* controlOfLine(qint32 j) const;
     QString lineName(qint32 j) const;
     void LogLineEvent(qint16 k, const QString& text);
     void LogCallEvent(const clsCallInfo& record);

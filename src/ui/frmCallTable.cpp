@@ -13,6 +13,7 @@
 #include "clsSettings.h"
 #include "clsSystray.h"
 #include "frmAbout.h"
+#include "frmOCX.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "modLog.h"
@@ -189,6 +190,9 @@ void frmCallTable::buildMenus()
     QMenu* actions = menuBar()->addMenu(QStringLiteral("&Actions"));
     add(actions, QStringLiteral("call"), QStringLiteral("&Call remote number"), QKeySequence(Qt::CTRL | Qt::Key_T), 11,
         [this] { CallBackRemote(); });
+    // The softphone is the user's telephone: its calls can be answered and ended from here.
+    add(actions, QStringLiteral("answer"), QStringLiteral("&Answer call"), {}, 11, [this] { ControlCurrentCall(true); });
+    add(actions, QStringLiteral("hangup"), QStringLiteral("&Hang up"), {}, 2, [this] { ControlCurrentCall(false); });
     actions->addSeparator();
     add(actions, QStringLiteral("user"), QStringLiteral("Edit remote name"), QKeySequence(Qt::CTRL | Qt::Key_R), 12,
         [this] { EditNamesInfo(true); });
@@ -241,6 +245,8 @@ void frmCallTable::buildMenus()
     // The popup menu over the grid.
     m_popup = new QMenu(this);
     m_popup->addAction(m_actions[QStringLiteral("call")]);
+    m_popup->addAction(m_actions[QStringLiteral("answer")]);
+    m_popup->addAction(m_actions[QStringLiteral("hangup")]);
     m_popup->addSeparator();
     m_popup->addAction(m_actions[QStringLiteral("user")]);
     m_popup->addAction(m_actions[QStringLiteral("localname")]);
@@ -254,6 +260,8 @@ void frmCallTable::buildMenus()
         m_popup->popup(m_grid->viewport()->mapToGlobal(at));
     });
     connect(m_grid, &QAbstractItemView::pressed, this, [this] { ResetInactivity(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateCallActions(); });
+    UpdateCallActions();
 }
 
 QAction* frmCallTable::Action(const QString& key) const
@@ -281,6 +289,7 @@ void frmCallTable::AddRecord(const clsCallInfo& call)
         const int row = m_model->AddRecord(call, settings().MaxCallLines());
         if (row >= 0)
             m_grid->setCurrentIndex(m_model->index(row, CallTableModel::colInOut));
+        UpdateCallActions();
     } catch (...) {
         modLog::ReportError(QStringLiteral("RaruDozeruv:Load"));
     }
@@ -453,6 +462,32 @@ void frmCallTable::CallBackRemote()
         }
     } catch (...) {
         modLog::ReportError(QStringLiteral("CallTable:CallBackRemote"));
+    }
+}
+
+void frmCallTable::UpdateCallActions()
+{
+    const int row = currentRow();
+    const TapiMonitor* monitor = TapiMonitor::Instance();
+    const bool can = row >= 0 && monitor && monitor->Host() &&
+                     monitor->Host()->CanControlCall(m_model->Value(row, CallTableModel::colId).toString());
+    if (QAction* answer = m_actions.value(QStringLiteral("answer")))
+        answer->setEnabled(can);
+    if (QAction* hangUp = m_actions.value(QStringLiteral("hangup")))
+        hangUp->setEnabled(can);
+}
+
+void frmCallTable::ControlCurrentCall(bool answer)
+{
+    try {
+        const int row = currentRow();
+        TapiMonitor* monitor = TapiMonitor::Instance();
+        if (row < 0 || !monitor || !monitor->Host())
+            return;
+        monitor->Host()->ControlCall(m_model->Value(row, CallTableModel::colId).toString(), answer);
+        UpdateCallActions();
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("CallTable:ControlCall"));
     }
 }
 

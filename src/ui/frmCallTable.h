@@ -40,6 +40,9 @@ public:
     void ActivateEx();
     void CallBackRemote();
     void EditNamesInfo(bool remote);
+    // Answers or hangs up the current row's call through its line (a softphone can).
+    void ControlCurrentCall(bool answer);
+    void UpdateCallActions();
     // The one-second timer's work, also for tests.
     void Tick();
     void ShowNetworkStatus();

@@ -15,6 +15,7 @@
 #include "mvkghlp.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QTableView>
 #include <QTest>
 
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void neverMinimisesWithInactiveTimeZero();
     void editNamesUpdatesEveryRowOfTheNumber();
     void callRemoteNumberNeedsARow();
+    void answerAndHangUpFromTheTable();
     void networkStatus();
     void closeEndsAUserStart();
     void closeOnlyHidesAnAutomationStart();
@@ -194,6 +196,25 @@ void TestCallTableWindow::callRemoteNumberNeedsARow()
     QCOMPARE(f.base.process.presenter.messages.size(), 1);
     QCOMPARE(f.base.process.presenter.messages[0].text, QStringLiteral("Please select a row!"));
     QCOMPARE(f.base.process.presenter.messages[0].title, QStringLiteral("MORVEK Line Monitor"));
+}
+
+void TestCallTableWindow::answerAndHangUpFromTheTable()
+{
+    WindowFixture f;
+    frmCallTable& window = f.start();
+    QAction* answer = window.Action(QStringLiteral("answer"));
+    QAction* hangUp = window.Action(QStringLiteral("hangup"));
+    QCOMPARE(answer->text(), QStringLiteral("&Answer call"));
+    QVERIFY(!answer->isEnabled()); // no row yet
+    const qint32 handle = f.exchange().Offer(1);
+    f.exchange().State(handle, ls_Ring);
+    QVERIFY(answer->isEnabled() && hangUp->isEnabled());
+    QVERIFY(window.PopupMenu()->actions().contains(answer));
+    answer->trigger();
+    QCOMPARE(window.Model()->Value(0, CallTableModel::colMessage).toString(), QStringLiteral("Connected"));
+    hangUp->trigger();
+    QCOMPARE(window.Model()->Value(0, CallTableModel::colMessage).toString(), QStringLiteral("Call finished "));
+    QVERIFY(!answer->isEnabled()); // the call is over
 }
 
 void TestCallTableWindow::networkStatus()
