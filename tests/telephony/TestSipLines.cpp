@@ -234,8 +234,15 @@ void TestSipLines::outgoingAnsweredAndHungUp()
     QTRY_COMPARE_WITH_TIMEOUT(int(call->LineState()), int(ls_Connected), 10000);
     QVERIFY(!call->Incoming());
     QCOMPARE(call->CalledId(), QStringLiteral("0401112223")); // dialled with the prefix, stored without it
-    QVERIFY(m_fixture->log().contains(QString::number(handle) + QStringLiteral(" sip:line1@127.0.0.1:%1 Ringback tone detected")
-                                                                    .arg(m_remotePort)));
+    const QString line = QString::number(handle) + QStringLiteral(" sip:line1@127.0.0.1:%1 ").arg(m_remotePort);
+    const QStringList log = m_fixture->log();
+    // Dialling, 183 progress, 180 ringing back, then connected, in that order.
+    const qsizetype dialling = log.indexOf(line + QStringLiteral("Dialing..."));
+    const qsizetype progress = log.indexOf(line + QStringLiteral("Proceeding..."));
+    const qsizetype ringing = log.indexOf(line + QStringLiteral("Ringback tone detected"));
+    const qsizetype connected = log.indexOf(line + QStringLiteral("Connected"));
+    QVERIFY2(dialling >= 0 && dialling < progress && progress < ringing && ringing < connected,
+             qPrintable(log.join(u'\n')));
     QCOMPARE(m_fixture->monitor().Host()->Control(0)->HangUp(handle), 0);
     QTRY_VERIFY_WITH_TIMEOUT(callee->state() == QProcess::NotRunning, 25000);
     QVERIFY2(callee->exitCode() == 0, callee->readAll().right(3000).constData());
