@@ -25,15 +25,25 @@ bool DirExists(const QString& path)
     return !path.isEmpty() && info.isDir();
 }
 
+namespace {
+
+// Opens an existing file for reading: MorvekError 53 when it is missing, 75 when it cannot be read.
+void openForReading(QFile& file)
+{
+    if (!file.exists())
+        throw MorvekError(MorvekError::FileNotFound, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("File not found: %1").arg(file.fileName()));
+    if (!file.open(QIODevice::ReadOnly))
+        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("Path/File access error: %1: %2").arg(file.fileName(), file.errorString()));
+}
+
+} // namespace
+
 QByteArray ReadWholeFile(const QString& path)
 {
     QFile file(path);
-    if (!file.exists())
-        throw MorvekError(MorvekError::FileNotFound, QStringLiteral("MorvekTapiMonitor"),
-                          QStringLiteral("File not found: %1").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
-                          QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+    openForReading(file);
     QByteArray content = AllocString(file.size());
     const qint64 read = file.read(content.data(), content.size());
     if (read < 0)
@@ -48,12 +58,7 @@ QList<QByteArray> ReadLastLines(const QString& path, int count, qint64* bytesRea
     if (bytesRead)
         *bytesRead = 0;
     QFile file(path);
-    if (!file.exists())
-        throw MorvekError(MorvekError::FileNotFound, QStringLiteral("MorvekTapiMonitor"),
-                          QStringLiteral("File not found: %1").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
-                          QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+    openForReading(file);
     if (count <= 0)
         return {};
     constexpr qint64 kBlock = 64 * 1024;

@@ -176,16 +176,22 @@ void frmOCX::VERazad_OnConsultState(qint16 k, qint32 state, qint32 code, qint32,
     }
 }
 
+CallInfoPtr frmOCX::recordOf(qint32 handle, qint16 k)
+{
+    clsCallInfos* calls = m_monitor.OpenCalls();
+    const CallInfoPtr record = calls ? calls->GetCallInfo(handle) : nullptr;
+    if (!record)
+        throw MorvekError(MorvekError::OutOfMemory, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("The call record of handle %1 cannot be made").arg(handle));
+    record->Setsource(eS_TAPI);
+    record->SetLineIx(lineOf(k));
+    return record;
+}
+
 void frmOCX::VERazad_OnCallState(qint16 k, qint32 state, qint32 code, qint32, qint32 handle)
 {
     try {
-        clsCallInfos* calls = m_monitor.OpenCalls();
-        const CallInfoPtr record = calls ? calls->GetCallInfo(handle) : nullptr;
-        if (!record)
-            throw MorvekError(MorvekError::OutOfMemory, QStringLiteral("MorvekTapiMonitor"),
-                              QStringLiteral("The call record of handle %1 cannot be made").arg(handle));
-        record->Setsource(eS_TAPI);
-        record->SetLineIx(lineOf(k));
+        const CallInfoPtr record = recordOf(handle, k);
         record->SetLineState(state);
         if (state == ls_Error)
             record->SetLastMsg(QStringLiteral("Error: ") + Control(k)->ErrorText(code));
@@ -213,18 +219,12 @@ void frmOCX::partyEvent(bool calling, qint16 k, qint32 result, const QString& nu
     // under its own prefix.
     const QString prefix = calling ? kCallStatePrefix : QStringLiteral("OCX:OnCalledId: ");
     try {
-        clsCallInfos* calls = m_monitor.OpenCalls();
-        const CallInfoPtr record = calls ? calls->GetCallInfo(handle) : nullptr;
-        if (!record)
-            throw MorvekError(MorvekError::OutOfMemory, QStringLiteral("MorvekTapiMonitor"),
-                              QStringLiteral("The call record of handle %1 cannot be made").arg(handle));
-        record->Setsource(eS_TAPI);
-        record->SetLineIx(lineOf(k));
+        const CallInfoPtr record = recordOf(handle, k);
         const QString party = calling ? QStringLiteral("Caller") : QStringLiteral("Called");
         if (result != 0 && result != 153) {
             record->SetLastMsg(party + QStringLiteral(" ID Error: ") + Control(k)->ErrorText(result));
             if (!calling)
-                calls->Remove(handle);
+                m_monitor.OpenCalls()->Remove(handle);
         } else {
             record->SetLastMsg(party + QStringLiteral(" ID Number: ") + number + QLatin1Char(' ') + party +
                                QStringLiteral(" ÌD Name: ") + name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VERazad.h"
+#include "clsCallInfo.h"
 
 #include <QList>
 #include <QObject>
@@ -46,6 +47,8 @@ public:
 private:
     qint32 lineOf(qint16 k) const;
     VERazad* controlOfLine(qint32 j) const;
+    // The record of the handle (made on its first event), marked as this line's.
+    CallInfoPtr recordOf(qint32 handle, qint16 k);
     QString lineName(qint32 j) const;
     void LogLineEvent(qint16 k, const QString& text);
     void LogCallEvent(const clsCallInfo& record);

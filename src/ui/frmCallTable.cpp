@@ -191,7 +191,8 @@ void frmCallTable::buildMenus()
     add(actions, QStringLiteral("call"), QStringLiteral("&Call remote number"), QKeySequence(Qt::CTRL | Qt::Key_T), 11,
         [this] { CallBackRemote(); });
     // The softphone is the user's telephone: its calls can be answered and ended from here.
-    add(actions, QStringLiteral("answer"), QStringLiteral("&Answer call"), {}, 11, [this] { ControlCurrentCall(true); });
+    add(actions, QStringLiteral("answer"), QStringLiteral("&Answer call"), {}, 11,
+        [this] { ControlCurrentCall(true); });
     add(actions, QStringLiteral("hangup"), QStringLiteral("&Hang up"), {}, 2, [this] { ControlCurrentCall(false); });
     actions->addSeparator();
     add(actions, QStringLiteral("user"), QStringLiteral("Edit remote name"), QKeySequence(Qt::CTRL | Qt::Key_R), 12,

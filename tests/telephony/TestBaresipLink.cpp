@@ -100,11 +100,15 @@ void TestBaresipLink::accountsAndUsers_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("aor");
     QTest::addColumn<QString>("user");
-    QTest::newRow("account line") << "<sip:line1@127.0.0.1:5090>;regint=0;answermode=manual" << "sip:line1@127.0.0.1:5090"
+    QTest::newRow("account line") << "<sip:line1@127.0.0.1:5090>;regint=0;answermode=manual"
+                                  << "sip:line1@127.0.0.1:5090"
                                   << "line1";
-    QTest::newRow("plain uri") << "sip:+4940777888@pbx.example" << "sip:+4940777888@pbx.example" << "+4940777888";
+    QTest::newRow("plain uri") << "sip:+4940777888@pbx.example"
+                               << "sip:+4940777888@pbx.example"
+                               << "+4940777888";
     QTest::newRow("uri with parameters") << "<sip:0301234567@127.0.0.1:5080;transport=udp>"
-                                         << "sip:0301234567@127.0.0.1:5080" << "0301234567";
+                                         << "sip:0301234567@127.0.0.1:5080"
+                                         << "0301234567";
 }
 
 void TestBaresipLink::accountsAndUsers()
@@ -144,8 +148,9 @@ void TestBaresipLink::eventMapping()
     QCOMPARE(call->CallingID(), QStringLiteral("0301234567"));
     QCOMPARE(call->CalledId(), QStringLiteral("line2"));
     QCOMPARE(int(call->LineState()), int(ls_Ring));
-    QVERIFY(f.log().contains(QString::number(handle) +
-                             QStringLiteral(" sip:line2@127.0.0.1:5090 Caller ID Number: 0301234567 Caller ÌD Name: Anna Berg")));
+    QVERIFY(f.log().contains(
+        QString::number(handle) +
+        QStringLiteral(" sip:line2@127.0.0.1:5090 Caller ID Number: 0301234567 Caller ÌD Name: Anna Berg")));
     event("CALL_ESTABLISHED", "incoming", "c1");
     QCOMPARE(int(call->LineState()), int(ls_Connected));
     event("CALL_CLOSED", "incoming", "c1", "Connection reset by peer");
@@ -172,7 +177,8 @@ void TestBaresipLink::missingSoftphoneIsALineError()
     configureTwoLines(QStringLiteral("127.0.0.1:1"));
     sip(QStringLiteral("Program"), QStringLiteral("/nonexistent/baresip"));
     f.start();
-    QTRY_VERIFY(f.log().contains(QStringLiteral("sip:line1@127.0.0.1:5090 Error: The softphone baresip is not running")));
+    QTRY_VERIFY(
+        f.log().contains(QStringLiteral("sip:line1@127.0.0.1:5090 Error: The softphone baresip is not running")));
     QVERIFY(f.log().contains(QStringLiteral("sip:line2@127.0.0.1:5090 Error: The softphone baresip is not running")));
     QVERIFY(f.process.presenter.errorReports.isEmpty());
 }

@@ -129,11 +129,14 @@ QProcess* TestSipLines::sipp(const QString& scenario, const QStringList& extra)
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
     m_mediaPort += 4; // parallel sipp instances need media ports at least 4 apart
-    QStringList arguments{QStringLiteral("30"), QStringLiteral("sipp"), QStringLiteral("-sf"), kScenarios + scenario,
-                          QStringLiteral("-i"), QStringLiteral("127.0.0.1"), QStringLiteral("-mi"),
-                          QStringLiteral("127.0.0.1"), QStringLiteral("-mp"), QString::number(m_mediaPort),
-                          QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-nostdin"),
-                          QStringLiteral("-timeout"), QStringLiteral("20"), QStringLiteral("-timeout_error")};
+    QStringList arguments{QStringLiteral("30"),       QStringLiteral("sipp"),
+                          QStringLiteral("-sf"),      kScenarios + scenario,
+                          QStringLiteral("-i"),       QStringLiteral("127.0.0.1"),
+                          QStringLiteral("-mi"),      QStringLiteral("127.0.0.1"),
+                          QStringLiteral("-mp"),      QString::number(m_mediaPort),
+                          QStringLiteral("-m"),       QStringLiteral("1"),
+                          QStringLiteral("-nostdin"), QStringLiteral("-timeout"),
+                          QStringLiteral("20"),       QStringLiteral("-timeout_error")};
     arguments << extra;
     process->start(QStringLiteral("timeout"), arguments);
     process->waitForStarted();
@@ -163,9 +166,9 @@ QStringList TestSipLines::callsLines()
 
 void TestSipLines::incomingAnsweredEndedByTheCaller()
 {
-    QProcess* caller = sipp(QStringLiteral("uac_answered.xml"),
-                            {QStringLiteral("-s"), QStringLiteral("line2"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                             QStringLiteral("-p"), QString::number(freeUdpPort())});
+    QProcess* caller = sipp(QStringLiteral("uac_answered.xml"), {QStringLiteral("-s"), QStringLiteral("line2"),
+                                                                 QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
+                                                                 QStringLiteral("-p"), QString::number(freeUdpPort())});
     const qint32 handle = waitForCall();
     QVERIFY2(handle != 0, qPrintable(m_fixture->log().join(u'\n')));
     const CallInfoPtr call = m_fixture->monitor().OpenCalls()->GetCallInfo(handle);
@@ -184,16 +187,17 @@ void TestSipLines::incomingAnsweredEndedByTheCaller()
     QCOMPARE(fields.mid(2), (QStringList{QStringLiteral("0"), QStringLiteral("line2"), QString(),
                                          QStringLiteral("0301234567"), QStringLiteral("Anna Berg"), QStringLiteral("0"),
                                          QStringLiteral("Call finished "), QStringLiteral("1")}));
-    QVERIFY(m_fixture->log().contains(QString::number(handle) + QStringLiteral(
-                                          " sip:line2@127.0.0.1:%1 Caller ID Number: 0301234567 Caller ÌD Name: Anna Berg")
-                                          .arg(m_remotePort)));
+    QVERIFY(m_fixture->log().contains(
+        QString::number(handle) +
+        QStringLiteral(" sip:line2@127.0.0.1:%1 Caller ID Number: 0301234567 Caller ÌD Name: Anna Berg")
+            .arg(m_remotePort)));
 }
 
 void TestSipLines::incomingCancelledByTheCaller()
 {
-    QProcess* caller = sipp(QStringLiteral("uac_cancel.xml"),
-                            {QStringLiteral("-s"), QStringLiteral("line1"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                             QStringLiteral("-p"), QString::number(freeUdpPort())});
+    QProcess* caller = sipp(QStringLiteral("uac_cancel.xml"), {QStringLiteral("-s"), QStringLiteral("line1"),
+                                                               QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
+                                                               QStringLiteral("-p"), QString::number(freeUdpPort())});
     QVERIFY(waitForCall() != 0);
     QTRY_VERIFY_WITH_TIMEOUT(caller->state() == QProcess::NotRunning, 25000);
     QVERIFY2(caller->exitCode() == 0, caller->readAll().right(3000).constData());
@@ -207,9 +211,9 @@ void TestSipLines::incomingCancelledByTheCaller()
 
 void TestSipLines::incomingRejectedWithHangUp()
 {
-    QProcess* caller = sipp(QStringLiteral("uac_rejected.xml"),
-                            {QStringLiteral("-s"), QStringLiteral("line1"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                             QStringLiteral("-p"), QString::number(freeUdpPort())});
+    QProcess* caller = sipp(QStringLiteral("uac_rejected.xml"), {QStringLiteral("-s"), QStringLiteral("line1"),
+                                                                 QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
+                                                                 QStringLiteral("-p"), QString::number(freeUdpPort())});
     const qint32 handle = waitForCall();
     QVERIFY(handle != 0);
     QTRY_COMPARE(m_fixture->monitor().OpenCalls()->GetCallInfo(handle)->CallingID(), QStringLiteral("0777"));
@@ -273,21 +277,23 @@ void TestSipLines::outgoingMeetsBusy()
 
 void TestSipLines::softphoneKilledDuringACallIsRestarted()
 {
-    QProcess* caller = sipp(QStringLiteral("uac_answered.xml"),
-                            {QStringLiteral("-s"), QStringLiteral("line2"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                             QStringLiteral("-p"), QString::number(freeUdpPort())});
+    QProcess* caller = sipp(QStringLiteral("uac_answered.xml"), {QStringLiteral("-s"), QStringLiteral("line2"),
+                                                                 QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
+                                                                 QStringLiteral("-p"), QString::number(freeUdpPort())});
     const qint32 handle = waitForCall();
     QVERIFY(handle != 0);
     const qint64 pid = phone().ProcessId();
     QVERIFY(pid > 0);
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     // The lines report the fault in words, the call ends, and the softphone comes back.
-    QTRY_VERIFY_WITH_TIMEOUT(m_fixture->log().contains(QStringLiteral("sip:line1@127.0.0.1:%1 Error: The softphone baresip has exited")
-                                                           .arg(m_remotePort)),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_fixture->log().contains(
+            QStringLiteral("sip:line1@127.0.0.1:%1 Error: The softphone baresip has exited").arg(m_remotePort)),
+        10000);
     QTRY_COMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(phone().ProcessId() != pid && phone().Link()->IsConnected(), 15000);
-    QTRY_VERIFY(m_fixture->log().contains(QStringLiteral("sip:line2@127.0.0.1:%1 Telephone device is activated").arg(m_remotePort)));
+    QTRY_VERIFY(m_fixture->log().contains(
+        QStringLiteral("sip:line2@127.0.0.1:%1 Telephone device is activated").arg(m_remotePort)));
     caller->kill();
     caller->waitForFinished();
     // It takes calls again.

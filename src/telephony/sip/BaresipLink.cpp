@@ -19,8 +19,7 @@ void logQuietly(const QString& text)
 
 BaresipLink::BaresipLink(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 BaresipLink::~BaresipLink()
 {

@@ -427,41 +427,38 @@ qint32 SipPhone::Dial(SipLineControl* control, const QString& number)
             return;
         state(call, ls_Dialing);
         const qint32 handle = call.handle;
-        raise(call.device,
-              [&](SipLineControl* c) { Q_EMIT c->OnCalledId(c->Index(), 0, number, QString(), handle); });
+        raise(call.device, [&](SipLineControl* c) { Q_EMIT c->OnCalledId(c->Index(), 0, number, QString(), handle); });
     });
     return 0;
 }
 
 qint32 SipPhone::Answer(qint32 handle)
 {
-    const auto found = m_calls.constFind(handle);
-    if (found == m_calls.constEnd())
-        return kNoSuchCall;
-    if (!m_link->IsConnected())
-        return kNoControl;
-    m_link->Send(QStringLiteral("uafind"), m_accounts[found->device].aor);
-    m_link->Send(QStringLiteral("accept"));
-    return 0;
+    return commandOnCall(handle, QStringLiteral("accept"));
 }
 
 qint32 SipPhone::HangUp(qint32 handle)
+{
+    return commandOnCall(handle, QStringLiteral("hangup"));
+}
+
+qint32 SipPhone::commandOnCall(qint32 handle, const QString& command)
 {
     const auto found = m_calls.constFind(handle);
     if (found == m_calls.constEnd())
         return kNoSuchCall;
     if (!m_link->IsConnected())
         return kNoControl;
+    // The command acts on the account chosen first (one call per account).
     m_link->Send(QStringLiteral("uafind"), m_accounts[found->device].aor);
-    m_link->Send(QStringLiteral("hangup"));
+    m_link->Send(command);
     return 0;
 }
 
 SipLineControl::SipLineControl(SipPhone* phone, QObject* parent)
     : VERazad(parent)
     , m_phone(phone)
-{
-}
+{}
 
 qint32 SipLineControl::LineCount()
 {

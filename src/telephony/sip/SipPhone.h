@@ -55,8 +55,8 @@ public:
 
     struct Account
     {
-        QString line;  // the accounts-file line: <sip:user@host>;params
-        QString aor;   // sip:user@host
+        QString line; // the accounts-file line: <sip:user@host>;params
+        QString aor;  // sip:user@host
         QString user;
         QString passwordFile;
     };
@@ -110,6 +110,7 @@ private:
     void scheduleRecovery();
     template <typename Emit> void raise(qint32 device, Emit emitOn);
     void state(const Call& call, qint32 lineState);
+    qint32 commandOnCall(qint32 handle, const QString& command);
 
     QList<Account> m_accounts;
     QList<QPointer<SipLineControl>> m_controls;
