@@ -137,6 +137,22 @@ void LogError(int pLngNumber, const QString& pStrText)
     WriteLog(ErrorLogText(pLngNumber, pStrText));
 }
 
+void WriteLogQuietly(const QString& pStrText) noexcept
+{
+    try {
+        WriteLog(pStrText);
+    } catch (...) {
+    }
+}
+
+void LogErrorQuietly(int pLngNumber, const QString& pStrText) noexcept
+{
+    try {
+        LogError(pLngNumber, pStrText);
+    } catch (...) {
+    }
+}
+
 void ReportError(const QString& pStrName)
 {
     ReportError(pStrName, CurrentError());

@@ -48,6 +48,9 @@ void ReportError(const QString& pStrName, const ErrorInfo& error);
 void LogMsgBox(const QString& pStrPrompt, int pIntButtons, const QString& pStrTitle, const QString& pStrHelpFile = {},
                int pLngContext = 0);
 void TraceCommunication(bool pBolSent, const QString& pStrPeer, const QByteArray& pBytData);
+// For event handlers that must never let an error escape: a line the log file cannot take is lost.
+void WriteLogQuietly(const QString& pStrText) noexcept;
+void LogErrorQuietly(int pLngNumber, const QString& pStrText) noexcept;
 
 // The pieces, for those that show or test them.
 QString LogLine(const QDateTime& when, const QString& text);

@@ -13,16 +13,10 @@ QString ConsoleCallTable::RowText(const clsCallInfo& record)
 
 void ConsoleCallTable::AddRecord(const clsCallInfo& record)
 {
-    try {
-        modLog::WriteLog(QStringLiteral("Call table: ") + RowText(record));
-    } catch (...) {
-    }
+    modLog::WriteLogQuietly(QStringLiteral("Call table: ") + RowText(record));
 }
 
 void ConsoleCallTable::NewCallerInformation(const clsCaller& caller)
 {
-    try {
-        modLog::WriteLog(QStringLiteral("Call table: %1 is %2").arg(caller.PhoneNo(), caller.Name()));
-    } catch (...) {
-    }
+    modLog::WriteLogQuietly(QStringLiteral("Call table: %1 is %2").arg(caller.PhoneNo(), caller.Name()));
 }

@@ -12,10 +12,7 @@ namespace {
 void logErrorQuietly(const QString& prefix)
 {
     const ErrorInfo error = CurrentError();
-    try {
-        modLog::LogError(error.number == 0 ? 51 : error.number, prefix + error.description);
-    } catch (...) {
-    }
+    modLog::LogErrorQuietly(error.number == 0 ? 51 : error.number, prefix + error.description);
 }
 
 const QString kCallStatePrefix = QStringLiteral("OCX:OnCallState: ");

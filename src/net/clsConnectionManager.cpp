@@ -47,27 +47,10 @@ int errorNumber(QAbstractSocket::SocketError error)
     }
 }
 
-// Handlers of socket events never let an error reach the event loop.
-void logQuietly(int number, const QString& text)
-{
-    try {
-        modLog::LogError(number, text);
-    } catch (...) {
-    }
-}
-
-void writeLogQuietly(const QString& text)
-{
-    try {
-        modLog::WriteLog(text);
-    } catch (...) {
-    }
-}
-
 void logCurrentError(const QString& prefix)
 {
     const ErrorInfo error = CurrentError();
-    logQuietly(error.number == 0 ? 51 : error.number, prefix + error.description);
+    modLog::LogErrorQuietly(error.number == 0 ? 51 : error.number, prefix + error.description);
 }
 
 int timerInterval()
@@ -121,7 +104,7 @@ void clsConnectionManager::loadAdmission()
         if (subnet.first.isNull()) {
             const QHostAddress single(item);
             if (single.isNull()) {
-                writeLogQuietly(
+                modLog::WriteLogQuietly(
                     QStringLiteral("AllowedClients: \"%1\" is no address or network; it is left out").arg(item));
                 continue;
             }
@@ -153,7 +136,8 @@ void clsConnectionManager::StartNetWorking()
             m_listener = new QTcpServer(this);
             connect(m_listener, &QTcpServer::newConnection, this, &clsConnectionManager::onConnectionRequest);
             connect(m_listener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
-                logQuietly(errorNumber(error), QStringLiteral("SocketListener ") + m_listener->errorString());
+                modLog::LogErrorQuietly(errorNumber(error),
+                                        QStringLiteral("SocketListener ") + m_listener->errorString());
             });
             m_listener->setMaxPendingConnections(64);
             const QString listen = settings.ListenAddress().trimmed();
@@ -184,7 +168,7 @@ void clsConnectionManager::StopNetwork()
     m_timer.stop();
     if (!m_server && !m_client && !m_listener)
         return;
-    writeLogQuietly(QStringLiteral("OCX: shutting down network services"));
+    modLog::WriteLogQuietly(QStringLiteral("OCX: shutting down network services"));
     if (m_client) {
         if (m_clientSocket) {
             m_clientSocket->disconnect(this);
@@ -269,20 +253,22 @@ void clsConnectionManager::onConnectionRequest()
             return;
         try {
             const QString address = Plain(socket->peerAddress()).toString();
-            writeLogQuietly(QStringLiteral("Connection request from ") + address);
+            modLog::WriteLogQuietly(QStringLiteral("Connection request from ") + address);
             if (!IsAllowed(socket->peerAddress())) {
-                writeLogQuietly(QStringLiteral("Connection from %1 refused: the address is not among the allowed "
-                                               "clients")
-                                    .arg(address));
+                modLog::WriteLogQuietly(
+                    QStringLiteral("Connection from %1 refused: the address is not among the allowed "
+                                   "clients")
+                        .arg(address));
                 socket->abort();
                 socket->deleteLater();
                 continue;
             }
             const int limit = modGlobals::Settings()->MaxConnections();
             if (ConnectedWorkers() >= limit) {
-                writeLogQuietly(QStringLiteral("Connection from %1 refused: the limit of %2 connections is reached")
-                                    .arg(address)
-                                    .arg(limit));
+                modLog::WriteLogQuietly(
+                    QStringLiteral("Connection from %1 refused: the limit of %2 connections is reached")
+                        .arg(address)
+                        .arg(limit));
                 socket->abort();
                 socket->deleteLater();
                 continue;
@@ -301,13 +287,13 @@ void clsConnectionManager::onConnectionRequest()
             connect(socket, &QTcpSocket::disconnected, this, [this, worker] { onWorkerClosed(worker); });
             connect(socket, &QTcpSocket::errorOccurred, this, [this, worker] { onWorkerError(worker); });
             connect(socket, &QTcpSocket::bytesWritten, this, [socket](qint64 written) {
-                writeLogQuietly(QStringLiteral("Send-Data=%1/%2").arg(written).arg(socket->bytesToWrite()));
+                modLog::WriteLogQuietly(QStringLiteral("Send-Data=%1/%2").arg(written).arg(socket->bytesToWrite()));
             });
             QCoreApplication::processEvents();
             if (!worker->socket || !m_server)
                 continue;
             if (m_server->AddClient(address)) {
-                writeLogQuietly(QStringLiteral("Connected to ") + address);
+                modLog::WriteLogQuietly(QStringLiteral("Connected to ") + address);
                 worker->tag = address;
             } else {
                 worker->socket->close();
@@ -324,7 +310,7 @@ void clsConnectionManager::onWorkerData(Worker* worker)
         QTcpSocket* socket = worker->socket;
         if (!socket)
             return;
-        writeLogQuietly(QStringLiteral("Receiving data from ") + worker->peer);
+        modLog::WriteLogQuietly(QStringLiteral("Receiving data from ") + worker->peer);
         // Read in bounded pieces, cutting after each, so a buffer never holds more than one
         // largest frame and one piece, whatever a peer sends.
         while (socket->bytesAvailable() > 0) {
@@ -352,8 +338,8 @@ void clsConnectionManager::onWorkerData(Worker* worker)
                 &flushed);
             worker->cutting = false;
             if (outcome == FrameCutter::Outcome::Flushed) {
-                writeLogQuietly(QStringLiteral("Server: Communication Error! Flushing buffers."));
-                writeLogQuietly(QStringLiteral("Server received:") + QString::fromLocal8Bit(flushed));
+                modLog::WriteLogQuietly(QStringLiteral("Server: Communication Error! Flushing buffers."));
+                modLog::WriteLogQuietly(QStringLiteral("Server received:") + QString::fromLocal8Bit(flushed));
             }
         }
     } catch (...) {
@@ -365,7 +351,7 @@ void clsConnectionManager::onWorkerData(Worker* worker)
 void clsConnectionManager::onWorkerClosed(Worker* worker)
 {
     try {
-        writeLogQuietly(QStringLiteral("Closing Connection to ") + worker->tag);
+        modLog::WriteLogQuietly(QStringLiteral("Closing Connection to ") + worker->tag);
         if (m_server && !worker->tag.isEmpty())
             m_server->RemoveClient(worker->tag);
     } catch (...) {
@@ -377,7 +363,7 @@ void clsConnectionManager::onWorkerError(Worker* worker)
     try {
         if (!worker->socket || worker->socket->error() == QAbstractSocket::RemoteHostClosedError)
             return; // the peer's close, handled as such
-        logQuietly(errorNumber(worker->socket->error()), worker->socket->errorString());
+        modLog::LogErrorQuietly(errorNumber(worker->socket->error()), worker->socket->errorString());
         worker->buffer.Clear();
     } catch (...) {
         logCurrentError(QStringLiteral("socketWorker:Error "));
@@ -416,7 +402,7 @@ bool clsConnectionManager::isConnectedToServer()
                 return true;
             if (state == QAbstractSocket::UnconnectedState || started.elapsed() > kConnectWait) {
                 socket->abort();
-                writeLogQuietly(QStringLiteral("Error connecting to server!"));
+                modLog::WriteLogQuietly(QStringLiteral("Error connecting to server!"));
                 return false;
             }
         }
@@ -445,7 +431,7 @@ void clsConnectionManager::ServerBroadCast(const QByteArray& pStrBuf)
         try {
             if (!worker->socket || worker->socket->state() != QAbstractSocket::ConnectedState)
                 continue;
-            writeLogQuietly(QStringLiteral("ServerBroadcast: sending data to ") + worker->peer);
+            modLog::WriteLogQuietly(QStringLiteral("ServerBroadcast: sending data to ") + worker->peer);
             worker->socket->write(pStrBuf);
         } catch (...) {
             logCurrentError(QStringLiteral("OCX:ServerBroadcast "));
@@ -483,8 +469,8 @@ void clsConnectionManager::cutClientBuffer()
         &flushed);
     m_clientCutting = false;
     if (outcome == FrameCutter::Outcome::Flushed) {
-        writeLogQuietly(QStringLiteral("Client: Communication Error! Flushing buffers."));
-        writeLogQuietly(QStringLiteral("Client received:") + QString::fromLocal8Bit(flushed));
+        modLog::WriteLogQuietly(QStringLiteral("Client: Communication Error! Flushing buffers."));
+        modLog::WriteLogQuietly(QStringLiteral("Client received:") + QString::fromLocal8Bit(flushed));
     }
 }
 
@@ -492,7 +478,8 @@ void clsConnectionManager::onClientError()
 {
     if (!m_clientSocket)
         return;
-    logQuietly(errorNumber(m_clientSocket->error()), QStringLiteral("SocketClient ") + m_clientSocket->errorString());
+    modLog::LogErrorQuietly(errorNumber(m_clientSocket->error()),
+                            QStringLiteral("SocketClient ") + m_clientSocket->errorString());
 }
 
 void clsConnectionManager::onTimer()

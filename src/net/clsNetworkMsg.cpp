@@ -18,15 +18,6 @@ qsizetype digitsValue(QByteArrayView text)
     return value;
 }
 
-// A parse never raises: a log file that cannot be written loses the line, not the frame.
-void logQuietly(const QString& text)
-{
-    try {
-        modLog::WriteLog(text);
-    } catch (...) {
-    }
-}
-
 QByteArray padded(qsizetype value, int width)
 {
     return QByteArray::number(value).rightJustified(width, '0');
@@ -96,13 +87,13 @@ void clsNetworkMsg::SetMessage(QByteArrayView frame)
         m_msgType = mtBroadcast;
         break;
     default:
-        logQuietly(QStringLiteral("Messag: Invalid Type"));
+        modLog::WriteLogQuietly(QStringLiteral("Messag: Invalid Type"));
         m_msgError = meInvalidType;
         return;
     }
     const qsizetype command = digitsValue(frame.first(4));
     if (command < 0) {
-        logQuietly(QStringLiteral("Message: Invalid Header"));
+        modLog::WriteLogQuietly(QStringLiteral("Message: Invalid Header"));
         m_msgError = meInvalidHeader;
         return;
     }

@@ -69,10 +69,7 @@ void SimLineProvider::publish()
     }
     if (problem.isEmpty())
         return;
-    try {
-        modLog::WriteLog(QStringLiteral("The line simulator's driver is not reachable: %1").arg(problem));
-    } catch (...) {
-    }
+    modLog::WriteLogQuietly(QStringLiteral("The line simulator's driver is not reachable: %1").arg(problem));
 }
 
 SimLinesService::SimLinesService(SimLineProvider* provider, QObject* parent)

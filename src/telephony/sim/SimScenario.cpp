@@ -231,10 +231,7 @@ void SimScenario::runFrom(int index)
             execute(step);
         } catch (const MorvekError& error) {
             // A call that has ended meanwhile, for example: the rest of the script plays on.
-            try {
-                modLog::WriteLog(QStringLiteral("Scenario line %1: %2").arg(step.line).arg(error.description()));
-            } catch (...) {
-            }
+            modLog::WriteLogQuietly(QStringLiteral("Scenario line %1: %2").arg(step.line).arg(error.description()));
         }
     }
     if (m_playing) {

@@ -5,17 +5,7 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 
-namespace {
-
-void logQuietly(const QString& text)
-{
-    try {
-        modLog::WriteLog(text);
-    } catch (...) {
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 BaresipLink::BaresipLink(QObject* parent)
     : QObject(parent)
@@ -89,7 +79,7 @@ void BaresipLink::Feed(const QByteArray& bytes)
         const qsizetype colon = data.indexOf(':');
         if (colon < 0) {
             if (data.size() > 20) { // no length prefix is that long
-                logQuietly(QStringLiteral("SIP: malformed control message skipped"));
+                modLog::WriteLogQuietly(QStringLiteral("SIP: malformed control message skipped"));
                 m_buffer.Clear();
             }
             return;
@@ -97,14 +87,14 @@ void BaresipLink::Feed(const QByteArray& bytes)
         bool ok = false;
         const qsizetype length = data.first(colon).toByteArray().toLongLong(&ok);
         if (!ok || length < 0 || length > kMaxMessage) {
-            logQuietly(QStringLiteral("SIP: malformed control message skipped"));
+            modLog::WriteLogQuietly(QStringLiteral("SIP: malformed control message skipped"));
             m_buffer.Clear();
             return;
         }
         if (data.size() < colon + 1 + length + 1)
             return; // the rest is on its way
         if (data[colon + 1 + length] != ',') {
-            logQuietly(QStringLiteral("SIP: malformed control message skipped"));
+            modLog::WriteLogQuietly(QStringLiteral("SIP: malformed control message skipped"));
             m_buffer.Clear();
             return;
         }
@@ -119,7 +109,8 @@ void BaresipLink::handle(const QByteArray& json)
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        logQuietly(QStringLiteral("SIP: malformed control message skipped: ") + QString::fromUtf8(json.left(200)));
+        modLog::WriteLogQuietly(QStringLiteral("SIP: malformed control message skipped: ") +
+                                QString::fromUtf8(json.left(200)));
         return;
     }
     const QJsonObject object = document.object();
@@ -128,5 +119,6 @@ void BaresipLink::handle(const QByteArray& json)
     else if (object.value(QStringLiteral("response")).toBool())
         Q_EMIT Response(object);
     else
-        logQuietly(QStringLiteral("SIP: unexpected control message skipped: ") + QString::fromUtf8(json.left(200)));
+        modLog::WriteLogQuietly(QStringLiteral("SIP: unexpected control message skipped: ") +
+                                QString::fromUtf8(json.left(200)));
 }

@@ -16,14 +16,6 @@
 
 namespace {
 
-void logQuietly(const QString& text)
-{
-    try {
-        modLog::WriteLog(text);
-    } catch (...) {
-    }
-}
-
 QString stored(const QString& name, const QString& fallback)
 {
     return reg_GetSettingString(SipPhone::kKeyPath, name, fallback);
@@ -147,7 +139,7 @@ void SipPhone::Start()
         }
     } catch (...) {
         const ErrorInfo error = CurrentError();
-        logQuietly(QStringLiteral("SIP: ") + error.description);
+        modLog::WriteLogQuietly(QStringLiteral("SIP: ") + error.description);
     }
 }
 
@@ -245,7 +237,7 @@ void SipPhone::connectControl()
 
 void SipPhone::fault(qint32 code, const QString& reason)
 {
-    logQuietly(QStringLiteral("SIP: %1 (%2)").arg(ErrorText(code), reason));
+    modLog::WriteLogQuietly(QStringLiteral("SIP: %1 (%2)").arg(ErrorText(code), reason));
     if (!m_faulted) {
         m_faulted = true;
         for (qint32 device = 0; device < m_accounts.size(); ++device)
@@ -327,8 +319,8 @@ void SipPhone::OnEvent(const QJsonObject& event)
         return; // registrations, shutdown and the like
     const qint32 device = deviceOf(event.value(QStringLiteral("accountaor")).toString());
     if (device < 0) {
-        logQuietly(QStringLiteral("SIP: event for an unknown account skipped: ") +
-                   event.value(QStringLiteral("accountaor")).toString());
+        modLog::WriteLogQuietly(QStringLiteral("SIP: event for an unknown account skipped: ") +
+                                event.value(QStringLiteral("accountaor")).toString());
         return;
     }
     const QString id = event.value(QStringLiteral("id")).toString();
