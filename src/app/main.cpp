@@ -193,13 +193,9 @@ int main(int argc, char* argv[])
                                                                  : TapiMonitor::StartKind::User);
     if (!automationStart)
         monitor->ShowCallTable();
-    if (parser.isSet(demo) && !modMain::PlayDemo(*monitor)) {
-        try {
-            modLog::WriteLog(
-                QStringLiteral("The demo needs the simulated lines; the configured line provider is used"));
-        } catch (...) {
-        }
-    }
+    if (parser.isSet(demo) && !modMain::PlayDemo(*monitor))
+        modLog::WriteLogQuietly(
+            QStringLiteral("The demo needs the simulated lines; the configured line provider is used"));
 
     modMain::OnStopSignal([&monitor] {
         monitor->Shutdown();
