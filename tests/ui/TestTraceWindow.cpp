@@ -66,13 +66,9 @@ void TestTraceWindow::firstLineMakesTheWindowAndCloseOnlyHides()
     process.makeSettings(QStringLiteral("debug=1"));
     frmTrace::InstallFactory();
     modLog::WriteLog(QStringLiteral("first"));
-    auto* window = qobject_cast<frmTrace*>(QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<frmTrace*>(widget))
-                return widget;
-        }
-        return static_cast<QWidget*>(nullptr);
-    }());
+    frmTrace* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        window = window ? window : qobject_cast<frmTrace*>(widget);
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("CTI Logging"));
