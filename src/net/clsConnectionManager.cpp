@@ -202,12 +202,7 @@ quint16 clsConnectionManager::ListeningPort() const
 
 int clsConnectionManager::ConnectedWorkers() const
 {
-    int count = 0;
-    for (const auto& worker : m_workers) {
-        if (worker->socket && worker->socket->state() == QAbstractSocket::ConnectedState)
-            ++count;
-    }
-    return count;
+    return static_cast<int>(ConnectedSockets().size());
 }
 
 QList<QTcpSocket*> clsConnectionManager::ConnectedSockets() const

@@ -82,6 +82,22 @@ void startServer(MonitorFixture& f)
     f.start();
 }
 
+// A monitor in the client role, connected to a test server that plays the monitor's server.
+QTcpSocket* startClient(MonitorFixture& f, QTcpServer& server, const QList<QPair<QString, QString>>& settings)
+{
+    setting(QStringLiteral("UseNetwork"), QStringLiteral("1"));
+    setting(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    setting(QStringLiteral("NetworkPort"), QString::number(server.serverPort()));
+    for (const auto& [name, value] : settings)
+        setting(name, value);
+    f.start();
+    QElapsedTimer timer;
+    timer.start();
+    while (!server.hasPendingConnections() && timer.elapsed() < 5000)
+        QTest::qWait(10);
+    return server.nextPendingConnection();
+}
+
 } // namespace
 
 class TestNetSides : public QObject
@@ -265,13 +281,8 @@ void TestNetSides::clientDispatch()
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     MonitorFixture f;
-    setting(QStringLiteral("UseNetwork"), QStringLiteral("1"));
-    setting(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-    setting(QStringLiteral("NetworkPort"), QString::number(server.serverPort()));
-    setting(QStringLiteral("ReadOldCalls"), QStringLiteral("42"));
-    f.start();
-    QTRY_VERIFY(server.hasPendingConnections());
-    QTcpSocket* peer = server.nextPendingConnection();
+    QTcpSocket* peer = startClient(f, server, {{QStringLiteral("ReadOldCalls"), QStringLiteral("42")}});
+    QVERIFY(peer);
     // The history is asked for at start, with the client's ReadOldCalls.
     QCOMPARE(readFrames(*peer, 1), QList<QByteArray>{frame(100, 1, "42")});
     clsNetClient* client = connections(f).Client();
@@ -313,14 +324,10 @@ void TestNetSides::clientPhoneBookAsksTheServer()
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     MonitorFixture f;
-    setting(QStringLiteral("UseNetwork"), QStringLiteral("1"));
-    setting(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
-    setting(QStringLiteral("NetworkPort"), QString::number(server.serverPort()));
-    setting(QStringLiteral("ReadOldCalls"), QStringLiteral("0"));
-    setting(QStringLiteral("SendTapiInfoToServer"), QStringLiteral("1"));
-    f.start();
-    QTRY_VERIFY(server.hasPendingConnections());
-    QTcpSocket* peer = server.nextPendingConnection();
+    QTcpSocket* peer = startClient(f, server,
+                                   {{QStringLiteral("ReadOldCalls"), QStringLiteral("0")},
+                                    {QStringLiteral("SendTapiInfoToServer"), QStringLiteral("1")}});
+    QVERIFY(peer);
     QCOMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("555")), QString());
     f.monitor().PhoneBook()->SetInfo(QStringLiteral("666"), QStringLiteral("Carla"));
     // A call on this workstation's line goes to the server; its calling number is asked for.

@@ -115,9 +115,8 @@ QString SipPhone::ErrorText(qint32 code)
 void SipPhone::Start()
 {
     try {
-        const qint32 lines = TextConvert::isNumber(stored(QStringLiteral("Lines"), QStringLiteral("0")))
-                                 ? TextConvert::toInt32(stored(QStringLiteral("Lines"), QStringLiteral("0")))
-                                 : 0;
+        const QString linesText = stored(QStringLiteral("Lines"), QStringLiteral("0"));
+        const qint32 lines = TextConvert::isNumber(linesText) ? TextConvert::toInt32(linesText) : 0;
         m_accounts.clear();
         for (qint32 i = 0; i < qBound(0, lines, 64); ++i) {
             const QString line = stored(QStringLiteral("Line%1Account").arg(i), QString());
