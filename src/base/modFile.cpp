@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+
 QByteArray AllocString(qsizetype n)
 {
     if (n < 0)
@@ -53,47 +55,134 @@ QByteArray ReadWholeFile(const QString& path)
     return content;
 }
 
-QList<QByteArray> ReadLastLines(const QString& path, int count, qint64* bytesRead)
+namespace {
+
+struct Span
+{
+    qsizetype offset;
+    qsizetype length;
+};
+
+// The lines of a text: each ended by CR LF, LF or CR; what follows the last end is a line too
+// when it is not empty.
+QList<Span> lineSpans(QByteArrayView text)
+{
+    QList<Span> spans;
+    qsizetype from = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        spans.append({from, i - from});
+        if (c == '\r' && i + 1 < size && text[i + 1] == '\n')
+            ++i;
+        from = i + 1;
+    }
+    if (from < size)
+        spans.append({from, size - from});
+    return spans;
+}
+
+// Line ends in a piece of a file: every CR, and every LF that no CR precedes. An LF at the
+// piece's start is counted; the caller takes it back when the byte before the piece is a CR.
+qint64 countLineEnds(QByteArrayView piece)
+{
+    qint64 ends = 0;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        if (piece[i] == '\r' || (piece[i] == '\n' && (i == 0 || piece[i - 1] != '\r')))
+            ++ends;
+    }
+    return ends;
+}
+
+MorvekError readError(const QString& path, const QFile& file)
+{
+    return MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
+                       QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+QList<QByteArray> SplitLines(const QByteArray& text)
+{
+    QList<QByteArray> lines;
+    for (const Span& span : lineSpans(text))
+        lines << text.mid(span.offset, span.length);
+    return lines;
+}
+
+QList<QByteArray> ReadLastLines(const QString& path, int count, qint64* bytesRead, qint64* firstLineOffset)
 {
     if (bytesRead)
         *bytesRead = 0;
+    if (firstLineOffset)
+        *firstLineOffset = 0;
     QFile file(path);
     openForReading(file);
     if (count <= 0)
         return {};
     constexpr qint64 kBlock = 64 * 1024;
-    const QByteArrayView separator("\r\n");
-    QByteArray tail; // the file from offset position to its end
+    // Blocks from the end backwards; each byte is read and counted once. Enough is read when
+    // count + 1 line ends are in hand (the piece before the first may be cut) or the start of
+    // the file is reached.
+    QList<QByteArray> blocks;
     qint64 position = file.size();
-    // Enough is read when count + 1 line ends are in hand (the piece before the first may be cut)
-    // or the start of the file is reached.
-    while (position > 0 && tail.count(separator) < count + 1) {
+    qint64 ends = 0;
+    qint64 total = 0;
+    while (position > 0 && ends < qint64(count) + 1) {
         const qint64 start = qMax<qint64>(0, position - kBlock);
         if (!file.seek(start))
-            throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
-                              QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+            throw readError(path, file);
         QByteArray block = AllocString(position - start);
         if (file.read(block.data(), block.size()) != block.size())
-            throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
-                              QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
-        if (bytesRead)
-            *bytesRead += block.size();
-        tail.prepend(block);
+            throw readError(path, file);
+        ends += countLineEnds(block);
+        // A CR LF split between this block and the one after it is one end, counted twice.
+        if (!blocks.isEmpty() && block.endsWith('\r') && blocks.last().startsWith('\n'))
+            --ends;
+        total += block.size();
+        blocks.append(std::move(block));
         position = start;
     }
-    QList<QByteArray> lines;
-    for (qsizetype from = 0;;) {
-        const qsizetype end = tail.indexOf(separator, from);
-        if (end < 0)
-            break; // what follows the last line end is no complete line
-        lines << tail.mid(from, end - from);
-        from = end + separator.size();
+    if (bytesRead)
+        *bytesRead = total;
+    QByteArray tail = AllocString(total);
+    qsizetype at = 0;
+    for (auto block = blocks.crbegin(); block != blocks.crend(); ++block) {
+        memcpy(tail.data() + at, block->constData(), static_cast<size_t>(block->size()));
+        at += block->size();
     }
-    if (lines.isEmpty())
-        return {};
-    if (position > 0)
-        lines.removeFirst(); // may have been cut by the first block read
-    if (lines.size() > count)
-        lines = lines.mid(lines.size() - count);
+    QList<Span> spans = lineSpans(tail);
+    if (position > 0 && !spans.isEmpty())
+        spans.removeFirst(); // the piece before the first line end may have been cut by the first block read
+    if (spans.size() > count)
+        spans = spans.mid(spans.size() - count);
+    QList<QByteArray> lines;
+    lines.reserve(spans.size());
+    for (const Span& span : std::as_const(spans))
+        lines << tail.mid(span.offset, span.length);
+    if (firstLineOffset && !spans.isEmpty())
+        *firstLineOffset = position + spans.first().offset;
     return lines;
+}
+
+qint64 CountLineEnds(const QString& path, qint64 upTo)
+{
+    QFile file(path);
+    openForReading(file);
+    constexpr qint64 kPiece = 1024 * 1024;
+    qint64 ends = 0;
+    char previous = 0;
+    for (qint64 done = 0; done < upTo;) {
+        const QByteArray piece = file.read(qMin(kPiece, upTo - done));
+        if (piece.isEmpty())
+            break;
+        ends += countLineEnds(piece);
+        if (previous == '\r' && piece.startsWith('\n'))
+            --ends;
+        previous = piece.back();
+        done += piece.size();
+    }
+    return ends;
 }

@@ -13,8 +13,14 @@ bool FileExists(const QString& path);
 bool DirExists(const QString& path);
 // The whole file in one read; MorvekError 53 when it is missing, 75 when it cannot be read.
 QByteArray ReadWholeFile(const QString& path);
-// The last count complete lines (each ended by CR LF, without it) of a file, oldest first; what
-// follows the last CR LF is no complete line. Reads backwards from the end in blocks, so the cost
-// follows the lines wanted, not the size of the file. bytesRead, when given, says how much was read.
-// MorvekError 53 when the file is missing, 75 when it cannot be read.
-QList<QByteArray> ReadLastLines(const QString& path, int count, qint64* bytesRead = nullptr);
+// Lines end with CR LF, LF or CR (files written by other tools and systems); what follows the
+// last line end is a line too when it is not empty. The program itself writes CR LF.
+QList<QByteArray> SplitLines(const QByteArray& text);
+// The last count lines of a file, oldest first, without their ends. Reads backwards from the end
+// in blocks, each byte once, so the cost follows the lines wanted, not the size of the file.
+// bytesRead, when given, says how much was read; firstLineOffset where the first line returned
+// starts. MorvekError 53 when the file is missing, 75 when it cannot be read.
+QList<QByteArray> ReadLastLines(const QString& path, int count, qint64* bytesRead = nullptr,
+                                qint64* firstLineOffset = nullptr);
+// The line ends in the first upTo bytes of a file: the number (from 0) of the line that starts there.
+qint64 CountLineEnds(const QString& path, qint64 upTo);

@@ -14,7 +14,9 @@ namespace modHelper {
 
 namespace {
 QString g_privateFolder;
-}
+QString g_privateFolderNote;
+bool g_privateFolderFailed = false;
+} // namespace
 
 QString FillTemplate(const QString& pStrTemplate, const QVariantList& pVarValues)
 {
@@ -101,34 +103,58 @@ QString AddBackslash(const QString& pStrPath)
 
 QString PrivateFolder()
 {
-    if (!g_privateFolder.isEmpty())
+    if (!g_privateFolder.isEmpty() || g_privateFolderFailed)
         return g_privateFolder;
     try {
         const QString fromEnvironment = qEnvironmentVariable("VOVOZARURA");
         QString folder;
         if (!fromEnvironment.isEmpty() && DirExists(fromEnvironment)) {
             folder = fromEnvironment;
+            g_privateFolderNote = QStringLiteral("named by VOVOZARURA");
         } else {
+            // Many Linux accounts have no documents folder (servers, minimal systems): it is made,
+            // as the XDG user folders allow; where it cannot be, the program's data folder serves.
             const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            if (documents.isEmpty() || !DirExists(documents))
-                throw MorvekError(MorvekError::FileNotFound, QStringLiteral("MorvekTapiMonitor"),
-                                  QStringLiteral("The documents folder %1 does not exist").arg(documents));
-            folder = AddBackslash(documents) + QStringLiteral("MORVEK");
-            if (!DirExists(folder) && !QDir().mkdir(folder))
+            const bool hadDocuments = DirExists(documents);
+            if (!documents.isEmpty() && (hadDocuments || QDir().mkpath(documents))) {
+                folder = AddBackslash(documents) + QStringLiteral("MORVEK");
+                g_privateFolderNote = hadDocuments
+                                          ? QStringLiteral("in the documents folder")
+                                          : QStringLiteral("in the documents folder %1, made for it").arg(documents);
+            } else {
+                const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+                if (data.isEmpty())
+                    throw MorvekError(MorvekError::FileNotFound, QStringLiteral("MorvekTapiMonitor"),
+                                      QStringLiteral("Neither a documents folder nor a data folder can be had"));
+                folder = AddBackslash(data) + QStringLiteral("Morvek");
+                g_privateFolderNote =
+                    QStringLiteral("in the data folder: the documents folder %1 cannot be made").arg(documents);
+            }
+            if (!DirExists(folder) && !QDir().mkpath(folder))
                 throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
                                   QStringLiteral("Path/File access error: cannot create %1").arg(folder));
         }
         g_privateFolder = AddBackslash(folder);
         return g_privateFolder;
     } catch (...) {
+        // Once per process: every file default asks for the folder.
+        g_privateFolderFailed = true;
+        g_privateFolderNote.clear();
         modLog::ReportError(QStringLiteral("Helper:PrivateFolder"));
         return {};
     }
 }
 
+QString PrivateFolderNote()
+{
+    return g_privateFolderNote;
+}
+
 void ResetPrivateFolder()
 {
     g_privateFolder.clear();
+    g_privateFolderNote.clear();
+    g_privateFolderFailed = false;
 }
 
 bool IsDevelopmentRun(const QString& executablePath)

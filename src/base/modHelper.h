@@ -25,9 +25,12 @@ QDateTime StampToDate(const QString& pStrStamp);
 QString NewGuidString();
 // The path with the native separator at its end.
 QString AddBackslash(const QString& pStrPath);
-// $VOVOZARURA when it names a folder, else the documents folder followed by "MORVEK/" (made if
-// missing); always ends with "/"; empty text (after a report) when it cannot be had.
+// $VOVOZARURA when it names a folder, else the documents folder followed by "MORVEK/" (both made
+// if missing), else $XDG_DATA_HOME/Morvek/ when no documents folder can be made; always ends with
+// "/"; empty text (after one report per process) when none can be had.
 QString PrivateFolder();
+// How the private folder was found, for the start's log line (empty before PrivateFolder).
+QString PrivateFolderNote();
 // True when the running program is a development build (its path holds the folder marker).
 bool IsDevelopmentRun();
 bool IsDevelopmentRun(const QString& executablePath);

@@ -10,13 +10,12 @@
 #include "frmOCX.h"
 #include "iCallTable.h"
 #include "iNameLookup.h"
+#include "modCallsFile.h"
 #include "modFile.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "modLog.h"
 #include "modMain.h"
-
-#include <QFile>
 
 namespace {
 
@@ -60,6 +59,9 @@ TapiMonitor::TapiMonitor(StartKind kind, QObject* parent)
     guardedStep(name, [&] {
         modLog::WriteLog(QStringLiteral("Start ") + modGlobals::kAppTitle + QLatin1Char(' ') +
                          modGlobals::AppVersion());
+        const QString folder = modHelper::PrivateFolder();
+        if (!folder.isEmpty())
+            modLog::WriteLog(QStringLiteral("Private folder %1 (%2)").arg(folder, modHelper::PrivateFolderNote()));
     });
     guardedStep(name, [&] { EnumerateLines(); });
     guardedStep(name, [&] { LoadInstances(); });
@@ -255,27 +257,32 @@ void TapiMonitor::CallChanged(const CallInfoPtr& record)
 
         if (record->Done()) {
             step = 180;
-            if (!record->NoInfo() && settings.MustLogCalls()) {
+            if (!record->NoInfo() && settings.MustLogCalls() && firstTimeWritten(*record)) {
                 step = 200;
-                QFile file(settings.FileSaveCalls());
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-                    throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
-                                      QStringLiteral("Path/File access error: %1: %2")
-                                          .arg(settings.FileSaveCalls(), file.errorString()));
-                step = 250;
-                const QByteArray line = record->Serialize().toLocal8Bit() + "\r\n";
-                if (file.write(line) != line.size() || !file.flush())
-                    throw MorvekError(
-                        MorvekError::DiskFull, QStringLiteral("MorvekTapiMonitor"),
-                        QStringLiteral("Disk full: %1: %2").arg(settings.FileSaveCalls(), file.errorString()));
+                modCallsFile::Append(settings.FileSaveCalls(), *record);
             }
             step = 280;
             if (m_calls)
-                m_calls->Remove(record->Handle());
+                m_calls->Remove(*record);
         }
     } catch (...) {
         modLog::ReportError(QStringLiteral("TapiMonitor:CallChanged(%1)").arg(step));
     }
+}
+
+bool TapiMonitor::firstTimeWritten(const clsCallInfo& record)
+{
+    // A client may send the final state of one call more than once; the calls file gets it once.
+    if (record.source() != eS_Network)
+        return true;
+    if (m_networkCallsWritten.contains(record.ID()))
+        return false;
+    constexpr qsizetype kRemembered = 4096;
+    if (m_networkCallOrder.size() >= kRemembered)
+        m_networkCallsWritten.remove(m_networkCallOrder.dequeue());
+    m_networkCallsWritten.insert(record.ID());
+    m_networkCallOrder.enqueue(record.ID());
+    return true;
 }
 
 void TapiMonitor::storeNameIfChanged(const QString& number, const QString& name, QString& stored)
@@ -341,15 +348,15 @@ void TapiMonitor::AddRecentCalls()
         }
         if (!FileExists(settings.FileSaveCalls()))
             return;
-        const QList<QByteArray> lines = ReadLastLines(settings.FileSaveCalls(), settings.ReadOldCalls());
-        clsCallInfo record;
-        for (const QByteArray& line : lines) {
-            record.Deserialize(QString::fromLocal8Bit(line));
-            if (g_callTable)
-                g_callTable->AddRecord(record);
-        }
+        modCallsFile::ReadRecent(settings.FileSaveCalls(), settings.ReadOldCalls(),
+                                 [](const QByteArray&, clsCallInfo& record) {
+                                     if (g_callTable)
+                                         g_callTable->AddRecord(record);
+                                 });
     } catch (...) {
-        modLog::ReportError(QStringLiteral("TapiMonitor:AddRecentCalls"));
+        // The calls file is the user's: a file that cannot be read is logged, never a box.
+        const ErrorInfo error = CurrentError();
+        modLog::LogErrorQuietly(error.number, QStringLiteral("TapiMonitor:AddRecentCalls ") + error.description);
     }
 }
 

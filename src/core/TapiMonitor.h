@@ -6,6 +6,8 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QQueue>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -85,6 +87,7 @@ private:
     void StartNetWorking();
     void PromoteToCallBacks(const CallInfoPtr& record);
     void AddRecentCalls();
+    bool firstTimeWritten(const clsCallInfo& record);
     void storeNameIfChanged(const QString& number, const QString& name, QString& stored);
 
     StartKind m_kind;
@@ -95,4 +98,6 @@ private:
     std::unique_ptr<clsIdentification> m_phoneBook;
     std::unique_ptr<iMonitorNetwork> m_network;
     std::unique_ptr<QList<QPair<QString, std::shared_ptr<iCallBack>>>> m_callBacks;
+    QSet<QString> m_networkCallsWritten; // IDs of client calls in the calls file, the newest few
+    QQueue<QString> m_networkCallOrder;
 };

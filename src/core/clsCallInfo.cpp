@@ -69,7 +69,8 @@ void clsCallInfo::SetLineState(qint32 value)
     case ls_Disconnected:
         m_finishTime = now;
         m_lastMsg = m_wasConnected ? QStringLiteral("Call finished ") : QStringLiteral("Disconnected");
-        m_incoming = false;
+        // The direction stays as the call had it: an answered incoming call is still incoming
+        // in the calls file, and its row keeps the caller as the remote party.
         if (!m_wasConnected && !m_hadActivity)
             m_noInfo = true;
         m_done = true;
@@ -244,6 +245,68 @@ QString clsCallInfo::Serialize(bool pBolWithID) const
     return fields.join(QLatin1Char('\t'));
 }
 
+void clsCallInfo::readField(int field, const QString& text)
+{
+    switch (field) {
+    case fStartTime:
+        m_startTime = modHelper::StampToDate(text);
+        break;
+    case fFinishTime:
+        m_finishTime = modHelper::StampToDate(text);
+        break;
+    case fIncoming:
+        m_incoming = TextConvert::toBool(text);
+        break;
+    case fCalledId:
+        m_calledId = text;
+        break;
+    case fCalledName:
+        m_calledName = text;
+        break;
+    case fCallingId:
+        m_callingId = text;
+        break;
+    case fCallingName:
+        m_callingName = text;
+        break;
+    case fLineState:
+        m_lineState = static_cast<eLineStates>(TextConvert::toInt32(text));
+        break;
+    case fLastMsg:
+        m_lastMsg = text;
+        break;
+    case fWasConnected:
+        m_wasConnected = TextConvert::toBool(text);
+        break;
+    case fId:
+        m_id = text;
+        break;
+    case fOwner:
+        m_owner = text;
+        break;
+    case fNoInfo:
+        m_noInfo = TextConvert::toBool(text);
+        break;
+    default:
+        break;
+    }
+}
+
+void clsCallInfo::finishReading(bool pBolWithID)
+{
+    if (!pBolWithID)
+        m_id = modHelper::NewGuidString();
+
+    if (m_source != eS_FromServer) {
+        QString name = NameLookup::Info(m_calledId);
+        if (!name.isEmpty())
+            m_calledName = name;
+        name = NameLookup::Info(m_callingId);
+        if (!name.isEmpty())
+            m_callingName = name;
+    }
+}
+
 void clsCallInfo::Deserialize(const QString& p, bool pBolWithID)
 {
     Clear();
@@ -256,63 +319,50 @@ void clsCallInfo::Deserialize(const QString& p, bool pBolWithID)
             if (field >= fields.size())
                 throw MorvekError(MorvekError::SubscriptOutOfRange, QStringLiteral("MorvekTapiMonitor"),
                                   QStringLiteral("Subscript out of range"));
-            const QString& text = fields[field];
-            switch (field) {
-            case fStartTime:
-                m_startTime = modHelper::StampToDate(text);
-                break;
-            case fFinishTime:
-                m_finishTime = modHelper::StampToDate(text);
-                break;
-            case fIncoming:
-                m_incoming = TextConvert::toBool(text);
-                break;
-            case fCalledId:
-                m_calledId = text;
-                break;
-            case fCalledName:
-                m_calledName = text;
-                break;
-            case fCallingId:
-                m_callingId = text;
-                break;
-            case fCallingName:
-                m_callingName = text;
-                break;
-            case fLineState:
-                m_lineState = static_cast<eLineStates>(TextConvert::toInt32(text));
-                break;
-            case fLastMsg:
-                m_lastMsg = text;
-                break;
-            case fWasConnected:
-                m_wasConnected = TextConvert::toBool(text);
-                break;
-            case fId:
-                m_id = text;
-                break;
-            case fOwner:
-                m_owner = text;
-                break;
-            case fNoInfo:
-                m_noInfo = TextConvert::toBool(text);
-                break;
-            default:
-                break;
-            }
+            readField(field, fields[field]);
         } catch (...) {
             modLog::ReportError(kReportName);
         }
     }
-    if (!pBolWithID)
-        m_id = modHelper::NewGuidString();
+    finishReading(pBolWithID);
+}
 
-    if (m_source != eS_FromServer) {
-        QString name = NameLookup::Info(m_calledId);
-        if (!name.isEmpty())
-            m_calledName = name;
-        name = NameLookup::Info(m_callingId);
-        if (!name.isEmpty())
-            m_callingName = name;
+bool clsCallInfo::ReadText(const QString& p, bool pBolWithID, ErrorInfo* pWhy)
+{
+    static const char* const names[] = {"StartTime", "FinishTime",  "Incoming",  "CalledId", "CalledName",
+                                        "CallingID", "CallingName", "LineState", "LastMsg",  "WasConnected",
+                                        "ID",        "Owner",       "NoInfo"};
+    const QString previousId = m_id;
+    Clear();
+    const int count = pBolWithID ? kLongFields : kShortFields;
+    const QStringList fields = modHelper::SplitFields(p, QStringLiteral("\t"));
+    const auto fail = [&](int number, const QString& description) {
+        Clear();
+        m_id = previousId;
+        if (pWhy)
+            *pWhy = ErrorInfo{number, QStringLiteral("MorvekTapiMonitor"), description};
+        return false;
+    };
+    if (p.isEmpty())
+        return fail(MorvekError::SubscriptOutOfRange, QStringLiteral("the record is empty"));
+    if (fields.size() < count)
+        return fail(MorvekError::SubscriptOutOfRange, QStringLiteral("%1 of %2 fields").arg(fields.size()).arg(count));
+    for (int field = 0; field < count; ++field) {
+        try {
+            readField(field, fields[field]);
+        } catch (...) {
+            const ErrorInfo error = CurrentError();
+            return fail(
+                error.number,
+                QStringLiteral("field %1 (%2): %3").arg(field).arg(QLatin1String(names[field]), error.description));
+        }
     }
+    finishReading(pBolWithID);
+    return true;
+}
+
+void clsCallInfo::SetDoneByState()
+{
+    if (m_lineState == ls_Disconnected || m_lineState == ls_Error || m_lineState == ls_OfferedCallDropped)
+        m_done = true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MorvekError.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -89,13 +91,23 @@ public:
     bool WasConnected() const { return m_wasConnected; }
 
     QString Serialize(bool pBolWithID = false) const;
+    // Reports every field that is missing or does not convert, and goes on with the next.
     void Deserialize(const QString& p, bool pBolWithID = false);
+    // For lines of a file and messages of a peer: the whole text reads, or nothing does. False,
+    // with the reason in pWhy, when a field is missing or does not convert; the record is then
+    // cleared and keeps its ID. Reports nothing: the caller logs where the text came from.
+    bool ReadText(const QString& p, bool pBolWithID, ErrorInfo* pWhy = nullptr);
+    // A record that arrived over the network in a final state (disconnected, error, dropped) is
+    // finished, like one that reached that state here.
+    void SetDoneByState();
 
     // The text as the text form writes it: each CR LF, CR, LF and TAB becomes one space.
     static QString FieldText(const QString& text);
 
 private:
     void Clear();
+    void readField(int field, const QString& text);
+    void finishReading(bool pBolWithID);
 
     qint32 m_handle = 0;
     qint32 m_lineIx = -1;

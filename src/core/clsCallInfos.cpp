@@ -23,6 +23,13 @@ void clsCallInfos::Remove(qint32 pLngHdl)
     m_calls.remove(pLngHdl);
 }
 
+void clsCallInfos::Remove(const clsCallInfo& record)
+{
+    const auto found = m_calls.constFind(record.Handle());
+    if (found != m_calls.constEnd() && found.value().get() == &record)
+        m_calls.erase(found);
+}
+
 CallInfoPtr clsCallInfos::FindById(const QString& id) const
 {
     for (const CallInfoPtr& record : m_calls) {

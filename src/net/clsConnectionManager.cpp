@@ -324,7 +324,7 @@ void clsConnectionManager::onWorkerData(Worker* worker)
                     if (!m_server)
                         return;
                     QByteArray reply;
-                    if (m_server->Dispatch(frame, reply)) {
+                    if (m_server->Dispatch(frame, reply, worker->peer)) {
                         modLog::TraceCommunication(true, worker->peer, reply);
                         if (!reply.isEmpty() && worker->socket)
                             worker->socket->write(reply);

@@ -6,6 +6,7 @@
 #include "clsConnectionManager.h"
 #include "clsSettings.h"
 #include "iCallTable.h"
+#include "modFile.h"
 #include "modGlobals.h"
 #include "modLog.h"
 
@@ -114,25 +115,42 @@ bool clsNetClient::Dispatch(const QByteArray& pStrMsg)
     }
 }
 
+namespace {
+
+// The server as the log names it.
+QString serverName()
+{
+    const clsSettings* settings = modGlobals::Settings();
+    return settings ? QStringLiteral("the server %1:%2").arg(settings->Server()).arg(settings->NetworkPort())
+                    : QStringLiteral("the server");
+}
+
+void logUnreadable(const QString& name, const QString& what, const ErrorInfo& why)
+{
+    modLog::LogErrorQuietly(
+        why.number,
+        QStringLiteral("%1 %2 from %3 does not read (%4); skipped").arg(name, what, serverName(), why.description));
+}
+
+} // namespace
+
 void clsNetClient::RecRecentCalls(const QByteArray& payload)
 {
     try {
-        const QList<QByteArray> pieces = payload.split('\n');
         clsCallInfo record;
         iCallTable* table = TapiMonitor::CallTable();
-        // A line ends with CR LF; what follows the last line end is no line.
-        QByteArray line;
-        for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
-            line += pieces[i];
-            if (!line.endsWith('\r')) {
-                line += '\n'; // a lone LF inside a line
+        // Lines end with CR LF; a server of another build may pass on LF lines of its file as they stand.
+        const QList<QByteArray> lines = SplitLines(payload);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].isEmpty())
+                continue;
+            ErrorInfo why;
+            if (!record.ReadText(QString::fromLocal8Bit(lines[i]), false, &why)) {
+                logUnreadable(QStringLiteral("CallInfo:Serialize"), QStringLiteral("history line %1").arg(i + 1), why);
                 continue;
             }
-            line.chop(1);
-            record.Deserialize(QString::fromLocal8Bit(line));
             if (table && table->Exists())
                 table->AddRecord(record);
-            line.clear();
         }
         m_historyReceived = true;
     } catch (...) {
@@ -144,7 +162,11 @@ void clsNetClient::CallingInfo(const QByteArray& payload)
 {
     try {
         auto record = std::make_shared<clsCallInfo>();
-        record->Deserialize(QString::fromLocal8Bit(payload), true);
+        ErrorInfo why;
+        if (!record->ReadText(QString::fromLocal8Bit(payload), true, &why)) {
+            logUnreadable(QStringLiteral("NetClient:CallingInfo"), QStringLiteral("a call message"), why);
+            return;
+        }
         if (record->Owner() == modGlobals::InstanceId())
             return; // our own call, echoed by the server
         record->Setsource(eS_FromServer);
@@ -158,7 +180,11 @@ void clsNetClient::CallerInfo(const QByteArray& payload)
 {
     try {
         clsCaller caller;
-        caller.Deserialize(QString::fromLocal8Bit(payload));
+        ErrorInfo why;
+        if (!caller.ReadText(QString::fromLocal8Bit(payload), &why)) {
+            logUnreadable(QStringLiteral("NetClient:CallerInfo"), QStringLiteral("a name message"), why);
+            return;
+        }
         m_monitor.CallerInfoChanged(caller);
     } catch (...) {
         modLog::ReportError(QStringLiteral("NetClient:CallerInfo"));

@@ -9,6 +9,7 @@
 #include "clsNetworkMsg.h"
 #include "clsSettings.h"
 #include "clsStringConcat.h"
+#include "modCallsFile.h"
 #include "modFile.h"
 #include "modGlobals.h"
 #include "modHelper.h"
@@ -19,9 +20,10 @@ clsNetServer::clsNetServer(TapiMonitor& monitor, clsConnectionManager& connectio
     , m_connections(connections)
 {}
 
-bool clsNetServer::Dispatch(const QByteArray& pStrMsg, QByteArray& pStrResult)
+bool clsNetServer::Dispatch(const QByteArray& pStrMsg, QByteArray& pStrResult, const QString& pStrPeer)
 {
     pStrResult.clear();
+    m_peer = pStrPeer;
     try {
         clsNetworkMsg request;
         request.SetMessage(pStrMsg);
@@ -79,7 +81,10 @@ QByteArray clsNetServer::GetRecentCalls(const QByteArray& pStrData)
         if (!FileExists(settings.FileSaveCalls()) || !TextConvert::isNumber(wanted) ||
             TextConvert::toInt32(wanted) <= 0)
             return {};
-        QList<QByteArray> lines = ReadLastLines(settings.FileSaveCalls(), settings.ReadOldCalls());
+        QList<QByteArray> lines;
+        // Lines that do not read are logged here, naming the file, and never sent.
+        modCallsFile::ReadRecent(settings.FileSaveCalls(), settings.ReadOldCalls(),
+                                 [&lines](const QByteArray& line, clsCallInfo&) { lines << line; });
         // A frame carries at most 999,984 bytes: a history that would not fit loses its oldest lines.
         qint64 size = 0;
         qsizetype first = lines.size();
@@ -93,7 +98,9 @@ QByteArray clsNetServer::GetRecentCalls(const QByteArray& pStrData)
         }
         return history.Value();
     } catch (...) {
-        modLog::ReportError(QStringLiteral("NetServer:GetRecentCalls"));
+        // Asked for by a peer: the server's admin reads it in the log, no box waits for a click.
+        const ErrorInfo error = CurrentError();
+        modLog::LogErrorQuietly(error.number, QStringLiteral("NetServer:GetRecentCalls ") + error.description);
         return history.Value();
     }
 }
@@ -102,8 +109,17 @@ void clsNetServer::CallingInfo(const QByteArray& pStrData)
 {
     try {
         auto record = std::make_shared<clsCallInfo>();
-        record->Deserialize(QString::fromLocal8Bit(pStrData), true);
+        ErrorInfo why;
+        if (!record->ReadText(QString::fromLocal8Bit(pStrData), true, &why)) {
+            modLog::LogErrorQuietly(why.number,
+                                    QStringLiteral("NetServer:CallingInfo a call message from %1 does not read (%2); "
+                                                   "skipped")
+                                        .arg(m_peer.isEmpty() ? QStringLiteral("a client") : m_peer, why.description));
+            return;
+        }
         record->Setsource(eS_Network);
+        // Its final state finishes it here too: the server writes it to the calls file.
+        record->SetDoneByState();
         m_monitor.CallChanged(record);
     } catch (...) {
         modLog::ReportError(QStringLiteral("NetServer:CallingInfo"));
@@ -114,7 +130,15 @@ void clsNetServer::CallerInfo(const QByteArray& pStrData)
 {
     try {
         clsCaller caller;
-        caller.Deserialize(QString::fromLocal8Bit(pStrData));
+        ErrorInfo why;
+        if (!caller.ReadText(QString::fromLocal8Bit(pStrData), &why)) {
+            // A name message without its name would erase the stored one.
+            modLog::LogErrorQuietly(why.number,
+                                    QStringLiteral("NetServer:CallerInfo a name message from %1 does not read (%2); "
+                                                   "skipped")
+                                        .arg(m_peer.isEmpty() ? QStringLiteral("a client") : m_peer, why.description));
+            return;
+        }
         m_monitor.CallerInfoChanged(caller);
         if (clsIdentification* book = m_monitor.PhoneBook())
             book->SetInfo(caller.PhoneNo(), caller.Name());

@@ -18,7 +18,8 @@ public:
     clsNetServer(TapiMonitor& monitor, clsConnectionManager& connections);
 
     // A received frame; reply is the frame to send back (empty: none). False: the frame was bad.
-    bool Dispatch(const QByteArray& pStrMsg, QByteArray& pStrResult);
+    // The peer's address names the sender in the log when its message does not read.
+    bool Dispatch(const QByteArray& pStrMsg, QByteArray& pStrResult, const QString& pStrPeer = {});
     void BroadcastCallingInfo(const clsCallInfo& pClsCallinfo);
     void BroadcastCallerInformation(const clsCaller& pClsCaller);
     bool AddClient(const QString& pStrIP);
@@ -35,4 +36,5 @@ private:
     TapiMonitor& m_monitor;
     clsConnectionManager& m_connections;
     QStringList m_clients;
+    QString m_peer; // the sender of the frame being dispatched
 };

@@ -38,3 +38,18 @@ void clsCaller::Deserialize(const QString& text)
         modLog::ReportError(QStringLiteral("Caller:Serialize"));
     }
 }
+
+bool clsCaller::ReadText(const QString& text, ErrorInfo* pWhy)
+{
+    Clear();
+    const QStringList pieces = modHelper::SplitFields(text, QStringLiteral("\t"));
+    if (pieces.size() < 2) {
+        if (pWhy)
+            *pWhy = ErrorInfo{MorvekError::SubscriptOutOfRange, QStringLiteral("MorvekTapiMonitor"),
+                              QStringLiteral("no TAB between number and name")};
+        return false;
+    }
+    m_phoneNo = pieces[0];
+    m_name = pieces[1];
+    return true;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MorvekError.h"
+
 #include <QString>
 
 // One phone book entry: a number exactly as call records hold it, and its name. Its text form,
@@ -19,6 +21,9 @@ public:
     QString Serialize() const;
     // A text without a TAB gives the number alone and a report for the missing name.
     void Deserialize(const QString& text);
+    // For a name message from a peer: the text must hold the number, a TAB and the name; false,
+    // with the reason in pWhy and the entry cleared, when it does not. Reports nothing.
+    bool ReadText(const QString& text, ErrorInfo* pWhy = nullptr);
 
 private:
     QString m_phoneNo;

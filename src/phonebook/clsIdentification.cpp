@@ -8,8 +8,12 @@
 #include "modGlobals.h"
 #include "modLog.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -113,17 +117,18 @@ void clsIdentification::SetInfo(const QString& pStrId, const QString& pStrText)
 
 void clsIdentification::ReadData()
 {
+    m_rows.clear();
+    m_firstRow.clear();
+    m_unreadFile.clear();
+    const QString path = idFile();
     try {
-        m_rows.clear();
-        m_firstRow.clear();
-        const QString path = idFile();
         if (!FileExists(path))
             return;
-        const QString text = QString::fromLocal8Bit(ReadWholeFile(path));
-        const QStringList lines = text.split(QLatin1String("\r\n"));
-        // The piece after the last CR LF is no complete line.
-        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-            const QString& line = lines[i];
+        const QByteArray content = ReadWholeFile(path);
+        // Lines end with CR LF, LF or CR: a book edited with any editor or made by a script reads
+        // whole, its last line too.
+        for (const QByteArray& bytes : SplitLines(content)) {
+            const QString line = QString::fromLocal8Bit(bytes);
             const qsizetype tab = line.indexOf(u'\t');
             QPair<QString, QString> row;
             if (tab >= 0)
@@ -133,9 +138,28 @@ void clsIdentification::ReadData()
                 m_firstRow.insert(row.first, m_rows.size() - 1);
         }
         m_isChanged = false;
+        const bool anyEntry =
+            std::any_of(m_rows.cbegin(), m_rows.cend(), [](const auto& row) { return !row.first.isEmpty(); });
+        if (!anyEntry && !content.trimmed().isEmpty())
+            m_unreadFile = path;
     } catch (...) {
-        modLog::ReportError(QStringLiteral("Identification:ReadData"));
+        m_unreadFile = path;
+        // The file is the user's: why it cannot be read goes to the log, not into a box.
+        const ErrorInfo error = CurrentError();
+        modLog::LogErrorQuietly(error.number, QStringLiteral("Identification:ReadData ") + error.description);
     }
+    if (!m_unreadFile.isEmpty())
+        modLog::WriteLogQuietly(
+            QStringLiteral("Identification:ReadData %1 holds no entry that can be read; a save keeps it as %2")
+                .arg(path, asideName(path)));
+}
+
+QString clsIdentification::asideName(const QString& path)
+{
+    QString aside = path + QStringLiteral(".unread");
+    for (int n = 1; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".unread.%1").arg(n);
+    return aside;
 }
 
 void clsIdentification::SaveData()
@@ -155,6 +179,17 @@ void clsIdentification::SaveData()
             text.Concat("\r\n", 2);
         }
         const QByteArray content = text.Value();
+
+        // A file that held something but gave no entry is never replaced: it moves aside first.
+        if (!m_unreadFile.isEmpty() && m_unreadFile == path && QFileInfo::exists(path)) {
+            const QString aside = asideName(path);
+            if (!QFile::rename(path, aside))
+                throw fileError(MorvekError::PathFileAccessError, path,
+                                QStringLiteral("cannot keep the unread phone book as ") + aside);
+            modLog::WriteLogQuietly(QStringLiteral("Identification:SaveData the unread phone book is kept as ") +
+                                    aside);
+        }
+        m_unreadFile.clear();
 
         // The new file replaces the old one only when it is whole. A failed attempt is retried
         // after a pause; the fourth failure of one save ends it.

@@ -25,8 +25,9 @@ public:
 // client it keeps nothing: lookups and names go to the server.
 //
 // Numbers and names are kept without TAB, CR or LF (each becomes a space): they would split or
-// shift the file's lines. A save writes a new file and renames it over the old one, so a failed
-// save leaves the old phone book whole.
+// shift the file's lines. Lines are read with any line end and written with CR LF. A save writes
+// a new file and renames it over the old one, so a failed save leaves the old phone book whole;
+// a file that held text but no readable entry is moved aside before a save, never overwritten.
 class clsIdentification : public iNameLookup
 {
 public:
@@ -58,10 +59,12 @@ private:
     void ReadData();
     void SaveData();
     qsizetype find(const QString& number) const;
+    static QString asideName(const QString& path);
 
     QList<QPair<QString, QString>> m_rows; // number, name
     QHash<QString, qsizetype> m_firstRow;  // number -> its first row
     bool m_isChanged = false;
+    QString m_unreadFile; // a non-empty file that gave no entry: kept, not overwritten
     std::function<void(const clsCaller&)> m_changed;
     iPhoneBookNetwork* m_network = nullptr;
 };

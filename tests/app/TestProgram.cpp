@@ -1,11 +1,16 @@
 // The program and the line driver as separate processes, as a user or an admin runs them.
 #include "SimScenario.h"
+#include "clsNetworkMsg.h"
 #include "modMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -109,6 +114,7 @@ private Q_SLOTS:
     void driverWithoutMonitor();
     void monitorWithoutSessionBus();
     void demoCallsArrive();
+    void newUserWithFilesOfOtherTools();
     void restartArguments_data();
     void restartArguments();
 };
@@ -209,7 +215,7 @@ void TestProgram::driverPlaysTheTelephone()
     QCOMPARE(run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("disconnected")}).exitCode, 0);
     QVERIFY(monitor.waitForLog(handle + QStringLiteral(" Simulated line 2 Call finished ")));
     const QByteArray calls = readFile(privateFolder() + QStringLiteral("Calls.TXT"));
-    QVERIFY2(calls.endsWith("\t0\t\t\t0301234567\t\t0\tCall finished \t1\r\n"), calls.constData());
+    QVERIFY2(calls.endsWith("\t1\t\t\t0301234567\t\t0\tCall finished \t1\r\n"), calls.constData());
 
     // A scenario file.
     const QString script = QDir::temp().filePath(QStringLiteral("calls.scenario"));
@@ -294,6 +300,97 @@ void TestProgram::restartArguments()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, restart);
     QCOMPARE(modMain::RestartArguments(arguments), restart);
+}
+
+void TestProgram::newUserWithFilesOfOtherTools()
+{
+    // A home without a documents folder, and a phone book and a calls file written by other
+    // tools: LF line ends, no end on the last line, one damaged line and one cut by a crash.
+    QTemporaryDir root;
+    const QString home = root.filePath(QStringLiteral("home"));
+    const QString files = root.filePath(QStringLiteral("files"));
+    QVERIFY(QDir().mkpath(home) && QDir().mkpath(files));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+    environment.remove(QStringLiteral("VOVOZARURA"));
+    const QString bookPath = files + QStringLiteral("/LMPhone.TXT");
+    const QString callsPath = files + QStringLiteral("/Calls.TXT");
+    const QByteArray book = "0301234567\tAnna Berg\n0401112223\tBert Bauer\n0999\tLast Line";
+    const QByteArray calls = "20261201100000\t20261201100500\t1\t\t\t0401112223\t\t0\tCall finished \t1\n"
+                             "20261201110000\tdamaged\n"
+                             "20261201120000\t20261201120100\t1\t\t\t0301234567\t\t0\tCall finished \t1\n"
+                             "20261201130000\t2026120113";
+    QFile bookFile(bookPath);
+    QVERIFY(bookFile.open(QIODevice::WriteOnly) && bookFile.write(book) == book.size());
+    bookFile.close();
+    QFile callsFile(callsPath);
+    QVERIFY(callsFile.open(QIODevice::WriteOnly) && callsFile.write(calls) == calls.size());
+    callsFile.close();
+
+    QTcpServer probe; // a free port for the office server's role
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(probe.serverPort());
+    probe.close();
+    const Result set = run(kMonitor,
+                           {QStringLiteral("--set"), QStringLiteral("IDFile=") + bookPath, QStringLiteral("--set"),
+                            QStringLiteral("FileSaveCalls=") + callsPath, QStringLiteral("--set"),
+                            QStringLiteral("UseNetwork=1"), QStringLiteral("--set"), QStringLiteral("IsServer=1"),
+                            QStringLiteral("--set"), QStringLiteral("NetworkPort=") + port},
+                           environment);
+    QCOMPARE(set.exitCode, 0);
+
+    RunningMonitor monitor({QStringLiteral("--headless")}, environment);
+    QVERIFY2(monitor.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")), qPrintable(monitor.err()));
+    // The history with its names; the damaged and the cut line are skipped, each with one log line.
+    QVERIFY2(monitor.waitForLog(QStringLiteral("Call table: in 0301234567 (Anna Berg) to  (): Call finished")),
+             qPrintable(monitor.err()));
+    QVERIFY(monitor.err().contains(QStringLiteral("Call table: in 0401112223 (Bert Bauer) to  (): Call finished")));
+    QCOMPARE(monitor.err().count(QStringLiteral("CallInfo:Serialize ") + callsPath), 2);
+    QVERIFY(monitor.err().contains(callsPath + QStringLiteral(" line 2 does not read")));
+    QVERIFY(monitor.err().contains(callsPath + QStringLiteral(" line 4 does not read")));
+    QVERIFY2(monitor.err().contains(QStringLiteral("Private folder ") + home + QStringLiteral("/Documents/MORVEK/")),
+             qPrintable(monitor.err()));
+    QVERIFY(QFileInfo(home + QStringLiteral("/Documents/MORVEK")).isDir());
+
+    // A whole incoming call on the simulated line stays incoming.
+    QTRY_COMPARE(run(kDriver, {QStringLiteral("list")}).exitCode, 0);
+    const QString handle = run(kDriver, {QStringLiteral("offer"), QStringLiteral("0")}).out.trimmed();
+    QVERIFY(handle.toInt() > 0);
+    run(kDriver, {QStringLiteral("callerid"), handle, QStringLiteral("0301234567")});
+    run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("ring")});
+    run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("connected")});
+    run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("disconnected")});
+    QVERIFY2(monitor.waitForLog(QStringLiteral("Call table: in 0301234567 (Anna Berg) to  (): Call finished"), 15000),
+             qPrintable(monitor.err()));
+    QTRY_VERIFY(readFile(callsPath).size() > calls.size());
+    const QByteArray written = readFile(callsPath);
+    QVERIFY2(written.startsWith(calls + "\r\n"), written.constData()); // the cut line is ended first
+    const QList<QByteArray> fields = written.mid(calls.size() + 2).split('\t');
+    QCOMPARE(fields.size(), 10);
+    QCOMPARE(fields[2], QByteArray("1"));
+    QCOMPARE(fields[5], QByteArray("0301234567"));
+    QCOMPARE(fields[9], QByteArray("1\r\n"));
+
+    // A client names a new number: the phone book changes and is saved at the stop, every old
+    // entry kept, in CR LF lines.
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port.toUShort());
+    QVERIFY(client.waitForConnected(5000));
+    clsNetworkMsg name;
+    name.SetCommandNumber(300);
+    name.SetMsgType(clsNetworkMsg::mtRequest);
+    name.SetVarData("0555\tNeu Name");
+    client.write(name.Message());
+    QVERIFY(client.waitForBytesWritten(5000));
+    QVERIFY2(monitor.waitForLog(QStringLiteral("Call table: 0555 is Neu Name")), qPrintable(monitor.err()));
+    QCOMPARE(monitor.terminate(), 0);
+    QCOMPARE(readFile(bookPath), QByteArray("0301234567\tAnna Berg\r\n0401112223\tBert Bauer\r\n0999\tLast "
+                                            "Line\r\n0555\tNeu Name\r\n"));
+    // Nothing asked for a click: no error report and no message box.
+    QVERIFY2(!monitor.err().contains(QStringLiteral("An error occured")), qPrintable(monitor.err()));
+    QVERIFY2(!monitor.err().contains(QStringLiteral("MORVEK Line Monitor: ")), qPrintable(monitor.err()));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

@@ -28,7 +28,8 @@ private Q_SLOTS:
     void addBackslash();
     void privateFolderFromEnvironment();
     void privateFolderInDocuments();
-    void privateFolderFailureIsReported();
+    void privateFolderWithoutDocuments_data();
+    void privateFolderWithoutDocuments();
     void developmentRun_data();
     void developmentRun();
     void winPosText_data();
@@ -208,21 +209,51 @@ void TestHelper::privateFolderInDocuments()
     QVERIFY(process.presenter.errorReports.isEmpty());
 }
 
-void TestHelper::privateFolderFailureIsReported()
+void TestHelper::privateFolderWithoutDocuments_data()
 {
+    QTest::addColumn<bool>("documentsCanBeMade");
+    QTest::addColumn<bool>("dataCanBeMade");
+    QTest::addColumn<QString>("expected"); // below the test folder; empty: none
+    QTest::newRow("documents folder made") << true << true << "home/Documents/MORVEK/";
+    QTest::newRow("data folder when documents cannot be made") << false << true << "data/Morvek/";
+    QTest::newRow("neither: one report") << false << false << "";
+}
+
+void TestHelper::privateFolderWithoutDocuments()
+{
+    QFETCH(bool, documentsCanBeMade);
+    QFETCH(bool, dataCanBeMade);
+    QFETCH(QString, expected);
     IsolatedProcess process;
     qunsetenv("VOVOZARURA");
     modHelper::ResetPrivateFolder();
-    const QByteArray home = qgetenv("HOME");
-    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
-    // A documents folder that does not exist: the folder is not made two levels deep.
-    qputenv("HOME", QFile::encodeName(process.path(QStringLiteral("nohome"))));
+    // A folder below a plain file cannot be made, not even by root.
+    QFile blocker(process.path(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString home = process.path(documentsCanBeMade ? QStringLiteral("home") : QStringLiteral("file/home"));
+    const QString data = process.path(dataCanBeMade ? QStringLiteral("data") : QStringLiteral("file/data"));
+    const QByteArray saved[] = {qgetenv("HOME"), qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_DATA_HOME")};
+    qputenv("HOME", QFile::encodeName(home));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(process.path(QStringLiteral("noconfig"))));
-    const QString result = modHelper::PrivateFolder();
-    qputenv("HOME", home);
-    qputenv("XDG_CONFIG_HOME", config);
-    QCOMPARE(result, QString());
-    QCOMPARE(process.presenter.reportedNames(), QStringList{QStringLiteral("Helper:PrivateFolder")});
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QString first = modHelper::PrivateFolder();
+    const QString second = modHelper::PrivateFolder();
+    const QString note = modHelper::PrivateFolderNote();
+    qputenv("HOME", saved[0]);
+    qputenv("XDG_CONFIG_HOME", saved[1]);
+    qputenv("XDG_DATA_HOME", saved[2]);
+
+    QCOMPARE(first, expected.isEmpty() ? QString() : process.path(expected));
+    QCOMPARE(second, first);
+    if (expected.isEmpty()) {
+        // Asked for by every file default, but reported once.
+        QCOMPARE(process.presenter.reportedNames(), QStringList{QStringLiteral("Helper:PrivateFolder")});
+    } else {
+        QVERIFY(DirExists(first));
+        QVERIFY(process.presenter.errorReports.isEmpty());
+        QVERIFY2(!note.isEmpty(), "the start's log line says where the files are");
+    }
 }
 
 void TestHelper::developmentRun_data()
@@ -305,17 +336,22 @@ void TestHelper::lastLines_data()
     QTest::addColumn<QList<QByteArray>>("lines");
     QTest::newRow("last two") << QByteArray("a\r\nb\r\nc\r\n") << 2 << QList<QByteArray>{"b", "c"};
     QTest::newRow("more wanted than there are") << QByteArray("a\r\nb\r\n") << 5 << QList<QByteArray>{"a", "b"};
-    QTest::newRow("unterminated last line") << QByteArray("a\r\nb\r\nc") << 2 << QList<QByteArray>{"a", "b"};
+    QTest::newRow("unended last line counts") << QByteArray("a\r\nb\r\nc") << 2 << QList<QByteArray>{"b", "c"};
     QTest::newRow("none wanted") << QByteArray("a\r\n") << 0 << QList<QByteArray>{};
     QTest::newRow("empty file") << QByteArray() << 3 << QList<QByteArray>{};
-    QTest::newRow("no line end at all") << QByteArray("abc") << 3 << QList<QByteArray>{};
-    QTest::newRow("a lone LF stays inside its line")
-        << QByteArray("a\nb\r\nc\r\n") << 2 << QList<QByteArray>{"a\nb", "c"};
+    QTest::newRow("no line end at all") << QByteArray("abc") << 3 << QList<QByteArray>{"abc"};
+    QTest::newRow("LF line ends") << QByteArray("a\nb\nc\n") << 2 << QList<QByteArray>{"b", "c"};
+    QTest::newRow("CR line ends") << QByteArray("a\rb\rc\r") << 5 << QList<QByteArray>{"a", "b", "c"};
+    QTest::newRow("mixed line ends") << QByteArray("a\nb\r\nc\rd") << 4 << QList<QByteArray>{"a", "b", "c", "d"};
     QTest::newRow("empty lines count") << QByteArray("\r\n\r\nx\r\n") << 3 << QList<QByteArray>{"", "", "x"};
-    // A line end that straddles the 64 KiB block boundary, and lines longer than a block.
+    // Line ends that straddle the 64 KiB block boundary, and lines longer than a block.
     const QByteArray first(65536 - 1 - 2, 'a');
     QTest::newRow("CR LF across a block boundary") << first + "\r\n" + QByteArray(10, 'b') + "\r\n"
                                                    << 1 << QList<QByteArray>{QByteArray(10, 'b')};
+    // The last block starts with the LF of "y" CR LF.
+    const QByteArray splitEnd = QByteArray("y\r\n") + QByteArray(65530, 'a') + "\r\nb\r\n";
+    QTest::newRow("CR LF split, all lines") << splitEnd << 3 << QList<QByteArray>{"y", QByteArray(65530, 'a'), "b"};
+    QTest::newRow("CR LF split, last two") << splitEnd << 2 << QList<QByteArray>{QByteArray(65530, 'a'), "b"};
     QTest::newRow("line end split by the block")
         << QByteArray(100, 'z') + "\r\n" + QByteArray(65535, 'a') + "\r\n" + "b\r\n"
         << 2 << QList<QByteArray>{QByteArray(65535, 'a'), "b"};
@@ -334,8 +370,16 @@ void TestHelper::lastLines()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    QCOMPARE(ReadLastLines(path, count), lines);
+    qint64 offset = -1;
+    QCOMPARE(ReadLastLines(path, count, nullptr, &offset), lines);
     QVERIFY_THROWS_EXCEPTION(MorvekError, ReadLastLines(process.path(QStringLiteral("missing")), 1));
+    // The whole text splits the same way, and the first line returned is found where it starts.
+    const QList<QByteArray> all = SplitLines(content);
+    QCOMPARE(all.mid(all.size() - lines.size()), lines);
+    if (!lines.isEmpty()) {
+        QCOMPARE(content.mid(offset, lines.first().size()), lines.first());
+        QCOMPARE(CountLineEnds(path, offset), qint64(all.size() - lines.size()));
+    }
 }
 
 void TestHelper::lastLinesReadOnlyTheEnd()

@@ -5,6 +5,7 @@
 #include "clsIdentification.h"
 #include "clsSettings.h"
 #include "iCallTable.h"
+#include "modCallsFile.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "mvkghlp.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void failingCallBackEndsOnlyThatNotification();
     void freeCallBack();
     void finishedCallsInTheCallsFile();
+    void appendEndsACutLine();
     void callsFileFailureIsReportedWithItsStep();
     void networkRoles_data();
     void networkRoles();
@@ -217,8 +219,32 @@ void TestCallFlow::finishedCallsInTheCallsFile()
     f.process.clock.Advance(30);
     f.exchange().State(answered, ls_Disconnected);
     QCOMPARE(f.monitor().OpenCalls()->Count(), 0);
+    // An answered incoming call stays incoming when it ends.
     QCOMPARE(f.callsFileContent(),
-             QByteArray("20110315143005\t20110315143035\t0\t\t\t0301234\t\t0\tCall finished \t1\r\n"));
+             QByteArray("20110315143005\t20110315143035\t1\t\t\t0301234\t\t0\tCall finished \t1\r\n"));
+    QCOMPARE(f.table.records.last().split(u'\t')[2], QStringLiteral("1"));
+}
+
+void TestCallFlow::appendEndsACutLine()
+{
+    MonitorFixture f;
+    // A crash or a full disk cut the last line in the middle of a write.
+    const QByteArray before = historyLine(0) + "\r\n" + historyLine(1).left(20);
+    writeCallsFile(modHelper::PrivateFolder() + QStringLiteral("Calls.TXT"), before);
+    f.start();
+    QCOMPARE(f.table.records.size(), 1); // the cut line is skipped
+    const qint32 handle = f.exchange().Offer(0);
+    f.exchange().CallerId(handle, QStringLiteral("0301234"), QString());
+    f.exchange().State(handle, ls_Connected);
+    f.exchange().State(handle, ls_Disconnected);
+    const QByteArray call = "20110315143005\t20110315143005\t1\t\t\t0301234\t\t0\tCall finished \t1\r\n";
+    QCOMPARE(f.callsFileContent(), before + "\r\n" + call);
+    // The history shows the call whole, start time included.
+    QStringList starts;
+    modCallsFile::ReadRecent(f.callsFile(), 10, [&starts](const QByteArray&, clsCallInfo& record) {
+        starts << modHelper::DateToStamp(record.StartTime());
+    });
+    QCOMPARE(starts, (QStringList{QStringLiteral("20110315143005"), QStringLiteral("20110315143005")}));
 }
 
 void TestCallFlow::callsFileFailureIsReportedWithItsStep()
@@ -295,27 +321,43 @@ void TestCallFlow::networkRoles()
 void TestCallFlow::history_data()
 {
     QTest::addColumn<int>("readOldCalls");
-    QTest::addColumn<int>("lines");
-    QTest::addColumn<bool>("terminated");
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QList<int>>("shown");
-    QTest::newRow("last 3 of 10") << 3 << 10 << true << QList<int>{7, 8, 9};
-    QTest::newRow("fewer lines than wanted") << 100 << 2 << true << QList<int>{0, 1};
-    QTest::newRow("unterminated last line") << 3 << 4 << false << QList<int>{0, 1, 2};
-    QTest::newRow("none wanted") << 0 << 10 << true << QList<int>{};
+    QTest::addColumn<QStringList>("skipped"); // "line N: reason" of each log line
+    const auto lines = [](int count, const char* end) {
+        QByteArray content;
+        for (int i = 0; i < count; ++i)
+            content += historyLine(i) + end;
+        return content;
+    };
+    QTest::newRow("last 3 of 10") << 3 << lines(10, "\r\n") << QList<int>{7, 8, 9} << QStringList();
+    QTest::newRow("fewer lines than wanted") << 100 << lines(2, "\r\n") << QList<int>{0, 1} << QStringList();
+    QTest::newRow("none wanted") << 0 << lines(10, "\r\n") << QList<int>{} << QStringList();
+    QTest::newRow("LF line ends") << 3 << lines(4, "\n") << QList<int>{1, 2, 3} << QStringList();
+    QTest::newRow("CR line ends") << 3 << lines(4, "\r") << QList<int>{1, 2, 3} << QStringList();
+    QTest::newRow("unended last line") << 3 << lines(3, "\r\n") + historyLine(3) << QList<int>{1, 2, 3}
+                                       << QStringList();
+    QTest::newRow("blank lines are no records") << 5 << lines(2, "\r\n\r\n") << QList<int>{0, 1} << QStringList();
+    QTest::newRow("too few fields") << 5 << lines(2, "\r\n") + "20110315143005\t\t1\r\n" + historyLine(5) + "\r\n"
+                                    << QList<int>{0, 1, 5} << QStringList{"line 3 does not read (3 of 10 fields)"};
+    QTest::newRow("bad direction and bad state")
+        << 5 << lines(1, "\n") + "\t\tyes\t\t\t\t\t0\t\t0\n" + historyLine(7) + "\n" + "\t\t1\t\t\t\t\tseven\t\t0\n"
+        << QList<int>{0, 7}
+        << QStringList{"line 2 does not read (field 2 (Incoming)", "line 4 does not read (field 7 (LineState)"};
+    QTest::newRow("cut last line") << 5 << lines(2, "\r\n") + historyLine(2).left(25) << QList<int>{0, 1}
+                                   << QStringList{"line 3 does not read (2 of 10 fields)"};
 }
 
 void TestCallFlow::history()
 {
     QFETCH(int, readOldCalls);
-    QFETCH(int, lines);
-    QFETCH(bool, terminated);
+    QFETCH(QByteArray, content);
     QFETCH(QList<int>, shown);
+    QFETCH(QStringList, skipped);
     MonitorFixture f;
     reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("ReadOldCalls"), QString::number(readOldCalls));
-    QByteArray content;
-    for (int i = 0; i < lines; ++i)
-        content += historyLine(i) + (terminated || i + 1 < lines ? "\r\n" : "");
-    writeCallsFile(modHelper::PrivateFolder() + QStringLiteral("Calls.TXT"), content);
+    const QString path = modHelper::PrivateFolder() + QStringLiteral("Calls.TXT");
+    writeCallsFile(path, content);
     f.start();
     QStringList numbers;
     QSet<QString> ids;
@@ -328,6 +370,14 @@ void TestCallFlow::history()
         expected << QString::number(i);
     QCOMPARE(numbers, expected);
     QCOMPARE(ids.size(), shown.size()); // each line its own ID
+    // A line that does not read is skipped whole: one log line names the file and the line; no box.
+    QVERIFY(f.process.presenter.errorReports.isEmpty());
+    const QStringList errors = f.log().filter(QStringLiteral("CallInfo:Serialize"));
+    QCOMPARE(errors.size(), skipped.size());
+    for (qsizetype i = 0; i < skipped.size(); ++i) {
+        QVERIFY2(errors[i].startsWith(QLatin1String("ERR ")), qPrintable(errors[i]));
+        QVERIFY2(errors[i].contains(path + QLatin1Char(' ') + skipped[i]), qPrintable(errors[i]));
+    }
 }
 
 void TestCallFlow::historyOfANetworkClientComesFromTheServer()

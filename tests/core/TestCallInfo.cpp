@@ -48,6 +48,10 @@ private Q_SLOTS:
     void deserializeNamesUnlessFromServer();
     void badFieldsAreReportedOneByOne_data();
     void badFieldsAreReportedOneByOne();
+    void readTextIsAllOrNothing_data();
+    void readTextIsAllOrNothing();
+    void finalStateFromTheNetworkIsDone_data();
+    void finalStateFromTheNetworkIsDone();
     void controlCharactersNeverSplitALine_data();
     void controlCharactersNeverSplitALine();
 
@@ -87,12 +91,17 @@ void TestCallInfo::stateMachine_data()
     QTest::addColumn<bool>("done");
     QTest::addColumn<bool>("noInfo");
     QTest::addColumn<bool>("finished"); // FinishTime set
+    // A call keeps its direction when it ends: an answered incoming call stays incoming.
     QTest::newRow("connected, disconnected")
-        << QList<int>{ls_Connected, ls_Disconnected} << "Call finished " << false << true << false << true;
+        << QList<int>{ls_Connected, ls_Disconnected} << "Call finished " << true << true << false << true;
+    QTest::newRow("offered, rang, answered, hung up") << QList<int>{ls_Offering, ls_Ring, ls_Connected, ls_Disconnected}
+                                                      << "Call finished " << true << true << false << true;
+    QTest::newRow("dialled, answered, hung up") << QList<int>{ls_Dialing, ls_RingBack, ls_Connected, ls_Disconnected}
+                                                << "Call finished " << false << true << false << true;
     QTest::newRow("dial tone, disconnected")
         << QList<int>{ls_DialTone, ls_Disconnected} << "Disconnected" << false << true << true << true;
     QTest::newRow("nothing, disconnected")
-        << QList<int>{ls_Disconnected} << "Disconnected" << false << true << true << true;
+        << QList<int>{ls_Disconnected} << "Disconnected" << true << true << true << true;
     QTest::newRow("dialling, nobody answers")
         << QList<int>{ls_Dialing, ls_Disconnected} << "Disconnected" << false << true << false << true;
     QTest::newRow("offered, rang, dropped") << QList<int>{ls_Offering, ls_Ring, ls_OfferedCallDropped}
@@ -333,6 +342,73 @@ void TestCallInfo::badFieldsAreReportedOneByOne()
     if (longForm)
         QCOMPARE(call.ID(), id); // a missing ID keeps the previous one
     QVERIFY(!call.Done());
+}
+
+void TestCallInfo::readTextIsAllOrNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("longForm");
+    QTest::addColumn<QString>("why"); // empty: the text reads
+    const QString complete =
+        QStringLiteral("20110315143005\t20110315143105\t1\t\t\t0301234\tAnna\t0\tCall finished \t1");
+    QTest::newRow("complete") << complete << false << "";
+    QTest::newRow("extra fields ignored") << complete + QStringLiteral("\tx\ty\tz\tw") << false << "";
+    QTest::newRow("long form") << complete + QStringLiteral("\t{ID}\t{OWNER}\tFalse") << true << "";
+    QTest::newRow("empty") << "" << false << "the record is empty";
+    QTest::newRow("eight fields") << "\t\t1\t\t\t\t\t0" << false << "8 of 10 fields";
+    QTest::newRow("short text in the long form") << complete << true << "10 of 13 fields";
+    QTest::newRow("bad direction") << "\t\tyes\t\t\t\t\t0\t\t0" << false << "field 2 (Incoming)";
+    QTest::newRow("bad state") << "\t\t1\t\t\t\t\tseven\t\t0" << false << "field 7 (LineState)";
+    QTest::newRow("bad last field") << complete.chopped(1) + QStringLiteral("x") << false << "field 9 (WasConnected)";
+    QTest::newRow("bad NoInfo") << complete + QStringLiteral("\t{ID}\t{OWNER}\tmaybe") << true << "field 12 (NoInfo)";
+}
+
+void TestCallInfo::readTextIsAllOrNothing()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, longForm);
+    QFETCH(QString, why);
+    clsCallInfo call;
+    call.SetCallingID(QStringLiteral("stale"));
+    const QString id = call.ID();
+    ErrorInfo error;
+    QCOMPARE(call.ReadText(text, longForm, &error), why.isEmpty());
+    QVERIFY(m_process->presenter.errorReports.isEmpty()); // the caller logs, with the file or the peer
+    if (why.isEmpty()) {
+        QCOMPARE(call.Serialize(longForm), longForm ? text : text.section(u'\t', 0, 9));
+        return;
+    }
+    QVERIFY2(error.description.startsWith(why), qPrintable(error.description));
+    QVERIFY(error.number != 0);
+    // Nothing of a text that does not read stays in the record.
+    QCOMPARE(call.Serialize(), QStringLiteral("\t\t0\t\t\t\t\t0\t\t0"));
+    QCOMPARE(call.ID(), id);
+}
+
+void TestCallInfo::finalStateFromTheNetworkIsDone_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("done");
+    QTest::newRow("disconnected") << int(ls_Disconnected) << true;
+    QTest::newRow("error") << int(ls_Error) << true;
+    QTest::newRow("dropped") << int(ls_OfferedCallDropped) << true;
+    QTest::newRow("connected") << int(ls_Connected) << false;
+    QTest::newRow("no dial tone") << int(ls_NoDialTone) << false;
+}
+
+void TestCallInfo::finalStateFromTheNetworkIsDone()
+{
+    QFETCH(int, state);
+    QFETCH(bool, done);
+    clsCallInfo sent;
+    sent.SetLineState(ls_Offering);
+    sent.SetLineState(state);
+    clsCallInfo received;
+    QVERIFY(received.ReadText(sent.Serialize(true), true));
+    QVERIFY(!received.Done()); // read alone, a record is never done
+    received.SetDoneByState();
+    QCOMPARE(received.Done(), done);
+    QCOMPARE(received.Incoming(), sent.Incoming());
 }
 
 void TestCallInfo::controlCharactersNeverSplitALine_data()

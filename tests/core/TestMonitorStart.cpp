@@ -56,7 +56,8 @@ void TestMonitorStart::startSequence()
     const QStringList log = f.log();
     const qsizetype start = log.indexOf(QStringLiteral("Start MorvekTapiMonitor ") + modGlobals::AppVersion());
     QVERIFY(start >= 0);
-    QCOMPARE(log.value(start + 1), QStringLiteral("TapiMonitor:LoadInstances"));
+    QVERIFY(log.value(start + 1).startsWith(QStringLiteral("Private folder ") + modHelper::PrivateFolder()));
+    QCOMPARE(log.value(start + 2), QStringLiteral("TapiMonitor:LoadInstances"));
     QCOMPARE(monitor.Lines().size(), 3);
     QCOMPARE(monitor.Lines()[1].LineName(), QStringLiteral("Simulated line 2"));
     QVERIFY(monitor.Lines()[1].HasCallerId());

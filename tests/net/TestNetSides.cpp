@@ -1,6 +1,7 @@
 #include "MonitorFixture.h"
 #include "SimExchange.h"
 #include "TapiMonitor.h"
+#include "clsCallInfos.h"
 #include "clsConnectionManager.h"
 #include "clsIdentification.h"
 #include "clsNetClient.h"
@@ -111,6 +112,10 @@ private Q_SLOTS:
     void sameAddressTwice();
     void refusedAddress();
     void connectionLimit();
+    void serverWritesAClientsCallOnce_data();
+    void serverWritesAClientsCallOnce();
+    void damagedMessagesFromAClientAreSkipped_data();
+    void damagedMessagesFromAClientAreSkipped();
     void clientDispatch();
     void clientPhoneBookAsksTheServer();
 };
@@ -276,6 +281,95 @@ void TestNetSides::connectionLimit()
         f.log().contains(QStringLiteral("Connection from 127.0.0.1 refused: the limit of 2 connections is reached")));
 }
 
+void TestNetSides::serverWritesAClientsCallOnce_data()
+{
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<int>("finalSentTimes");
+    QTest::addColumn<QByteArray>("written");
+    const QByteArray answered = "20110315143005\t20110315143005\t1\t\t\t0301234\t\t0\tCall finished \t1\r\n";
+    QTest::newRow("answered incoming call")
+        << QList<int>{ls_Offering, ls_Ring, ls_Connected, ls_Disconnected} << 1 << answered;
+    QTest::newRow("final state sent twice") << QList<int>{ls_Offering, ls_Connected, ls_Disconnected} << 2 << answered;
+    QTest::newRow("missed call") << QList<int>{ls_Offering, ls_Ring, ls_OfferedCallDropped} << 1
+                                 << QByteArray("20110315143005\t20110315143005\t1\t\t\t0301234\t\t9\t"
+                                               "Offered Call Dropped\t0\r\n");
+    QTest::newRow("only a dial tone") << QList<int>{ls_DialTone, ls_Disconnected} << 1 << QByteArray();
+    QTest::newRow("still talking") << QList<int>{ls_Offering, ls_Connected} << 1 << QByteArray();
+}
+
+void TestNetSides::serverWritesAClientsCallOnce()
+{
+    QFETCH(QList<int>, states);
+    QFETCH(int, finalSentTimes);
+    QFETCH(QByteArray, written);
+    MonitorFixture f;
+    startServer(f);
+    // A call of the server's own line whose handle equals the client's: the client's call must not end it.
+    const qint32 handle = f.exchange().Offer(0);
+    QCOMPARE(f.monitor().OpenCalls()->Count(), 1);
+    clsCallInfo call;
+    call.SetOwner(QStringLiteral("{CLIENT-A}"));
+    call.SetHandle(handle);
+    call.SetCallingID(QStringLiteral("0301234"));
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        call.SetLineState(states[i]);
+        const int times = i + 1 == states.size() ? finalSentTimes : 1;
+        for (int n = 0; n < times; ++n) {
+            QByteArray reply;
+            QVERIFY(connections(f).Server()->Dispatch(frame(200, 1, call.Serialize(true).toLocal8Bit()), reply,
+                                                      QStringLiteral("10.0.0.7")));
+        }
+    }
+    QCOMPARE(f.callsFileContent(), written);
+    QCOMPARE(f.monitor().OpenCalls()->Count(), 1);
+    QVERIFY(f.process.presenter.errorReports.isEmpty());
+}
+
+void TestNetSides::damagedMessagesFromAClientAreSkipped_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("call message with too few fields")
+        << frame(200, 1, "\t\t1\t0301234")
+        << "NetServer:CallingInfo a call message from 10.0.0.7 does not read "
+           "(4 of 13 fields); skipped";
+    QTest::newRow("call message with a bad state")
+        << frame(200, 1, "\t\t1\t\t\t0301234\t\tseven\t\t0\t{ID}\t{A}\tFalse")
+        << "NetServer:CallingInfo a call message from 10.0.0.7 does not read (field 7 (LineState)";
+    QTest::newRow("empty call message") << frame(200, 1, "")
+                                        << "NetServer:CallingInfo a call message from 10.0.0.7 does not read (the "
+                                           "record is empty); skipped";
+    QTest::newRow("name message without its name")
+        << frame(300, 1, "0301234")
+        << "NetServer:CallerInfo a name message from 10.0.0.7 does not read (no TAB "
+           "between number and name); skipped";
+}
+
+void TestNetSides::damagedMessagesFromAClientAreSkipped()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QString, logged);
+    MonitorFixture f;
+    startServer(f);
+    f.monitor().PhoneBook()->SetInfo(QStringLiteral("0301234"), QStringLiteral("Anna Berg"));
+    f.table.records.clear();
+    f.table.callers.clear();
+    f.clearLog();
+    QByteArray reply = "stale";
+    QVERIFY(connections(f).Server()->Dispatch(request, reply, QStringLiteral("10.0.0.7")));
+    QCOMPARE(reply, QByteArray());
+    // Skipped whole: no row, no name erased, one log line naming the peer, and no box on the server.
+    QVERIFY(f.process.presenter.errorReports.isEmpty());
+    QVERIFY(f.table.records.isEmpty());
+    QVERIFY(f.table.callers.isEmpty());
+    QCOMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("0301234")), QStringLiteral("Anna Berg"));
+    const QStringList errors = f.log().filter(QStringLiteral("does not read"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(QLatin1String("ERR 0009 ")) || errors[0].startsWith(QLatin1String("ERR 0013 ")),
+             qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains(logged), qPrintable(errors[0]));
+}
+
 void TestNetSides::clientDispatch()
 {
     QTcpServer server;
@@ -299,10 +393,12 @@ void TestNetSides::clientDispatch()
     const QByteArray badTrailer = "0100000001750"
                                   "0101";
     const QByteArray unexpected = frame(150, 2, QByteArray());
-    peer->write(frame(100, 2, callsLine(1) + "\r\n" + callsLine(2) + "\r\n") +
-                frame(200, 3, own.Serialize(true).toLocal8Bit()) + frame(200, 3, other.Serialize(true).toLocal8Bit()) +
-                frame(300, 3, "555\tBert") + frame(310, 2, "666\tCarla") + request + unexpected + badTrailer +
-                "01000abcdef0100");
+    // A history with a damaged line and LF line ends (a server of another build passes its file on
+    // as it stands), and a damaged call message: each damaged piece is skipped with one log line.
+    peer->write(frame(100, 2, callsLine(1) + "\n" + "damaged\tline" + "\n" + callsLine(2) + "\n") +
+                frame(200, 3, "\t\t1") + frame(300, 3, "no name") + frame(200, 3, own.Serialize(true).toLocal8Bit()) +
+                frame(200, 3, other.Serialize(true).toLocal8Bit()) + frame(300, 3, "555\tBert") +
+                frame(310, 2, "666\tCarla") + request + unexpected + badTrailer + "01000abcdef0100");
     QTRY_VERIFY(f.log().contains(QStringLiteral("Client: Communication Error! Flushing buffers.")));
     QVERIFY(client->HistoryReceived());
     QCOMPARE(f.table.records.size(), 3); // two history lines and the other instance's call
@@ -317,6 +413,15 @@ void TestNetSides::clientDispatch()
                          QString::fromLatin1(unexpected)));
     QVERIFY(log.contains(QStringLiteral("NetClient: Message type unknown: ") + QString::fromLatin1(badTrailer)));
     QVERIFY(log.contains(QStringLiteral("Client received:01000abcdef0100")));
+    const QStringList skipped = log.filter(QStringLiteral("does not read"));
+    QCOMPARE(skipped.size(), 3);
+    QVERIFY2(skipped[0].contains(QLatin1String("CallInfo:Serialize history line 2 from the server 127.0.0.1:")),
+             qPrintable(skipped[0]));
+    QVERIFY2(skipped[1].contains(QLatin1String("NetClient:CallingInfo a call message from the server")),
+             qPrintable(skipped[1]));
+    QVERIFY2(skipped[2].contains(QLatin1String("NetClient:CallerInfo a name message from the server")),
+             qPrintable(skipped[2]));
+    QVERIFY(f.process.presenter.errorReports.isEmpty());
 }
 
 void TestNetSides::clientPhoneBookAsksTheServer()

@@ -184,18 +184,28 @@ void TestNetworkProcesses::oneServerTwoClients()
     a.line({QStringLiteral("callerid"), handle, QStringLiteral("0301234567")});
     a.line({QStringLiteral("state"), handle, QStringLiteral("connected")});
     a.line({QStringLiteral("state"), handle, QStringLiteral("disconnected")});
-    QVERIFY2(server.waitFor(QStringLiteral("Call table: out 0301234567 () to  (): Call finished")),
+    QVERIFY2(server.waitFor(QStringLiteral("Call table: in 0301234567 () to  (): Call finished")),
              qPrintable(server.log()));
     QTRY_VERIFY_WITH_TIMEOUT(b.table.records.last().contains(QLatin1String("\t0301234567\t\t0\tCall finished \t1\t")),
                              10000);
     QTest::qWait(500); // time for any echo to come back to A
     QCOMPARE(a.log().count(QStringLiteral("(): Call finished")) - 100, 1);
     QCOMPARE(a.log().count(QStringLiteral("0301234567 ()")), 3); // its own three changes with a number, once each
-    // The server writes no client call to its calls file; A, a client, writes none either.
+    // The server writes the client's finished call to its calls file, once and as incoming; A, a
+    // client, writes none.
     qint64 written = 0;
     for (int i = 0; i < 150; ++i)
         written += callsLine(i).size() + 2;
-    QCOMPARE(QFile(server.privateFile(QStringLiteral("Calls.TXT"))).size(), written);
+    QFile serverCalls(server.privateFile(QStringLiteral("Calls.TXT")));
+    QVERIFY(serverCalls.open(QIODevice::ReadOnly));
+    QVERIFY(serverCalls.seek(written));
+    const QList<QByteArray> added = serverCalls.readAll().split('\n');
+    QCOMPARE(added.size(), 2); // one line and what follows its end
+    const QList<QByteArray> fields = added[0].split('\t');
+    QCOMPARE(fields.size(), 10);
+    QCOMPARE(fields[2], QByteArray("1"));
+    QCOMPARE(fields[5], QByteArray("0301234567"));
+    QCOMPARE(fields[8], QByteArray("Call finished "));
     QVERIFY(!QFile::exists(a.privateFile(QStringLiteral("Calls.TXT"))));
 
     // A name entered through client B's phone book: stored by the server, and shown at A and B.

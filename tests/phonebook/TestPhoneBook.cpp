@@ -84,6 +84,8 @@ private Q_SLOTS:
     void serverBroadcastsEveryName();
     void networkClientKeepsNothing();
     void failedSaveKeepsTheOldFile();
+    void unreadableBookIsNeverReplaced_data();
+    void unreadableBookIsNeverReplaced();
     void saveIntoAMissingFolderIsReported();
     void callerTextForm_data();
     void callerTextForm();
@@ -99,8 +101,8 @@ void TestPhoneBook::lookups_data()
                                 << "";
     QTest::newRow("first of two") << "0123"
                                   << "Smith";
-    QTest::newRow("unterminated last line") << "999"
-                                            << "";
+    QTest::newRow("unended last line") << "999"
+                                       << "Last";
     QTest::newRow("name with TABs in the file") << "777"
                                                 << "A\tB";
     QTest::newRow("unknown") << "1"
@@ -113,7 +115,7 @@ void TestPhoneBook::lookups()
     QFETCH(QString, name);
     BookFixture f("0123\tSmith\r\n4567\tJones\r\n0123\tSmythe\r\n777\tA\tB\r\n999\tLast");
     auto book = f.open();
-    QCOMPARE(book->RowCount(), 4);
+    QCOMPARE(book->RowCount(), 5);
     QCOMPARE(book->Info(number), name);
     QVERIFY(!book->Changed());
 }
@@ -135,6 +137,13 @@ void TestPhoneBook::rowsReadAndWrittenBack_data()
                                                  << "C" << QByteArray("1\tC\r\n");
     QTest::newRow("empty name") << QByteArray("1\tA\r\n") << "1"
                                 << "" << QByteArray("1\t\r\n");
+    // Books written by editors, scripts and other systems: every entry is read and written back with CR LF.
+    QTest::newRow("LF line ends") << QByteArray("1\tA\n2\tB\n") << "3"
+                                  << "C" << QByteArray("1\tA\r\n2\tB\r\n3\tC\r\n");
+    QTest::newRow("CR line ends") << QByteArray("1\tA\r2\tB\r") << "1"
+                                  << "Z" << QByteArray("1\tZ\r\n2\tB\r\n");
+    QTest::newRow("mixed ends, unended last line") << QByteArray("1\tA\n2\tB\r\n3\tC") << "4"
+                                                   << "D" << QByteArray("1\tA\r\n2\tB\r\n3\tC\r\n4\tD\r\n");
     QTest::newRow("UTF-8 name") << QByteArray() << "5"
                                 << "Jürgen Groß" << QByteArray("5\tJ\xc3\xbcrgen Gro\xc3\x9f\r\n");
 }
@@ -153,6 +162,35 @@ void TestPhoneBook::rowsReadAndWrittenBack()
     book.reset(); // the release saves
     QCOMPARE(f.content(), saved);
     QCOMPARE(f.changed, QStringList{number + QLatin1Char('\t') + name});
+}
+
+void TestPhoneBook::unreadableBookIsNeverReplaced_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("keptAside");
+    QTest::newRow("a list without TABs") << QByteArray("0301234;Anna Berg\n0401112;Bert\n") << true;
+    QTest::newRow("only lines without a number") << QByteArray("\tNobody\r\nnothing\r\n") << true;
+    QTest::newRow("an empty file") << QByteArray() << false;
+    QTest::newRow("blank lines") << QByteArray("\r\n \n") << false;
+}
+
+void TestPhoneBook::unreadableBookIsNeverReplaced()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, keptAside);
+    BookFixture f(file);
+    auto book = f.open();
+    book->SetInfo(QStringLiteral("9"), QStringLiteral("New"));
+    book.reset();
+    // The new name is saved; what the program could not read is still there, whole.
+    QCOMPARE(f.content(), QByteArray("9\tNew\r\n"));
+    QFile aside(f.path + QStringLiteral(".unread"));
+    QCOMPARE(aside.exists(), keptAside);
+    if (keptAside) {
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), file);
+    }
+    QVERIFY(f.process.presenter.errorReports.isEmpty());
 }
 
 void TestPhoneBook::storingTheSameName()

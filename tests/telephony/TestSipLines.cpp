@@ -184,7 +184,8 @@ void TestSipLines::incomingAnsweredEndedByTheCaller()
     const QStringList lines = callsLines();
     QCOMPARE(lines.size(), 1);
     const QStringList fields = lines[0].split(u'\t');
-    QCOMPARE(fields.mid(2), (QStringList{QStringLiteral("0"), QStringLiteral("line2"), QString(),
+    // Answered and ended, the call is still incoming.
+    QCOMPARE(fields.mid(2), (QStringList{QStringLiteral("1"), QStringLiteral("line2"), QString(),
                                          QStringLiteral("0301234567"), QStringLiteral("Anna Berg"), QStringLiteral("0"),
                                          QStringLiteral("Call finished "), QStringLiteral("1")}));
     QVERIFY(m_fixture->log().contains(

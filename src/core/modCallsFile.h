@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class clsCallInfo;
+
+// The calls file: one call a line, appended as calls finish, read from its end for the history.
+// It is a file that users keep and other tools touch, so its reader takes every line end and
+// skips a line that does not read, and its writer never glues a call onto a cut line.
+namespace modCallsFile {
+
+// The last count lines that read as call records (short form), oldest first, each handed to take
+// with the record read from it (one record, reused). A line that does not read is skipped with
+// one error log line that names the file and the line's number; blank lines are no records.
+void ReadRecent(const QString& path, int count,
+                const std::function<void(const QByteArray& line, clsCallInfo& record)>& take);
+
+// Appends the record's short form and CR LF. An unended last line (a crash or a full disk in
+// the middle of a write) is ended first, so the call starts a line of its own. The line is
+// written whole or not at all: a short write is cut back off. Throws MorvekError with the cause.
+void Append(const QString& path, const clsCallInfo& record);
+
+} // namespace modCallsFile
