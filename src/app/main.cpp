@@ -1,5 +1,6 @@
 #include "ConsoleCallTable.h"
 #include "TapiMonitor.h"
+#include "clsConnectionManager.h"
 #include "clsSettings.h"
 #include "modGlobals.h"
 #include "modHelper.h"
@@ -78,13 +79,15 @@ int setSetting(clsSettings& settings, const QString& assignment)
     const QString name = assignment.left(equals);
     const QString value = assignment.mid(equals + 1);
     try {
-        switch (settings.SetValueText(name, value)) {
+        QString why;
+        switch (settings.SetValueText(name, value, &why)) {
         case clsSettings::SetResult::Changed:
         case clsSettings::SetResult::Unchanged:
             out() << name << '=' << settings.ValueText(name) << '\n';
             return 0;
         case clsSettings::SetResult::Refused:
-            err() << "The value '" << value << "' is not accepted for " << name << '\n';
+            err() << "The value '" << value << "' is not accepted for " << name
+                  << (why.isEmpty() ? QString() : QStringLiteral(": ") + why) << '\n';
             return 1;
         case clsSettings::SetResult::NotSettable:
             err() << name << " can only be changed in the settings store " << mvkghlp::StoreFile() << '\n';
@@ -102,6 +105,7 @@ int setSetting(clsSettings& settings, const QString& assignment)
 
 int settingsCommand(const QCommandLineParser& parser, const QCommandLineOption& get, const QCommandLineOption& set)
 {
+    clsConnectionManager::InstallSettingRules();
     modGlobals::SetSettings(std::make_unique<clsSettings>(modGlobals::CommandLine()));
     clsSettings& settings = *modGlobals::Settings();
     if (parser.isSet(get)) {

@@ -2,6 +2,9 @@
 
 #include "MorvekError.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -89,6 +92,56 @@ bool isBool(const QString& text)
 QString fromBool(bool value)
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString fromExternal(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    // 0x80 to 0x9F as Windows-1252 has them; the five unassigned bytes keep their Latin-1 value.
+    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    text.resize(bytes.size());
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        out[i] = QChar(byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : char16_t(byte));
+    }
+    return text;
+}
+
+QString printable(const QString& text)
+{
+    const auto isControl = [](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; };
+    if (std::none_of(text.cbegin(), text.cend(), isControl))
+        return text;
+    QString shown;
+    shown.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!isControl(c)) {
+            shown += c;
+            continue;
+        }
+        switch (c.unicode()) {
+        case '\r':
+            shown += QLatin1String("\\r");
+            break;
+        case '\n':
+            shown += QLatin1String("\\n");
+            break;
+        case 0:
+            shown += QLatin1String("\\0");
+            break;
+        default:
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            break;
+        }
+    }
+    return shown;
 }
 
 } // namespace TextConvert

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 // The text conversions of the stored formats (settings, calls file, line flags): numbers in plain
@@ -17,5 +18,12 @@ bool isNumber(const QString& text);
 bool isBool(const QString& text);
 
 QString fromBool(bool value); // "1" or "0"
+
+// Text from a file or a peer: UTF-8 where the bytes are valid UTF-8, otherwise Windows-1252, the
+// 8-bit code page of older peers and of files from Windows; never a replacement character.
+QString fromExternal(QByteArrayView bytes);
+// A text as a log line may show it: control characters (line breaks, NUL, escape sequences)
+// become visible escapes, so that text from outside can neither forge nor cut a log line.
+QString printable(const QString& text);
 
 } // namespace TextConvert

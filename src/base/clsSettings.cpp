@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -67,11 +69,15 @@ const std::array<clsSettings::Definition, clsSettings::kCount>& clsSettings::def
         {Id::UseNetwork, "UseNetwork", "UseNetWork", K::Boolean, "0", 0, 0, true},
         {Id::IsServer, "IsServer", "IsServer", K::Boolean, "0", 0, 0, true},
         {Id::Server, "Server", "Server", K::Text, "", 0, 0, true},
-        {Id::NetworkPort, "NetworkPort", "NetworkPort", K::Number, "1960", 0, 65535, true},
+        {Id::NetworkPort, "NetworkPort", "NetworkPort", K::Number, "1960", 1, 65535, true},
         {Id::SendTapiInfoToServer, "SendTapiInfoToServer", "SendTapiInfoToServer", K::Boolean, "0", 0, 0, true},
         {Id::AllowedClients, "AllowedClients", "AllowedClients", K::Text, "", 0, 0, true},
         {Id::ListenAddress, "ListenAddress", "ListenAddress", K::Text, "", 0, 0, true},
         {Id::MaxConnections, "MaxConnections", "MaxConnections", K::Number, "256", 1, 65535, true},
+        {Id::MaxConnectionsPerAddress, "MaxConnectionsPerAddress", "MaxConnectionsPerAddress", K::Number, "16", 1,
+         65535, true},
+        {Id::MaxUnsentBytes, "MaxUnsentBytes", "MaxUnsentBytes", K::Number, "4194304", 65536, kNoLimit, true},
+        {Id::IdleTimeout, "IdleTimeout", "IdleTimeout", K::Number, "60", 1, 86400, true},
     }};
     return table;
 }
@@ -252,18 +258,51 @@ QString clsSettings::ValueText(const QString& valueName) const
     return textOf(definition->id);
 }
 
-clsSettings::SetResult clsSettings::SetValueText(const QString& valueName, const QString& text)
+namespace {
+
+QHash<QString, clsSettings::TextRule>& textRules()
+{
+    static QHash<QString, clsSettings::TextRule> rules;
+    return rules;
+}
+
+// A file setting names a file whose folder exists (empty: the default in the private folder).
+QString fileRule(const QString& value)
+{
+    if (value.isEmpty())
+        return {};
+    const QFileInfo file(value);
+    if (file.isDir())
+        return QStringLiteral("%1 is a folder, not a file").arg(value);
+    if (!file.absoluteDir().exists())
+        return QStringLiteral("the folder %1 does not exist").arg(file.absolutePath());
+    return {};
+}
+
+} // namespace
+
+void clsSettings::SetTextRule(const QString& valueName, TextRule rule)
+{
+    textRules().insert(valueName.toLower(), std::move(rule));
+}
+
+clsSettings::SetResult clsSettings::SetValueText(const QString& valueName, const QString& text, QString* pWhy)
 {
     const Definition* definition = find(valueName);
     if (!definition)
         return SetResult::Unknown;
     if (!definition->settable)
         return SetResult::NotSettable;
+    const auto refuse = [pWhy](const QString& why) {
+        if (pWhy)
+            *pWhy = why;
+        return SetResult::Refused;
+    };
     const Id id = definition->id;
     switch (definition->kind) {
     case Kind::Boolean: {
         if (!TextConvert::isBool(text))
-            return SetResult::Refused;
+            return refuse(QStringLiteral("it is neither 1/0 nor True/False"));
         const bool value = TextConvert::toBool(text);
         if (value == boolOf(id))
             return SetResult::Unchanged;
@@ -275,12 +314,12 @@ clsSettings::SetResult clsSettings::SetValueText(const QString& valueName, const
     }
     case Kind::Number: {
         if (!TextConvert::isNumber(text))
-            return SetResult::Refused;
+            return refuse(QStringLiteral("it is no whole number"));
         const qint32 value = TextConvert::toInt32(text);
         if (value == numberOf(id))
             return SetResult::Unchanged;
         if (value < definition->minimum || value > definition->maximum)
-            return SetResult::Refused;
+            return refuse(QStringLiteral("it is outside %1 to %2").arg(definition->minimum).arg(definition->maximum));
         setNumber(id, value);
         return SetResult::Changed;
     }
@@ -289,6 +328,14 @@ clsSettings::SetResult clsSettings::SetValueText(const QString& valueName, const
     }
     if (text == textOf(id))
         return SetResult::Unchanged;
+    QString why;
+    if (id == Id::IdFile || id == Id::FileSaveCalls || id == Id::LogFileName || id == Id::LogCommunicationFile)
+        why = fileRule(text);
+    const auto rule = textRules().constFind(QString::fromLatin1(definition->valueName).toLower());
+    if (why.isEmpty() && rule != textRules().constEnd() && *rule)
+        why = (*rule)(text);
+    if (!why.isEmpty())
+        return refuse(why);
     setText(id, text);
     return SetResult::Changed;
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 
 // Every general setting of the monitor, read once from the settings store when the object is
 // made and written back one value at a time by the setters. One instance per process
@@ -42,6 +43,9 @@ public:
         AllowedClients,
         ListenAddress,
         MaxConnections,
+        MaxConnectionsPerAddress,
+        MaxUnsentBytes,
+        IdleTimeout,
         Count
     };
     static constexpr int kCount = static_cast<int>(Id::Count);
@@ -77,6 +81,12 @@ public:
     QString AllowedClients() const { return textOf(Id::AllowedClients); }
     QString ListenAddress() const { return textOf(Id::ListenAddress); }
     qint32 MaxConnections() const { return numberOf(Id::MaxConnections); }
+    // The most connections from one address; the most bytes that may wait to be sent to one
+    // connection (a client that does not read is disconnected past it); the seconds within which a
+    // new connection must send its first whole frame and a begun frame must be completed.
+    qint32 MaxConnectionsPerAddress() const { return numberOf(Id::MaxConnectionsPerAddress); }
+    qint32 MaxUnsentBytes() const { return numberOf(Id::MaxUnsentBytes); }
+    qint32 IdleTimeout() const { return numberOf(Id::IdleTimeout); }
 
     // A value equal to the current one, or outside the setter's range, changes nothing and
     // writes nothing. A store failure is thrown to the caller.
@@ -104,6 +114,9 @@ public:
     void SetAllowedClients(const QString& value) { setText(Id::AllowedClients, value); }
     void SetListenAddress(const QString& value) { setText(Id::ListenAddress, value); }
     void SetMaxConnections(qint32 value) { setNumber(Id::MaxConnections, value); }
+    void SetMaxConnectionsPerAddress(qint32 value) { setNumber(Id::MaxConnectionsPerAddress, value); }
+    void SetMaxUnsentBytes(qint32 value) { setNumber(Id::MaxUnsentBytes, value); }
+    void SetIdleTimeout(qint32 value) { setNumber(Id::IdleTimeout, value); }
 
     bool IsNetClient() const;
     bool MustLogCalls() const;
@@ -120,8 +133,13 @@ public:
         Unknown,
         NotSettable
     };
-    // Converts the text to the setting's type and calls its setter.
-    SetResult SetValueText(const QString& valueName, const QString& text);
+    // Converts the text to the setting's type and calls its setter. A refusal says why in pWhy.
+    SetResult SetValueText(const QString& valueName, const QString& text, QString* pWhy = nullptr);
+    // A check of a text value beyond its type: the reason it is refused, or empty text. File
+    // settings must name a file in an existing folder; other layers add theirs (the network's
+    // addresses) before values are set.
+    using TextRule = std::function<QString(const QString& value)>;
+    static void SetTextRule(const QString& valueName, TextRule rule);
 
     // The autostart entry's path: $XDG_CONFIG_HOME/autostart/MorvekTapiMonitor.desktop.
     static QString AutostartFile();

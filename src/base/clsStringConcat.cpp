@@ -38,3 +38,9 @@ void clsStringConcat::RemoveFront(qint32 n)
     std::memmove(m_buffer.data(), m_buffer.constData() + n, static_cast<size_t>(m_used - n));
     m_used -= n;
 }
+
+void clsStringConcat::Squeeze()
+{
+    m_buffer = m_used > 0 ? QByteArray(m_buffer.constData(), m_used) : QByteArray();
+    m_capacity = m_used;
+}

@@ -18,6 +18,8 @@ public:
     qint32 Capacity() const { return m_capacity; }
     // Drops the first n bytes held (what a reader has consumed), keeping the room.
     void RemoveFront(qint32 n);
+    // Gives the spare room back, keeping what is held (a connection that went quiet).
+    void Squeeze();
 
 private:
     QByteArray m_buffer;

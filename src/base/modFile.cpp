@@ -112,7 +112,8 @@ QList<QByteArray> SplitLines(const QByteArray& text)
     return lines;
 }
 
-QList<QByteArray> ReadLastLines(const QString& path, int count, qint64* bytesRead, qint64* firstLineOffset)
+QList<QByteArray> ReadLastLines(const QString& path, int count, qint64* bytesRead, qint64* firstLineOffset,
+                                qint64 maxBytes)
 {
     if (bytesRead)
         *bytesRead = 0;
@@ -130,8 +131,10 @@ QList<QByteArray> ReadLastLines(const QString& path, int count, qint64* bytesRea
     qint64 position = file.size();
     qint64 ends = 0;
     qint64 total = 0;
-    while (position > 0 && ends < qint64(count) + 1) {
-        const qint64 start = qMax<qint64>(0, position - kBlock);
+    while (position > 0 && ends < qint64(count) + 1 && (maxBytes < 0 || total < maxBytes)) {
+        qint64 start = qMax<qint64>(0, position - kBlock);
+        if (maxBytes >= 0)
+            start = qMax(start, position - (maxBytes - total));
         if (!file.seek(start))
             throw readError(path, file);
         QByteArray block = AllocString(position - start);

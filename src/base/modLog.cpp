@@ -1,6 +1,7 @@
 #include "modLog.h"
 
 #include "Clock.h"
+#include "TextConvert.h"
 #include "clsSettings.h"
 #include "modGlobals.h"
 
@@ -115,7 +116,9 @@ void WriteLog(const QString& pStrText)
     const bool toFile = settings && settings->LogFile() && !settings->LogFileName().isEmpty();
     if (!s.echo && !toWindow && !toFile)
         return; // nobody reads it: not even the date is formatted
-    const QString line = LogLine(Clock::Now(), pStrText);
+    // Names and numbers from peers and files reach the log: a line break in them must not start
+    // a forged line, nor a NUL cut one short.
+    const QString line = LogLine(Clock::Now(), TextConvert::printable(pStrText));
     if (s.echo) {
         std::fputs(line.toLocal8Bit().constData(), stderr);
         std::fputc('\n', stderr);

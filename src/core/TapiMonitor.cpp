@@ -73,6 +73,8 @@ TapiMonitor::TapiMonitor(StartKind kind, QObject* parent)
     });
     guardedStep(name, [&] { StartNetWorking(); });
     m_callBacks = std::make_unique<QList<QPair<QString, std::shared_ptr<iCallBack>>>>();
+    m_callsRetry.setInterval(30000);
+    connect(&m_callsRetry, &QTimer::timeout, this, [this] { writeWaitingCalls(); });
 }
 
 TapiMonitor::~TapiMonitor()
@@ -203,6 +205,14 @@ void TapiMonitor::Shutdown()
         });
         quietStep([&] { m_host.reset(); });
     }
+    quietStep([&] {
+        m_callsRetry.stop();
+        if (!m_unwrittenCalls.isEmpty() && !writeWaitingCalls())
+            modLog::LogError(m_callsError.number(), QStringLiteral("TapiMonitor:Shutdown %1 finished calls could not "
+                                                                   "be written to the calls file: %2")
+                                                        .arg(m_unwrittenCalls.size())
+                                                        .arg(m_callsError.description()));
+    });
     quietStep([&] { modLog::CloseTraceWindow(); });
     quietStep([&] { m_calls.reset(); });
     quietStep([&] {
@@ -259,15 +269,59 @@ void TapiMonitor::CallChanged(const CallInfoPtr& record)
             step = 180;
             if (!record->NoInfo() && settings.MustLogCalls() && firstTimeWritten(*record)) {
                 step = 200;
-                modCallsFile::Append(settings.FileSaveCalls(), *record);
+                writeCall(modCallsFile::LineOf(*record));
             }
             step = 280;
             if (m_calls)
                 m_calls->Remove(*record);
         }
+    } catch (const QuietFailure&) {
+        // Logged where it happened.
     } catch (...) {
         modLog::ReportError(QStringLiteral("TapiMonitor:CallChanged(%1)").arg(step));
     }
+}
+
+void TapiMonitor::writeCall(const QByteArray& line)
+{
+    // Calls that found no room wait here, in order, and go out with the next one that does.
+    constexpr qsizetype kMostWaiting = 100000;
+    if (m_unwrittenCalls.size() >= kMostWaiting) {
+        m_unwrittenCalls.removeFirst();
+        modLog::LogErrorQuietly(
+            MorvekError::DiskFull,
+            QStringLiteral("TapiMonitor:CallChanged(200) the oldest of %1 unwritten calls is lost").arg(kMostWaiting));
+    }
+    m_unwrittenCalls.append(line);
+    const bool firstFailure = m_unwrittenCalls.size() == 1;
+    if (writeWaitingCalls())
+        return;
+    m_callsRetry.start();
+    if (firstFailure)
+        throw MorvekError(m_callsError);
+    // Reported once an outage; the log has the rest, and the rest of the step is skipped.
+    modLog::LogErrorQuietly(m_callsError.number(), QStringLiteral("TapiMonitor:CallChanged(200) ") +
+                                                       m_callsError.description() +
+                                                       QStringLiteral("; %1 calls wait").arg(m_unwrittenCalls.size()));
+    throw QuietFailure();
+}
+
+bool TapiMonitor::writeWaitingCalls()
+{
+    if (m_unwrittenCalls.isEmpty())
+        return true;
+    try {
+        modCallsFile::Append(modGlobals::Settings()->FileSaveCalls(), m_unwrittenCalls.join());
+    } catch (const MorvekError& error) {
+        m_callsError = error;
+        return false;
+    }
+    if (m_unwrittenCalls.size() > 1)
+        modLog::WriteLogQuietly(
+            QStringLiteral("TapiMonitor: %1 waiting calls written to the calls file").arg(m_unwrittenCalls.size()));
+    m_unwrittenCalls.clear();
+    m_callsRetry.stop();
+    return true;
 }
 
 bool TapiMonitor::firstTimeWritten(const clsCallInfo& record)

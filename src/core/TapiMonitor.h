@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MorvekError.h"
 #include "clsCallInfo.h"
 #include "clsLineInfo.h"
 
@@ -8,6 +9,7 @@
 #include <QPair>
 #include <QQueue>
 #include <QSet>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -88,6 +90,11 @@ private:
     void PromoteToCallBacks(const CallInfoPtr& record);
     void AddRecentCalls();
     bool firstTimeWritten(const clsCallInfo& record);
+    void writeCall(const QByteArray& line);
+    bool writeWaitingCalls();
+    struct QuietFailure
+    {
+    };
     void storeNameIfChanged(const QString& number, const QString& name, QString& stored);
 
     StartKind m_kind;
@@ -100,4 +107,7 @@ private:
     std::unique_ptr<QList<QPair<QString, std::shared_ptr<iCallBack>>>> m_callBacks;
     QSet<QString> m_networkCallsWritten; // IDs of client calls in the calls file, the newest few
     QQueue<QString> m_networkCallOrder;
+    QByteArrayList m_unwrittenCalls; // finished calls the calls file could not take yet
+    MorvekError m_callsError{0, {}, {}};
+    QTimer m_callsRetry;
 };

@@ -1,6 +1,7 @@
 #include "modCallsFile.h"
 
 #include "MorvekError.h"
+#include "TextConvert.h"
 #include "clsCallInfo.h"
 #include "modFile.h"
 #include "modLog.h"
@@ -10,10 +11,15 @@
 namespace modCallsFile {
 
 void ReadRecent(const QString& path, int count,
-                const std::function<void(const QByteArray& line, clsCallInfo& record)>& take)
+                const std::function<void(const QByteArray& line, clsCallInfo& record)>& take, qint64 maxBytes)
 {
+    count = qBound(0, count, kMaxLines);
+    // A sound line is some hundred bytes; 8 KiB a line leaves room for long names.
+    constexpr qint64 kBytesPerLine = 8 * 1024;
+    const qint64 natural = qMax<qint64>(1024 * 1024, count * kBytesPerLine);
+    maxBytes = maxBytes < 0 ? natural : qMin(maxBytes, natural);
     qint64 firstOffset = 0;
-    const QList<QByteArray> lines = ReadLastLines(path, count, nullptr, &firstOffset);
+    const QList<QByteArray> lines = ReadLastLines(path, count, nullptr, &firstOffset, maxBytes);
     clsCallInfo record;
     qint64 firstLineNumber = -1; // counted only when a line needs naming
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -21,7 +27,7 @@ void ReadRecent(const QString& path, int count,
         if (line.isEmpty())
             continue;
         ErrorInfo why;
-        if (record.ReadText(QString::fromLocal8Bit(line), false, &why)) {
+        if (record.ReadText(TextConvert::fromExternal(line), false, &why)) {
             take(line, record);
             continue;
         }
@@ -48,13 +54,19 @@ MorvekError fileError(int number, const QString& path, const QFile& file)
 
 } // namespace
 
-void Append(const QString& path, const clsCallInfo& record)
+QByteArray LineOf(const clsCallInfo& record)
 {
-    QByteArray text = record.Serialize().toLocal8Bit() + "\r\n";
+    return record.Serialize().toLocal8Bit() + "\r\n";
+}
+
+void Append(const QString& path, const QByteArray& lines)
+{
+    QByteArray text = lines;
     QFile file(path);
     // Read access only to look at the last byte; a file we may only write is appended blindly.
-    const bool canRead = file.open(QIODevice::ReadWrite | QIODevice::Append);
-    if (!canRead && !file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered: a failed write must leave nothing behind that a later flush could still write.
+    const bool canRead = file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered);
+    if (!canRead && !file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw fileError(MorvekError::PathFileAccessError, path, file);
     const qint64 oldSize = file.size();
     if (canRead && oldSize > 0) {

@@ -15,12 +15,20 @@ namespace modCallsFile {
 // The last count lines that read as call records (short form), oldest first, each handed to take
 // with the record read from it (one record, reused). A line that does not read is skipped with
 // one error log line that names the file and the line's number; blank lines are no records.
+// At most maxBytes are read from the end (by default what count sound lines could fill), so a
+// huge damaged line or a huge count never stalls the program.
 void ReadRecent(const QString& path, int count,
-                const std::function<void(const QByteArray& line, clsCallInfo& record)>& take);
+                const std::function<void(const QByteArray& line, clsCallInfo& record)>& take, qint64 maxBytes = -1);
 
-// Appends the record's short form and CR LF. An unended last line (a crash or a full disk in
-// the middle of a write) is ended first, so the call starts a line of its own. The line is
-// written whole or not at all: a short write is cut back off. Throws MorvekError with the cause.
-void Append(const QString& path, const clsCallInfo& record);
+// The most lines any reader takes.
+constexpr int kMaxLines = 1000000;
+
+// The record's line as the calls file holds it: the short form and CR LF.
+QByteArray LineOf(const clsCallInfo& record);
+
+// Appends whole lines (each ended by CR LF). An unended last line (a crash or a full disk in the
+// middle of a write) is ended first, so the calls start lines of their own. The lines are written
+// whole or not at all: a short write is cut back off. Throws MorvekError with the cause.
+void Append(const QString& path, const QByteArray& lines);
 
 } // namespace modCallsFile

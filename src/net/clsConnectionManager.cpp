@@ -1,4 +1,5 @@
 #include "clsConnectionManager.h"
+#include "TextConvert.h"
 
 #include "FrameCutter.h"
 #include "MorvekError.h"
@@ -67,6 +68,9 @@ clsConnectionManager::clsConnectionManager(TapiMonitor& monitor)
 {
     m_timer.setInterval(timerInterval());
     connect(&m_timer, &QTimer::timeout, this, &clsConnectionManager::onTimer);
+    m_sweep.setInterval(1000);
+    connect(&m_sweep, &QTimer::timeout, this, &clsConnectionManager::onSweep);
+    m_clock.start();
 }
 
 clsConnectionManager::~clsConnectionManager()
@@ -80,6 +84,42 @@ QHostAddress clsConnectionManager::Plain(const QHostAddress& address)
     bool isV4 = false;
     const quint32 v4 = address.toIPv4Address(&isV4);
     return isV4 ? QHostAddress(v4) : address;
+}
+
+QList<QPair<QHostAddress, int>> clsConnectionManager::ParseAllowedClients(const QString& text, QString* bad)
+{
+    QList<QPair<QHostAddress, int>> networks;
+    const QStringList items = text.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+    for (const QString& item : items) {
+        QPair<QHostAddress, int> subnet = QHostAddress::parseSubnet(item);
+        if (subnet.first.isNull()) {
+            const QHostAddress single(item);
+            if (single.isNull()) {
+                if (bad && bad->isEmpty())
+                    *bad = item;
+                continue;
+            }
+            subnet = qMakePair(single, single.protocol() == QAbstractSocket::IPv6Protocol ? 128 : 32);
+        }
+        networks << subnet;
+    }
+    return networks;
+}
+
+void clsConnectionManager::InstallSettingRules()
+{
+    clsSettings::SetTextRule(QStringLiteral("AllowedClients"), [](const QString& value) {
+        QString bad;
+        ParseAllowedClients(value, &bad);
+        return bad.isEmpty() ? QString()
+                             : QStringLiteral("\"%1\" is no address or network (like 192.168.10.0/24)").arg(bad);
+    });
+    clsSettings::SetTextRule(QStringLiteral("ListenAddress"), [](const QString& value) {
+        const QString trimmed = value.trimmed();
+        return trimmed.isEmpty() || !QHostAddress(trimmed).isNull()
+                   ? QString()
+                   : QStringLiteral("\"%1\" is no address of this machine's form (like 192.168.10.5)").arg(trimmed);
+    });
 }
 
 void clsConnectionManager::loadAdmission()
@@ -98,20 +138,11 @@ void clsConnectionManager::loadAdmission()
         }
         return;
     }
-    const QStringList items = configured.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
-    for (const QString& item : items) {
-        QPair<QHostAddress, int> subnet = QHostAddress::parseSubnet(item);
-        if (subnet.first.isNull()) {
-            const QHostAddress single(item);
-            if (single.isNull()) {
-                modLog::WriteLogQuietly(
-                    QStringLiteral("AllowedClients: \"%1\" is no address or network; it is left out").arg(item));
-                continue;
-            }
-            subnet = qMakePair(single, single.protocol() == QAbstractSocket::IPv6Protocol ? 128 : 32);
-        }
-        m_allowed << subnet;
-    }
+    QString bad;
+    m_allowed = ParseAllowedClients(configured, &bad);
+    if (!bad.isEmpty())
+        modLog::WriteLogQuietly(
+            QStringLiteral("AllowedClients: \"%1\" is no address or network; it is left out").arg(bad));
 }
 
 bool clsConnectionManager::IsAllowed(const QHostAddress& address) const
@@ -150,6 +181,7 @@ void clsConnectionManager::StartNetWorking()
                                   QStringLiteral("Cannot listen on port %1: %2")
                                       .arg(settings.NetworkPort())
                                       .arg(m_listener->errorString()));
+            m_sweep.start();
         } else {
             m_client = std::make_unique<clsNetClient>(m_monitor, *this);
             if (!isConnectedToServer())
@@ -166,6 +198,7 @@ void clsConnectionManager::StartNetWorking()
 void clsConnectionManager::StopNetwork()
 {
     m_timer.stop();
+    m_sweep.stop();
     if (!m_server && !m_client && !m_listener)
         return;
     modLog::WriteLogQuietly(QStringLiteral("OCX: shutting down network services"));
@@ -268,6 +301,23 @@ void clsConnectionManager::onConnectionRequest()
                 socket->deleteLater();
                 continue;
             }
+            const int perAddress = modGlobals::Settings()->MaxConnectionsPerAddress();
+            int fromAddress = 0;
+            for (const auto& other : m_workers) {
+                if (other->socket && other->socket->state() == QAbstractSocket::ConnectedState &&
+                    other->peer == address)
+                    ++fromAddress;
+            }
+            if (fromAddress >= perAddress) {
+                modLog::WriteLogQuietly(
+                    QStringLiteral("Connection from %1 refused: the limit of %2 connections from one address is "
+                                   "reached")
+                        .arg(address)
+                        .arg(perAddress));
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             const int index = GetFreeWorker();
             if (index < 0) {
                 socket->abort();
@@ -278,6 +328,9 @@ void clsConnectionManager::onConnectionRequest()
             socket->setParent(this);
             worker->socket = socket;
             worker->peer = address;
+            worker->acceptedAt = m_clock.elapsed();
+            worker->partialSince = -1;
+            worker->sentFrame = false;
             connect(socket, &QTcpSocket::readyRead, this, [this, worker] { onWorkerData(worker); });
             connect(socket, &QTcpSocket::disconnected, this, [this, worker] { onWorkerClosed(worker); });
             connect(socket, &QTcpSocket::errorOccurred, this, [this, worker] { onWorkerError(worker); });
@@ -321,20 +374,31 @@ void clsConnectionManager::onWorkerData(Worker* worker)
             const auto outcome = FrameCutter::Cut(
                 worker->buffer,
                 [this, worker](const QByteArray& frame) {
-                    if (!m_server)
-                        return;
+                    if (!m_server || !worker->socket)
+                        return; // dropped while an earlier frame was handled
+                    worker->sentFrame = true;
                     QByteArray reply;
                     if (m_server->Dispatch(frame, reply, worker->peer)) {
                         modLog::TraceCommunication(true, worker->peer, reply);
-                        if (!reply.isEmpty() && worker->socket)
-                            worker->socket->write(reply);
+                        if (!reply.isEmpty())
+                            sendTo(worker, reply);
                     }
                 },
                 &flushed);
             worker->cutting = false;
+            if (!worker->socket)
+                return;
+            // A begun frame must be finished in time; a quiet connection gives its room back.
+            if (worker->buffer.Length() == 0) {
+                worker->partialSince = -1;
+                if (worker->buffer.Capacity() > kReadChunk)
+                    worker->buffer.Squeeze();
+            } else if (worker->partialSince < 0) {
+                worker->partialSince = m_clock.elapsed();
+            }
             if (outcome == FrameCutter::Outcome::Flushed) {
                 modLog::WriteLogQuietly(QStringLiteral("Server: Communication Error! Flushing buffers."));
-                modLog::WriteLogQuietly(QStringLiteral("Server received:") + QString::fromLocal8Bit(flushed));
+                modLog::WriteLogQuietly(QStringLiteral("Server received:") + TextConvert::fromExternal(flushed));
             }
         }
     } catch (...) {
@@ -349,6 +413,8 @@ void clsConnectionManager::onWorkerClosed(Worker* worker)
         modLog::WriteLogQuietly(QStringLiteral("Closing Connection to ") + worker->tag);
         if (m_server && !worker->tag.isEmpty())
             m_server->RemoveClient(worker->tag);
+        worker->buffer.Clear();
+        worker->buffer.Squeeze();
     } catch (...) {
     }
 }
@@ -427,11 +493,70 @@ void clsConnectionManager::ServerBroadCast(const QByteArray& pStrBuf)
             if (!worker->socket || worker->socket->state() != QAbstractSocket::ConnectedState)
                 continue;
             modLog::WriteLogQuietly(QStringLiteral("ServerBroadcast: sending data to ") + worker->peer);
-            worker->socket->write(pStrBuf);
+            sendTo(worker.get(), pStrBuf);
         } catch (...) {
             logCurrentError(QStringLiteral("OCX:ServerBroadcast "));
         }
     }
+}
+
+bool clsConnectionManager::sendTo(Worker* worker, const QByteArray& bytes)
+{
+    if (!worker->socket)
+        return false;
+    const qint64 limit = modGlobals::Settings()->MaxUnsentBytes();
+    const qint64 waiting = worker->socket->bytesToWrite();
+    if (waiting + bytes.size() > limit) {
+        drop(worker, QStringLiteral("%1 bytes wait to be sent, more than MaxUnsentBytes (%2): the client does not read")
+                         .arg(waiting + bytes.size())
+                         .arg(limit));
+        return false;
+    }
+    worker->socket->write(bytes);
+    return true;
+}
+
+void clsConnectionManager::drop(Worker* worker, const QString& why)
+{
+    QTcpSocket* socket = worker->socket;
+    if (!socket)
+        return;
+    modLog::WriteLogQuietly(QStringLiteral("Connection to %1 closed: %2").arg(worker->peer, why));
+    socket->disconnect(this);
+    worker->socket = nullptr;
+    if (m_server && !worker->tag.isEmpty())
+        m_server->RemoveClient(worker->tag);
+    worker->tag.clear();
+    worker->buffer.Clear();
+    worker->buffer.Squeeze();
+    socket->abort();
+    socket->deleteLater();
+}
+
+void clsConnectionManager::onSweep()
+{
+    try {
+        const qint64 now = m_clock.elapsed();
+        const qint64 limit = qint64(modGlobals::Settings()->IdleTimeout()) * 1000;
+        for (const auto& worker : m_workers) {
+            if (!worker->socket || worker->socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            if (!worker->sentFrame && now - worker->acceptedAt > limit)
+                drop(worker.get(), QStringLiteral("no whole frame within %1 s of connecting").arg(limit / 1000));
+            else if (worker->partialSince >= 0 && now - worker->partialSince > limit)
+                drop(worker.get(), QStringLiteral("a frame left unfinished for %1 s").arg(limit / 1000));
+        }
+    } catch (...) {
+        logCurrentError(QStringLiteral("OCX:Sweep "));
+    }
+}
+
+qint64 clsConnectionManager::BufferedBytes() const
+{
+    qint64 total = 0;
+    for (const auto& worker : m_workers)
+        total += worker->buffer.Capacity();
+    return total;
 }
 
 void clsConnectionManager::onClientData()
@@ -465,7 +590,7 @@ void clsConnectionManager::cutClientBuffer()
     m_clientCutting = false;
     if (outcome == FrameCutter::Outcome::Flushed) {
         modLog::WriteLogQuietly(QStringLiteral("Client: Communication Error! Flushing buffers."));
-        modLog::WriteLogQuietly(QStringLiteral("Client received:") + QString::fromLocal8Bit(flushed));
+        modLog::WriteLogQuietly(QStringLiteral("Client received:") + TextConvert::fromExternal(flushed));
     }
 }
 

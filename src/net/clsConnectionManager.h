@@ -4,6 +4,7 @@
 #include "clsStringConcat.h"
 #include "iCallTable.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -26,8 +27,12 @@ class clsNetServer;
 // made again on demand before a send and tested every minute. Everything runs on the main thread.
 //
 // The server only admits the addresses its settings allow (by default loopback and the networks
-// of its own interfaces) and at most MaxConnections at once; a receive buffer never holds more
-// than one largest frame and one read.
+// of its own interfaces), at most MaxConnections at once and MaxConnectionsPerAddress from one
+// address. A receive buffer never holds more than one largest frame and one read, and gives its
+// room back when the connection goes quiet; a client never has more than MaxUnsentBytes waiting
+// to be sent (past that it is dropped, and asks for its history again when it reconnects); a
+// connection that sends no whole frame within IdleTimeout seconds of connecting, or leaves a frame
+// unfinished that long, is closed.
 class clsConnectionManager : public QObject, public iMonitorNetwork, public iPhoneBookNetwork
 {
     Q_OBJECT
@@ -61,6 +66,12 @@ public:
     // The server's admission rule.
     bool IsAllowed(const QHostAddress& address) const;
     static QHostAddress Plain(const QHostAddress& address);
+    // The networks of an AllowedClients text; bad names the first item that is none.
+    static QList<QPair<QHostAddress, int>> ParseAllowedClients(const QString& text, QString* bad = nullptr);
+    // The command line's checks of AllowedClients and ListenAddress.
+    static void InstallSettingRules();
+    // Bytes a connected client's receive buffer holds and has room for (tests and benchmarks).
+    qint64 BufferedBytes() const;
 
     // iMonitorNetwork
     void BroadcastCallingInfo(const clsCallInfo& record) override;
@@ -79,6 +90,9 @@ private:
         QString peer;
         clsStringConcat buffer;
         bool cutting = false;
+        qint64 acceptedAt = 0;    // monotonic ms
+        qint64 partialSince = -1; // since when a begun frame waits for its rest
+        bool sentFrame = false;
     };
 
     void loadAdmission();
@@ -89,10 +103,16 @@ private:
     void onClientData();
     void onClientError();
     void onTimer();
+    void onSweep();
+    // Queues bytes for a client; a client whose unsent bytes would pass the bound is dropped.
+    bool sendTo(Worker* worker, const QByteArray& bytes);
+    void drop(Worker* worker, const QString& why);
     void cutClientBuffer();
 
     TapiMonitor& m_monitor;
     QTimer m_timer;
+    QTimer m_sweep;
+    QElapsedTimer m_clock;
     QPointer<QTcpServer> m_listener;
     std::vector<std::unique_ptr<Worker>> m_workers;
     QPointer<QTcpSocket> m_clientSocket;

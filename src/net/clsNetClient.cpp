@@ -1,6 +1,7 @@
 #include "clsNetClient.h"
 
 #include "TapiMonitor.h"
+#include "TextConvert.h"
 #include "clsCallInfo.h"
 #include "clsCaller.h"
 #include "clsConnectionManager.h"
@@ -77,7 +78,7 @@ bool clsNetClient::Dispatch(const QByteArray& pStrMsg)
     try {
         clsNetworkMsg message;
         message.SetMessage(pStrMsg);
-        const QString frame = QString::fromLocal8Bit(pStrMsg);
+        const QString frame = TextConvert::fromExternal(pStrMsg);
         switch (message.MsgType()) {
         case clsNetworkMsg::mtResult:
             if (message.CommandNumber() == 100) {
@@ -145,7 +146,7 @@ void clsNetClient::RecRecentCalls(const QByteArray& payload)
             if (lines[i].isEmpty())
                 continue;
             ErrorInfo why;
-            if (!record.ReadText(QString::fromLocal8Bit(lines[i]), false, &why)) {
+            if (!record.ReadText(TextConvert::fromExternal(lines[i]), false, &why)) {
                 logUnreadable(QStringLiteral("CallInfo:Serialize"), QStringLiteral("history line %1").arg(i + 1), why);
                 continue;
             }
@@ -163,7 +164,7 @@ void clsNetClient::CallingInfo(const QByteArray& payload)
     try {
         auto record = std::make_shared<clsCallInfo>();
         ErrorInfo why;
-        if (!record->ReadText(QString::fromLocal8Bit(payload), true, &why)) {
+        if (!record->ReadText(TextConvert::fromExternal(payload), true, &why)) {
             logUnreadable(QStringLiteral("NetClient:CallingInfo"), QStringLiteral("a call message"), why);
             return;
         }
@@ -181,7 +182,7 @@ void clsNetClient::CallerInfo(const QByteArray& payload)
     try {
         clsCaller caller;
         ErrorInfo why;
-        if (!caller.ReadText(QString::fromLocal8Bit(payload), &why)) {
+        if (!caller.ReadText(TextConvert::fromExternal(payload), &why)) {
             logUnreadable(QStringLiteral("NetClient:CallerInfo"), QStringLiteral("a name message"), why);
             return;
         }

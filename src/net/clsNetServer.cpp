@@ -15,6 +15,9 @@
 #include "modHelper.h"
 #include "modLog.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 clsNetServer::clsNetServer(TapiMonitor& monitor, clsConnectionManager& connections)
     : m_monitor(monitor)
     , m_connections(connections)
@@ -48,7 +51,7 @@ bool clsNetServer::Dispatch(const QByteArray& pStrMsg, QByteArray& pStrResult, c
             break;
         case 310: {
             modLog::WriteLog(QStringLiteral("Netserver: client requests caller info"));
-            const QString number = QString::fromLocal8Bit(request.VarData());
+            const QString number = TextConvert::fromExternal(request.VarData());
             clsIdentification* book = m_monitor.PhoneBook();
             const QString name = book ? book->Info(number) : QString();
             if (!name.isEmpty()) {
@@ -81,10 +84,21 @@ QByteArray clsNetServer::GetRecentCalls(const QByteArray& pStrData)
         if (!FileExists(settings.FileSaveCalls()) || !TextConvert::isNumber(wanted) ||
             TextConvert::toInt32(wanted) <= 0)
             return {};
+        // Clients ask at every connection: the answer is kept until the calls file changes.
+        const QFileInfo file(settings.FileSaveCalls());
+        const QString key = QStringLiteral("%1|%2|%3|%4")
+                                .arg(file.absoluteFilePath())
+                                .arg(file.size())
+                                .arg(file.lastModified().toMSecsSinceEpoch())
+                                .arg(settings.ReadOldCalls());
+        if (key == m_historyKey)
+            return m_history;
         QList<QByteArray> lines;
-        // Lines that do not read are logged here, naming the file, and never sent.
-        modCallsFile::ReadRecent(settings.FileSaveCalls(), settings.ReadOldCalls(),
-                                 [&lines](const QByteArray& line, clsCallInfo&) { lines << line; });
+        // Lines that do not read are logged here, naming the file, and never sent. No more is
+        // read than one frame can carry.
+        modCallsFile::ReadRecent(
+            settings.FileSaveCalls(), settings.ReadOldCalls(),
+            [&lines](const QByteArray& line, clsCallInfo&) { lines << line; }, clsNetworkMsg::kMaxPayloadLength);
         // A frame carries at most 999,984 bytes: a history that would not fit loses its oldest lines.
         qint64 size = 0;
         qsizetype first = lines.size();
@@ -96,7 +110,9 @@ QByteArray clsNetServer::GetRecentCalls(const QByteArray& pStrData)
             history.Concat(lines[i]);
             history.Concat("\r\n", 2);
         }
-        return history.Value();
+        m_historyKey = key;
+        m_history = history.Value();
+        return m_history;
     } catch (...) {
         // Asked for by a peer: the server's admin reads it in the log, no box waits for a click.
         const ErrorInfo error = CurrentError();
@@ -110,7 +126,7 @@ void clsNetServer::CallingInfo(const QByteArray& pStrData)
     try {
         auto record = std::make_shared<clsCallInfo>();
         ErrorInfo why;
-        if (!record->ReadText(QString::fromLocal8Bit(pStrData), true, &why)) {
+        if (!record->ReadText(TextConvert::fromExternal(pStrData), true, &why)) {
             modLog::LogErrorQuietly(why.number,
                                     QStringLiteral("NetServer:CallingInfo a call message from %1 does not read (%2); "
                                                    "skipped")
@@ -131,7 +147,7 @@ void clsNetServer::CallerInfo(const QByteArray& pStrData)
     try {
         clsCaller caller;
         ErrorInfo why;
-        if (!caller.ReadText(QString::fromLocal8Bit(pStrData), &why)) {
+        if (!caller.ReadText(TextConvert::fromExternal(pStrData), &why)) {
             // A name message without its name would erase the stored one.
             modLog::LogErrorQuietly(why.number,
                                     QStringLiteral("NetServer:CallerInfo a name message from %1 does not read (%2); "

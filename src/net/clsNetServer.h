@@ -36,5 +36,7 @@ private:
     TapiMonitor& m_monitor;
     clsConnectionManager& m_connections;
     QStringList m_clients;
-    QString m_peer; // the sender of the frame being dispatched
+    QString m_peer;       // the sender of the frame being dispatched
+    QString m_historyKey; // the calls file (path, size, time) and count the kept history answers
+    QByteArray m_history;
 };

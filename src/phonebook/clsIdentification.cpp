@@ -1,6 +1,7 @@
 #include "clsIdentification.h"
 
 #include "MorvekError.h"
+#include "TextConvert.h"
 #include "clsCallInfo.h"
 #include "clsSettings.h"
 #include "clsStringConcat.h"
@@ -18,6 +19,7 @@
 namespace {
 
 int g_retryDelay = 2000;
+int g_saveDelay = 2000;
 
 bool isNetClient()
 {
@@ -49,6 +51,13 @@ clsIdentification::clsIdentification()
 {
     if (!isNetClient())
         ReadData();
+    // A change is saved soon, not only at the stop: a crash or a kill loses no name.
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(g_saveDelay);
+    QObject::connect(&m_saveTimer, &QTimer::timeout, &m_saveTimer, [this] {
+        if (m_isChanged)
+            SaveData(false);
+    });
 }
 
 clsIdentification::~clsIdentification()
@@ -61,10 +70,30 @@ void clsIdentification::SetRetryDelay(int milliseconds)
     g_retryDelay = milliseconds;
 }
 
+void clsIdentification::SetSaveDelay(int milliseconds)
+{
+    g_saveDelay = milliseconds;
+}
+
 void clsIdentification::Save()
 {
+    m_saveTimer.stop();
     if (m_isChanged)
-        SaveData();
+        SaveData(true);
+}
+
+void clsIdentification::changed()
+{
+    m_isChanged = true;
+    m_saveTimer.start();
+}
+
+QString clsIdentification::storedText(const QString& text)
+{
+    // A NUL would cut the name short in every C string and log line that shows it.
+    QString stored = clsCallInfo::FieldText(text);
+    stored.remove(QChar(u'\0'));
+    return stored;
 }
 
 qsizetype clsIdentification::find(const QString& number) const
@@ -80,7 +109,7 @@ QString clsIdentification::Info(const QString& pStrId)
                 m_network->RequestCallerInfo(pStrId);
             return {};
         }
-        const qsizetype row = find(clsCallInfo::FieldText(pStrId));
+        const qsizetype row = find(storedText(pStrId));
         return row < 0 ? QString() : m_rows[row].second;
     } catch (...) {
         modLog::ReportError(QStringLiteral("Indentification:Info:Get"));
@@ -91,7 +120,7 @@ QString clsIdentification::Info(const QString& pStrId)
 void clsIdentification::SetInfo(const QString& pStrId, const QString& pStrText)
 {
     try {
-        const clsCaller caller(clsCallInfo::FieldText(pStrId), clsCallInfo::FieldText(pStrText));
+        const clsCaller caller(storedText(pStrId), storedText(pStrText));
         if (isNetClient()) {
             if (m_network)
                 m_network->NewCallerInfo(caller);
@@ -99,11 +128,11 @@ void clsIdentification::SetInfo(const QString& pStrId, const QString& pStrText)
         }
         const qsizetype row = find(caller.PhoneNo());
         if (row < 0) {
-            m_isChanged = true;
+            changed();
             m_rows.append({caller.PhoneNo(), caller.Name()});
             m_firstRow.insert(caller.PhoneNo(), m_rows.size() - 1);
         } else if (m_rows[row].second != caller.Name()) {
-            m_isChanged = true;
+            changed();
             m_rows[row].second = caller.Name();
         }
         if (isServer() && m_network)
@@ -128,7 +157,7 @@ void clsIdentification::ReadData()
         // Lines end with CR LF, LF or CR: a book edited with any editor or made by a script reads
         // whole, its last line too.
         for (const QByteArray& bytes : SplitLines(content)) {
-            const QString line = QString::fromLocal8Bit(bytes);
+            const QString line = TextConvert::fromExternal(bytes);
             const qsizetype tab = line.indexOf(u'\t');
             QPair<QString, QString> row;
             if (tab >= 0)
@@ -162,7 +191,7 @@ QString clsIdentification::asideName(const QString& path)
     return aside;
 }
 
-void clsIdentification::SaveData()
+void clsIdentification::SaveData(bool pBolRetry)
 {
     m_isChanged = false;
     const QString path = idFile();
@@ -205,13 +234,19 @@ void clsIdentification::SaveData()
                     throw fileError(MorvekError::PathFileAccessError, path, file.errorString());
                 break;
             } catch (...) {
-                if (++failures >= 4)
+                // A save while running tries once: the next change or the stop tries again.
+                if (++failures >= 4 || !pBolRetry)
                     throw;
                 QThread::msleep(static_cast<unsigned long>(g_retryDelay));
             }
         }
     } catch (...) {
-        modLog::ReportError(kSaveReport);
+        if (pBolRetry) {
+            modLog::ReportError(kSaveReport);
+        } else {
+            const ErrorInfo error = CurrentError();
+            modLog::LogErrorQuietly(error.number, kSaveReport + QLatin1Char(' ') + error.description);
+        }
         m_isChanged = true;
     }
 }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QTimer>
 
 #include <functional>
 
@@ -51,13 +52,18 @@ public:
     qsizetype RowCount() const { return m_rows.size(); }
     // The pause between save retries (2000 ms).
     static void SetRetryDelay(int milliseconds);
+    // How soon after a change the file is written (2000 ms), for books made after the call.
+    static void SetSaveDelay(int milliseconds);
 
-    // Writes the file now if it changed (also done at release).
+    // Writes the file now if it changed, with the retries (also done at release). A change is
+    // also saved on its own a moment after it was made, trying once.
     void Save();
 
 private:
     void ReadData();
-    void SaveData();
+    void SaveData(bool pBolRetry);
+    void changed();
+    static QString storedText(const QString& text);
     qsizetype find(const QString& number) const;
     static QString asideName(const QString& path);
 
@@ -65,6 +71,7 @@ private:
     QHash<QString, qsizetype> m_firstRow;  // number -> its first row
     bool m_isChanged = false;
     QString m_unreadFile; // a non-empty file that gave no entry: kept, not overwritten
+    QTimer m_saveTimer;
     std::function<void(const clsCaller&)> m_changed;
     iPhoneBookNetwork* m_network = nullptr;
 };

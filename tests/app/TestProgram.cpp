@@ -124,14 +124,37 @@ void TestProgram::settingsFromTheCommandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");
-    QTest::newRow("get a default") << QStringList{"--get", "NetworkPort"} << 0 << "1960\n";
-    QTest::newRow("set within range") << QStringList{"--set", "MaxCallLines=250"} << 0 << "MaxCallLines=250\n";
-    QTest::newRow("set out of range") << QStringList{"--set", "MaxCallLines=1"} << 1 << "";
-    QTest::newRow("set not a number") << QStringList{"--set", "NetworkPort=http"} << 1 << "";
-    QTest::newRow("unknown name") << QStringList{"--get", "Colour"} << 1 << "";
-    QTest::newRow("no setter") << QStringList{"--set", "LogCommunication=1"} << 1 << "";
-    QTest::newRow("malformed") << QStringList{"--set", "UseNetwork"} << 2 << "";
-    QTest::newRow("version") << QStringList{"--version"} << 0 << "MorvekTapiMonitor 1.0.0\n";
+    QTest::addColumn<QString>("reason"); // part of what a refusal says
+    QTest::newRow("get a default") << QStringList{"--get", "NetworkPort"} << 0 << "1960\n"
+                                   << "";
+    QTest::newRow("set within range") << QStringList{"--set", "MaxCallLines=250"} << 0 << "MaxCallLines=250\n"
+                                      << "";
+    QTest::newRow("set out of range") << QStringList{"--set", "MaxCallLines=1"} << 1 << ""
+                                      << "outside 2 to";
+    QTest::newRow("set not a number") << QStringList{"--set", "NetworkPort=http"} << 1 << ""
+                                      << "no whole number";
+    QTest::newRow("port 0") << QStringList{"--set", "NetworkPort=0"} << 1 << ""
+                            << "outside 1 to 65535";
+    QTest::newRow("allowed clients that are no addresses") << QStringList{"--set", "AllowedClients=foo,bar"} << 1 << ""
+                                                           << "\"foo\" is no address or network";
+    QTest::newRow("allowed clients") << QStringList{"--set", "AllowedClients=192.168.10.0/24, 10.0.0.7 fd00::/8"} << 0
+                                     << "AllowedClients=192.168.10.0/24, 10.0.0.7 fd00::/8\n"
+                                     << "";
+    QTest::newRow("listen address that is no address") << QStringList{"--set", "ListenAddress=server"} << 1 << ""
+                                                       << "\"server\" is no address";
+    QTest::newRow("phone book in a missing folder")
+        << QStringList{"--set", "IDFile=/nonexistent/folder/LMPhone.TXT"} << 1 << ""
+        << "the folder /nonexistent/folder does not exist";
+    QTest::newRow("calls file that is a folder") << QStringList{"--set", "FileSaveCalls=/tmp"} << 1 << ""
+                                                 << "/tmp is a folder";
+    QTest::newRow("unknown name") << QStringList{"--get", "Colour"} << 1 << ""
+                                  << "no setting named Colour";
+    QTest::newRow("no setter") << QStringList{"--set", "LogCommunication=1"} << 1 << ""
+                               << "settings store";
+    QTest::newRow("malformed") << QStringList{"--set", "UseNetwork"} << 2 << ""
+                               << "NAME=VALUE";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "MorvekTapiMonitor 1.0.0\n"
+                             << "";
 }
 
 void TestProgram::settingsFromTheCommandLine()
@@ -139,12 +162,13 @@ void TestProgram::settingsFromTheCommandLine()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, output);
+    QFETCH(QString, reason);
     const Result result = run(kMonitor, arguments);
     QCOMPARE(result.exitCode, exitCode);
     if (!output.isEmpty())
         QCOMPARE(result.out, output);
     if (exitCode != 0)
-        QVERIFY(!result.err.isEmpty()); // a refusal always says why
+        QVERIFY2(result.err.contains(reason), qPrintable(result.err)); // a refusal always says why
 }
 
 void TestProgram::singleInstance()

@@ -244,7 +244,7 @@ void TestSettings::settersKeepRanges_data()
     QTest::newRow("NetworkPort -1") << "NetworkPort"
                                     << "-1" << false;
     QTest::newRow("NetworkPort 0") << "NetworkPort"
-                                   << "0" << true;
+                                   << "0" << false; // no server can listen there, no client reach it
     QTest::newRow("NetworkPort 65535") << "NetworkPort"
                                        << "65535" << true;
     QTest::newRow("NetworkPort 65536") << "NetworkPort"
@@ -343,7 +343,7 @@ void TestSettings::valuesByName()
     const QStringList names = clsSettings::ValueNames();
     QCOMPARE(names.size(), clsSettings::kCount);
     QCOMPARE(names.first(), QStringLiteral("TraceWindow"));
-    QCOMPARE(names.last(), QStringLiteral("MaxConnections"));
+    QCOMPARE(names.last(), QStringLiteral("IdleTimeout"));
     QCOMPARE(s.ValueText(QStringLiteral("networkport")), QStringLiteral("1960"));
     QCOMPARE(s.ValueText(QStringLiteral("unknown")), QString());
 }

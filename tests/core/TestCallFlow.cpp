@@ -16,6 +16,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 // An attached application that records what it is told and may rename or promote.
@@ -84,6 +87,8 @@ private Q_SLOTS:
     void finishedCallsInTheCallsFile();
     void appendEndsACutLine();
     void callsFileFailureIsReportedWithItsStep();
+    void fullDiskKeepsTheCalls();
+    void shortWriteLeavesNoTornLine();
     void networkRoles_data();
     void networkRoles();
     void history_data();
@@ -257,6 +262,63 @@ void TestCallFlow::callsFileFailureIsReportedWithItsStep()
     f.exchange().State(handle, ls_Disconnected);
     QCOMPARE(f.process.presenter.reportedNames(), QStringList{QStringLiteral("TapiMonitor:CallChanged(200)")});
     QCOMPARE(f.monitor().OpenCalls()->Count(), 1); // the rest of the flow is skipped
+}
+
+void TestCallFlow::fullDiskKeepsTheCalls()
+{
+    MonitorFixture f;
+    // Every write to /dev/full fails as on a full disk.
+    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("FileSaveCalls"), QStringLiteral("/dev/full"));
+    f.start();
+    const auto call = [&f](const QString& number) {
+        const qint32 handle = f.exchange().Offer(0);
+        f.exchange().CallerId(handle, number, QString());
+        f.exchange().State(handle, ls_Connected);
+        f.exchange().State(handle, ls_Disconnected);
+    };
+    call(QStringLiteral("1"));
+    call(QStringLiteral("2"));
+    // One report for the outage, with the real cause; the second failure is a log line.
+    QCOMPARE(f.process.presenter.reportedNames(), QStringList{QStringLiteral("TapiMonitor:CallChanged(200)")});
+    QVERIFY2(f.process.presenter.errorReports[0].text.contains(QLatin1String("No space left on device")),
+             qPrintable(f.process.presenter.errorReports[0].text));
+    QVERIFY(!f.log().filter(QStringLiteral("TapiMonitor:CallChanged(200) ")).isEmpty());
+    // Room again: the waiting calls go out first, in order, with the next one.
+    const QString path = f.process.path(QStringLiteral("Calls.TXT"));
+    modGlobals::Settings()->SetFileSaveCalls(path);
+    call(QStringLiteral("3"));
+    QStringList numbers;
+    for (const QByteArray& line : f.callsFileContent().split('\n'))
+        numbers << QString::fromLatin1(line.split('\t').value(5));
+    QCOMPARE(numbers, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QString()}));
+    QCOMPARE(f.process.presenter.errorReports.size(), 1);
+}
+
+void TestCallFlow::shortWriteLeavesNoTornLine()
+{
+    MonitorFixture f;
+    const QByteArray before = historyLine(0) + "\r\n";
+    writeCallsFile(modHelper::PrivateFolder() + QStringLiteral("Calls.TXT"), before);
+    f.start();
+    const qint32 handle = f.exchange().Offer(0);
+    f.exchange().CallerId(handle, QStringLiteral("0301234"), QString());
+    f.exchange().State(handle, ls_Connected);
+    // The file may grow by 10 bytes only: the write stops in the middle of the line.
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = static_cast<rlim_t>(before.size() + 10);
+    setrlimit(RLIMIT_FSIZE, &small);
+    f.exchange().State(handle, ls_Disconnected);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    QCOMPARE(f.callsFileContent(), before); // whole or not at all
+    QCOMPARE(f.process.presenter.reportedNames(), QStringList{QStringLiteral("TapiMonitor:CallChanged(200)")});
+    // The call waits and is written with the next one, or at the stop.
+    f.stop();
+    QVERIFY(f.callsFileContent().startsWith(before + "20110315143005\t"));
+    QVERIFY(f.callsFileContent().endsWith("\t0301234\t\t0\tCall finished \t1\r\n"));
 }
 
 void TestCallFlow::networkRoles_data()
