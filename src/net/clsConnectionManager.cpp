@@ -6,6 +6,7 @@
 #include "TapiMonitor.h"
 #include "clsNetClient.h"
 #include "clsNetServer.h"
+#include "clsNetworkMsg.h"
 #include "clsSettings.h"
 #include "modGlobals.h"
 #include "modHelper.h"
@@ -504,12 +505,16 @@ bool clsConnectionManager::sendTo(Worker* worker, const QByteArray& bytes)
 {
     if (!worker->socket)
         return false;
+    // The bound has room for one largest frame more, so that a whole history answer and the
+    // broadcasts right after it reach a client that reads.
     const qint64 limit = modGlobals::Settings()->MaxUnsentBytes();
     const qint64 waiting = worker->socket->bytesToWrite();
-    if (waiting + bytes.size() > limit) {
-        drop(worker, QStringLiteral("%1 bytes wait to be sent, more than MaxUnsentBytes (%2): the client does not read")
-                         .arg(waiting + bytes.size())
-                         .arg(limit));
+    if (waiting + bytes.size() > limit + clsNetworkMsg::kMaxFrameLength) {
+        drop(worker,
+             QStringLiteral("%1 bytes wait to be sent, more than MaxUnsentBytes (%2) and a frame: the client does "
+                            "not read")
+                 .arg(waiting + bytes.size())
+                 .arg(limit));
         return false;
     }
     worker->socket->write(bytes);

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "TextConvert.h"
 #include "modFile.h"
 #include "modHelper.h"
 
@@ -14,6 +15,10 @@ class TestHelper : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void externalText_data();
+    void externalText();
+    void printable_data();
+    void printable();
     void fillTemplate_data();
     void fillTemplate();
     void splitFields_data();
@@ -39,6 +44,46 @@ private Q_SLOTS:
     void lastLines();
     void lastLinesReadOnlyTheEnd();
 };
+
+void TestHelper::externalText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ASCII") << QByteArray("Anna Berg") << QStringLiteral("Anna Berg");
+    QTest::newRow("UTF-8") << QByteArray("J\xc3\xbcrgen Gro\xc3\x9f") << QStringLiteral("Jürgen Groß");
+    QTest::newRow("Windows-1252") << QByteArray("J\xfcrgen Gro\xdf") << QStringLiteral("Jürgen Groß");
+    QTest::newRow("Windows-1252 only signs") << QByteArray("\x80 \x93Zitat\x94 \x9c") << QStringLiteral("€ “Zitat” œ");
+    QTest::newRow("a cut UTF-8 sequence") << QByteArray("Caf\xc3") << QStringLiteral("CafÃ");
+    QTest::newRow("unassigned bytes keep their value") << QByteArray("\x81\x8d") << QStringLiteral("\u0081\u008d");
+}
+
+void TestHelper::externalText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const QString read = TextConvert::fromExternal(bytes);
+    QCOMPARE(read, text);
+    QVERIFY(!read.contains(QChar::ReplacementCharacter));
+}
+
+void TestHelper::printable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << QStringLiteral("Anna\tBerg") << QStringLiteral("Anna\tBerg");
+    QTest::newRow("a forged line") << QStringLiteral("Evil\r\n13.12.26 00:00:00 forged")
+                                   << QStringLiteral("Evil\\r\\n13.12.26 00:00:00 forged");
+    QTest::newRow("NUL") << QString::fromUtf8("a\0b", 3) << QStringLiteral("a\\0b");
+    QTest::newRow("escape sequence") << QStringLiteral("\x1b[2J") << QStringLiteral("\\x1b[2J");
+    QTest::newRow("DEL") << QStringLiteral("\x7f") << QStringLiteral("\\x7f");
+}
+
+void TestHelper::printable()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(TextConvert::printable(text), shown);
+}
 
 void TestHelper::fillTemplate_data()
 {

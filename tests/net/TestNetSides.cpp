@@ -12,6 +12,7 @@
 #include "modHelper.h"
 #include "mvkghlp.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -116,6 +117,11 @@ private Q_SLOTS:
     void serverWritesAClientsCallOnce();
     void damagedMessagesFromAClientAreSkipped_data();
     void damagedMessagesFromAClientAreSkipped();
+    void connectionsPerAddress();
+    void quietConnectionsAreClosed_data();
+    void quietConnectionsAreClosed();
+    void clientThatDoesNotReadIsDropped();
+    void bufferGivesItsRoomBack();
     void clientDispatch();
     void clientPhoneBookAsksTheServer();
 };
@@ -368,6 +374,119 @@ void TestNetSides::damagedMessagesFromAClientAreSkipped()
     QVERIFY2(errors[0].startsWith(QLatin1String("ERR 0009 ")) || errors[0].startsWith(QLatin1String("ERR 0013 ")),
              qPrintable(errors[0]));
     QVERIFY2(errors[0].contains(logged), qPrintable(errors[0]));
+}
+
+void TestNetSides::connectionsPerAddress()
+{
+    MonitorFixture f;
+    setting(QStringLiteral("MaxConnectionsPerAddress"), QStringLiteral("2"));
+    startServer(f);
+    QTcpSocket sockets[3];
+    for (QTcpSocket& socket : sockets) {
+        socket.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
+        QVERIFY(socket.waitForConnected(5000));
+        QTest::qWait(50);
+    }
+    QTRY_COMPARE(sockets[2].state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(connections(f).ConnectedWorkers(), 2);
+    QVERIFY(f.log().contains(
+        QStringLiteral("Connection from 127.0.0.1 refused: the limit of 2 connections from one address is reached")));
+}
+
+void TestNetSides::quietConnectionsAreClosed_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QString>("closedBecause"); // empty: stays open
+    QTest::newRow("never a frame") << QByteArray() << "no whole frame within 1 s of connecting";
+    QTest::newRow("half a frame") << frame(310, 1, "0301234").left(9) << "no whole frame within 1 s of connecting";
+    QTest::newRow("a frame, then quiet") << frame(310, 1, "0301234") << "";
+    QTest::newRow("a frame, then one left unfinished")
+        << frame(310, 1, "0301234") + frame(310, 1, "0301234").left(12) << "a frame left unfinished for 1 s";
+}
+
+void TestNetSides::quietConnectionsAreClosed()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, closedBecause);
+    MonitorFixture f;
+    setting(QStringLiteral("IdleTimeout"), QStringLiteral("1"));
+    startServer(f);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write(sent);
+    // Idle connections would otherwise hold every place of the server.
+    if (closedBecause.isEmpty()) {
+        QTest::qWait(2500);
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(connections(f).ConnectedWorkers(), 1);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    QVERIFY2(f.log().contains(QStringLiteral("Connection to 127.0.0.1 closed: ") + closedBecause),
+             qPrintable(f.log().join(u'\n')));
+    QCOMPARE(connections(f).Server()->ClientCount(), 0);
+}
+
+void TestNetSides::clientThatDoesNotReadIsDropped()
+{
+    MonitorFixture f;
+    setting(QStringLiteral("MaxUnsentBytes"), QStringLiteral("65536"));
+    startServer(f);
+    QTcpSocket stuck;
+    QTcpSocket reader;
+    for (QTcpSocket* socket : {&stuck, &reader}) {
+        socket->connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
+        QVERIFY(socket->waitForConnected(5000));
+        socket->write(frame(310, 1, "nobody")); // a whole frame: not idle
+    }
+    QTRY_COMPARE(connections(f).ConnectedWorkers(), 2);
+    // The stuck client never reads; the server goes on broadcasting names of 10 KB.
+    stuck.setReadBufferSize(1);
+    const QString name(10000, u'x');
+    QByteArray received;
+    int sent = 0;
+    while (sent < 5000 && !f.log().join(u'\n').contains(QLatin1String("the client does not read"))) {
+        f.monitor().PhoneBook()->SetInfo(QString::number(sent), name + QString::number(sent));
+        ++sent;
+        QCoreApplication::processEvents();
+        received += reader.readAll();
+    }
+    const QStringList dropped = f.log().filter(QStringLiteral("Connection to 127.0.0.1 closed: "));
+    QCOMPARE(dropped.size(), 1);
+    QVERIFY2(
+        dropped[0].contains(QLatin1String("more than MaxUnsentBytes (65536) and a frame: the client does not read")),
+        qPrintable(dropped[0]));
+    QVERIFY2(sent < 5000, "the stuck client was never dropped");
+    // The reading client is still served, every broadcast whole and in order.
+    QTRY_COMPARE(connections(f).ConnectedWorkers(), 1);
+    f.monitor().PhoneBook()->SetInfo(QStringLiteral("last"), QStringLiteral("Last"));
+    const QByteArray last = frame(300, 3, "last\tLast");
+    QTRY_VERIFY_WITH_TIMEOUT((received += reader.readAll()).endsWith(last), 10000);
+    qsizetype at = 0;
+    for (int i = 0; i < sent; ++i) {
+        const QByteArray expected = frame(300, 3, (QString::number(i) + u'\t' + name + QString::number(i)).toUtf8());
+        QCOMPARE(received.mid(at, expected.size()), expected);
+        at += expected.size();
+    }
+    QCOMPARE(received.mid(at), last);
+}
+
+void TestNetSides::bufferGivesItsRoomBack()
+{
+    MonitorFixture f;
+    startServer(f);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
+    QVERIFY(socket.waitForConnected(5000));
+    // A frame of nearly a megabyte, sent in two halves.
+    const QByteArray big = frame(300, 1, "0301234\t" + QByteArray(900000, 'n'));
+    socket.write(big.left(big.size() / 2));
+    QTRY_VERIFY(connections(f).BufferedBytes() >= big.size() / 2);
+    socket.write(big.mid(big.size() / 2));
+    QTRY_COMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("0301234")).size(), 900000);
+    // Handled: the connection keeps no megabyte for a peer that may never send one again.
+    QTRY_VERIFY(connections(f).BufferedBytes() <= clsConnectionManager::kReadChunk);
 }
 
 void TestNetSides::clientDispatch()

@@ -4,6 +4,7 @@
 #include "TapiMonitor.h"
 #include "clsConnectionManager.h"
 #include "clsIdentification.h"
+#include "clsNetworkMsg.h"
 #include "clsSettings.h"
 #include "mvkghlp.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +33,49 @@ quint16 freePort()
 QByteArray callsLine(int i)
 {
     return QStringLiteral("20110315143005\t20110315143105\t1\t\t\t%1\t\t0\tCall finished \t1").arg(i).toLocal8Bit();
+}
+
+QByteArray frame(int command, int type, const QByteArray& payload)
+{
+    clsNetworkMsg msg;
+    msg.SetCommandNumber(command);
+    msg.SetMsgType(type);
+    msg.SetVarData(payload);
+    return msg.Message();
+}
+
+// Cuts whole frames from what a socket received so far.
+QList<QByteArray> framesIn(QByteArray& buffer)
+{
+    QList<QByteArray> frames;
+    while (buffer.size() >= 11) {
+        const int length = clsNetworkMsg::AnnouncedLength(buffer.left(11));
+        if (length <= 0 || buffer.size() < length)
+            break;
+        frames << buffer.left(length);
+        buffer.remove(0, length);
+    }
+    return frames;
+}
+
+QTcpSocket* connectTo(quint16 port, QObject* parent)
+{
+    auto* socket = new QTcpSocket(parent);
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    return socket->waitForConnected(5000) ? socket : nullptr;
+}
+
+// Resident memory of a process, in KiB.
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
 }
 
 // A workstation: a monitor process with folders and a session bus of its own.
@@ -115,6 +160,7 @@ public:
     }
 
     const QString& log() const { return m_log; }
+    qint64 pid() const { return read(QStringLiteral("monitor.pid")).trimmed().toLongLong(); }
 
 private:
     QByteArray read(const QString& name) const
@@ -137,6 +183,7 @@ class TestNetworkProcesses : public QObject
 
 private Q_SLOTS:
     void oneServerTwoClients();
+    void serverHoldsAgainstHostilePeers();
     void clientStartedBeforeItsServer();
 };
 
@@ -222,6 +269,107 @@ void TestNetworkProcesses::oneServerTwoClients()
     QFile book(server.privateFile(QStringLiteral("LMPhone.TXT")));
     QVERIFY(book.open(QIODevice::ReadOnly));
     QCOMPARE(book.readAll(), QByteArray("0301234567\tAnna Berg\r\n"));
+}
+
+void TestNetworkProcesses::serverHoldsAgainstHostilePeers()
+{
+    const quint16 port = freePort();
+    Workstation server;
+    // A calls file of some 52 MB whose first line is one damaged line of 50 MB.
+    QFile calls(server.privateFile(QStringLiteral("Calls.TXT")));
+    QVERIFY(calls.open(QIODevice::WriteOnly));
+    calls.write(QByteArray(50 * 1024 * 1024, 'x') + "\r\n");
+    for (int i = 0; i < 30000; ++i)
+        calls.write(callsLine(i) + "\r\n");
+    calls.close();
+    for (const QString& assignment :
+         {QStringLiteral("UseNetwork=1"), QStringLiteral("IsServer=1"), QStringLiteral("NetworkPort=%1").arg(port),
+          QStringLiteral("MaxConnections=20"), QStringLiteral("MaxConnectionsPerAddress=100"),
+          QStringLiteral("IdleTimeout=2"), QStringLiteral("MaxUnsentBytes=65536"),
+          QStringLiteral("ReadOldCalls=2147483647")})
+        QVERIFY2(server.set(assignment), qPrintable(assignment));
+    server.start();
+    QVERIFY2(server.waitFor(QStringLiteral("TapiMonitor:LoadInstances")), qPrintable(server.log()));
+
+    // An idle flood takes every place; the server frees them after IdleTimeout.
+    QObject owner;
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(connectTo(port, &owner));
+    QVERIFY(server.waitFor(QStringLiteral("Connection request from 127.0.0.1"), 20));
+    QVERIFY(connectTo(port, &owner));
+    QVERIFY2(server.waitFor(QStringLiteral("refused: the limit of 20 connections is reached")),
+             qPrintable(server.log()));
+    QVERIFY2(server.waitFor(QStringLiteral("closed: no whole frame within 2 s of connecting"), 20),
+             qPrintable(server.log()));
+
+    // A history request against the big calls file is answered within one frame, while another
+    // client's call is broadcast.
+    QTcpSocket* reader = connectTo(port, &owner);
+    QTcpSocket* caller = connectTo(port, &owner);
+    QVERIFY(reader && caller);
+    clsCallInfo call;
+    call.SetOwner(QStringLiteral("{CALLER}"));
+    call.SetLineState(ls_Offering);
+    call.SetCallingID(QStringLiteral("0301234567"));
+    reader->write(frame(100, 1, "100"));
+    caller->write(frame(200, 1, call.Serialize(true).toLocal8Bit()));
+    QByteArray readerBytes;
+    QList<QByteArray> readerFrames;
+    QTRY_VERIFY2_WITH_TIMEOUT((readerFrames += framesIn(readerBytes += reader->readAll())).size() >= 2,
+                              qPrintable(server.log().right(3000)), 15000);
+    QByteArray history;
+    bool broadcastSeen = false;
+    for (const QByteArray& received : std::as_const(readerFrames)) {
+        clsNetworkMsg message;
+        message.SetMessage(received);
+        if (message.CommandNumber() == 100)
+            history = message.VarData();
+        broadcastSeen = broadcastSeen || (message.CommandNumber() == 200 && message.VarData().contains("{CALLER}"));
+    }
+    QVERIFY(broadcastSeen);
+    QVERIFY(history.size() > 900000 && history.size() <= clsNetworkMsg::kMaxPayloadLength);
+    QVERIFY(history.endsWith(callsLine(29999) + "\r\n"));
+    QVERIFY(history.startsWith("20110315143005\t")); // whole lines only
+
+    // A client that never reads is dropped; the server's memory stays bounded and the others
+    // are still served.
+    const qint64 before = residentKiB(server.pid());
+    QTcpSocket* stuck = connectTo(port, &owner);
+    QVERIFY(stuck);
+    stuck->setReadBufferSize(1);
+    QByteArray requests;
+    for (int i = 0; i < 20000; ++i)
+        requests += frame(100, 1, "100");
+    stuck->write(requests);
+    QVERIFY2(server.waitFor(QStringLiteral("more than MaxUnsentBytes (65536) and a frame: the client does not read")),
+             qPrintable(server.log().right(2000)));
+    const qint64 after = residentKiB(server.pid());
+    QVERIFY2(after - before < 64 * 1024, qPrintable(QStringLiteral("%1 KiB -> %2 KiB").arg(before).arg(after)));
+    qInfo("server memory: %lld KiB before the stuck client, %lld KiB after it was dropped", before, after);
+
+    // Text from peers: a forged log line arrives escaped, a NUL is never stored, and a name in
+    // Windows-1252 arrives readable and travels on as UTF-8.
+    readerBytes.clear();
+    readerBytes += reader->readAll();
+    framesIn(readerBytes);
+    caller->write(frame(300, 1, "0555\tEvil\r\n13.12.26 00:00:00 forged") +
+                  frame(300, 1, QByteArray("0557\tNul\0Name", 13)) + frame(300, 1, "0556\tJ\xfcrgen Gro\xdf"));
+    QVERIFY2(server.waitFor(QStringLiteral("Call table: 0556 is Jürgen Groß")), qPrintable(server.log().right(2000)));
+    QVERIFY(server.log().contains(QStringLiteral("Call table: 0555 is Evil\\r\\n13.12.26 00:00:00 forged")));
+    QVERIFY(!server.log().contains(QStringLiteral("\n13.12.26 00:00:00 forged")));
+    QVERIFY(server.log().contains(QStringLiteral("Call table: 0557 is Nul\\0Name")));
+    const QByteArray utf8 = frame(300, 3, "0556\tJ\xc3\xbcrgen Gro\xc3\x9f");
+    QTRY_VERIFY_WITH_TIMEOUT((readerBytes += reader->readAll()).contains(utf8), 10000);
+
+    // The names are saved soon after they arrived: a kill -9 a few seconds later keeps them.
+    const QByteArray book =
+        "0555\tEvil 13.12.26 00:00:00 forged\r\n0557\tNulName\r\n0556\tJ\xc3\xbcrgen Gro\xc3\x9f\r\n";
+    QTRY_COMPARE_WITH_TIMEOUT(QFile(server.privateFile(QStringLiteral("LMPhone.TXT"))).size(), qint64(book.size()),
+                              10000);
+    server.stop(SIGKILL);
+    QFile saved(server.privateFile(QStringLiteral("LMPhone.TXT")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), book);
 }
 
 void TestNetworkProcesses::clientStartedBeforeItsServer()
