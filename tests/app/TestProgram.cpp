@@ -368,12 +368,11 @@ void TestProgram::newUserWithFilesOfOtherTools()
     RunningMonitor monitor({QStringLiteral("--headless")}, environment);
     QVERIFY2(monitor.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")), qPrintable(monitor.err()));
     // The history with its names; the damaged and the cut line are skipped, each with one log line.
-    QVERIFY2(monitor.waitForLog(QStringLiteral("Call table: in 0301234567 (Anna Berg) to  (): Call finished")),
-             qPrintable(monitor.err()));
+    QVERIFY2(monitor.waitForLog(callsPath + QStringLiteral(" line 4 does not read")), qPrintable(monitor.err()));
+    QVERIFY(monitor.err().contains(QStringLiteral("Call table: in 0301234567 (Anna Berg) to  (): Call finished")));
     QVERIFY(monitor.err().contains(QStringLiteral("Call table: in 0401112223 (Bert Bauer) to  (): Call finished")));
     QCOMPARE(monitor.err().count(QStringLiteral("CallInfo:Serialize ") + callsPath), 2);
     QVERIFY(monitor.err().contains(callsPath + QStringLiteral(" line 2 does not read")));
-    QVERIFY(monitor.err().contains(callsPath + QStringLiteral(" line 4 does not read")));
     QVERIFY2(monitor.err().contains(QStringLiteral("Private folder ") + home + QStringLiteral("/Documents/MORVEK/")),
              qPrintable(monitor.err()));
     QVERIFY(QFileInfo(home + QStringLiteral("/Documents/MORVEK")).isDir());
@@ -386,8 +385,9 @@ void TestProgram::newUserWithFilesOfOtherTools()
     run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("ring")});
     run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("connected")});
     run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("disconnected")});
-    QVERIFY2(monitor.waitForLog(QStringLiteral("Call table: in 0301234567 (Anna Berg) to  (): Call finished"), 15000),
-             qPrintable(monitor.err()));
+    // The row of the finished call says "in", as its history row does.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        monitor.err().count(QStringLiteral("Call table: in 0301234567 (Anna Berg) to  (): Call finished")), 2, 15000);
     QTRY_VERIFY(readFile(callsPath).size() > calls.size());
     const QByteArray written = readFile(callsPath);
     QVERIFY2(written.startsWith(calls + "\r\n"), written.constData()); // the cut line is ended first

@@ -10,16 +10,23 @@
 #include "clsSettings.h"
 #include "frmOCX.h"
 #include "modGlobals.h"
+#include "modHelper.h"
 #include "mvkghlp.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -60,8 +67,10 @@ private Q_SLOTS:
     void outgoingAnsweredAndHungUp();
     void outgoingMeetsBusy();
     void softphoneKilledDuringACallIsRestarted();
+    void otherLocalUsersCannotReachTheLine();
 
 private:
+    void startMonitor();
     QProcess* sipp(const QString& scenario, const QStringList& extra);
     qint32 waitForCall();
     QStringList callsLines();
@@ -86,7 +95,9 @@ void TestSipLines::init()
     m_fixture = std::make_unique<MonitorFixture>();
     m_sipPort = freeUdpPort();
     m_remotePort = freeUdpPort();
-    m_mediaPort = static_cast<quint16>(20000 + (QCoreApplication::applicationPid() % 2000) * 8);
+    // Media ports are never reused within a run: a killed call's sipp may still hold its port.
+    if (m_mediaPort == 0)
+        m_mediaPort = static_cast<quint16>(20000 + (QCoreApplication::applicationPid() % 2000) * 8);
     reg_SaveSettingString(QStringLiteral("Software\\Morvek\\CTI"), QStringLiteral("Provider"), QStringLiteral("sip"));
     sip(QStringLiteral("Lines"), QStringLiteral("2"));
     for (int i = 0; i < 2; ++i)
@@ -101,6 +112,13 @@ void TestSipLines::init()
     sip(QStringLiteral("Audio"), QStringLiteral("alsa,null"));
     reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("sip:line1@127.0.0.1:%1").arg(m_remotePort),
                           QStringLiteral("1"));
+    // That test puts another local user in the monitor's way first.
+    if (qstrcmp(QTest::currentTestFunction(), "otherLocalUsersCannotReachTheLine") != 0)
+        startMonitor();
+}
+
+void TestSipLines::startMonitor()
+{
     m_fixture->start();
     QTRY_VERIFY_WITH_TIMEOUT(phone().Link()->IsConnected(), 10000);
     m_fixture->monitor().PhoneBook()->SetInfo(QStringLiteral("0301234567"), QStringLiteral("Anna Berg"));
@@ -305,6 +323,96 @@ void TestSipLines::softphoneKilledDuringACallIsRestarted()
     QVERIFY(waitForCall() != 0);
     QTRY_VERIFY_WITH_TIMEOUT(next->state() == QProcess::NotRunning, 25000);
     QVERIFY2(next->exitCode() == 0, next->readAll().right(3000).constData());
+}
+
+void TestSipLines::otherLocalUsersCannotReachTheLine()
+{
+    if (::geteuid() != 0)
+        QSKIP("acting as another local user takes root (setpriv); run the tests as root to include it");
+    // The private folder where a user's lies: below folders that every user may pass through.
+    QTemporaryDir open(QStringLiteral("/tmp/morvek-sip-XXXXXX"));
+    QVERIFY(open.isValid());
+    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(open.path(), everyone));
+    const QString folder = open.filePath(QStringLiteral("private"));
+    QVERIFY(QDir().mkpath(folder) && QFile::setPermissions(folder, everyone));
+    const QString intruder = open.filePath(QStringLiteral("intruder"));
+    QVERIFY(QFile::copy(QStringLiteral(MORVEK_INTRUDER_PATH), intruder));
+    QVERIFY(QFile::setPermissions(intruder, everyone));
+    qputenv("VOVOZARURA", QFile::encodeName(folder));
+    modHelper::ResetPrivateFolder();
+    const auto asNobody = [&intruder](const QStringList& arguments) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                  QStringLiteral("--clear-groups"), intruder} +
+                          arguments);
+        process.waitForFinished(20000);
+        return qMakePair(process.exitCode(), QString::fromLocal8Bit(process.readAll()));
+    };
+
+    // Before the monitor starts, the other user takes the control port that the softphone used
+    // to have, ready to feed a forged call to whoever connects.
+    const QString port =
+        reg_GetSettingString(SipPhone::kKeyPath, QStringLiteral("ControlAddress"), {}).section(u':', -1);
+    const QByteArray forged = QJsonDocument(QJsonObject{{QStringLiteral("event"), true},
+                                                        {QStringLiteral("type"), QStringLiteral("CALL_INCOMING")},
+                                                        {QStringLiteral("accountaor"),
+                                                         QStringLiteral("sip:line1@127.0.0.1:%1").arg(m_remotePort)},
+                                                        {QStringLiteral("direction"), QStringLiteral("incoming")},
+                                                        {QStringLiteral("peeruri"), QStringLiteral("sip:666@evil")},
+                                                        {QStringLiteral("peerdisplayname"), QStringLiteral("Forged")},
+                                                        {QStringLiteral("id"), QStringLiteral("forged-1")}})
+                                  .toJson(QJsonDocument::Compact);
+    const QString netstring = QString::number(forged.size()) + QLatin1Char(':') + QString::fromUtf8(forged) + u',';
+    QProcess holder;
+    holder.start(QStringLiteral("setpriv"),
+                 {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+                  intruder, QStringLiteral("hold"), QStringLiteral("127.0.0.1"), port, QStringLiteral("6"), netstring});
+    QVERIFY(holder.waitForReadyRead(5000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("holding"));
+
+    startMonitor();
+    // The channel is the private broker's socket, in a folder of the user's alone.
+    const QFileInfo socket(phone().BrokerSocket());
+    QVERIFY2(socket.exists(), qPrintable(socket.filePath()));
+    QCOMPARE(QFileInfo(socket.absolutePath()).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup),
+             QFile::Permissions());
+    QFile config(phone().ConfigFolder() + QStringLiteral("/config"));
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    const QByteArray configText = config.readAll();
+    QVERIFY(configText.contains("module_app mqtt.so") && !configText.contains("ctrl_tcp"));
+
+    // The other user can neither reach the broker nor command the softphone over TCP.
+    const auto broker = asNobody({QStringLiteral("unix"), socket.filePath()});
+    QVERIFY2(broker.first != 0 && broker.second.contains(QLatin1String("Permission denied")),
+             qPrintable(broker.second));
+    const QString dial = QString::fromUtf8(
+        BaresipLink::Encode(QStringLiteral("dial"), QStringLiteral("sip:0900666@127.0.0.1:9"), QStringLiteral("x")));
+    // No control port listens (the one held above is the intruder's own).
+    const auto command = asNobody({QStringLiteral("send"), QStringLiteral("127.0.0.1"), QStringLiteral("4444"), dial});
+    QVERIFY2(command.first != 0 && command.second.contains(QLatin1String("Connection refused")),
+             qPrintable(command.second));
+
+    // Nobody came for the forged call, and nothing was dialled or recorded.
+    QVERIFY(holder.waitForFinished(15000));
+    QCOMPARE(holder.readAll().trimmed(), QByteArray("came: 0"));
+    QCOMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
+    QVERIFY(m_fixture->log().filter(QStringLiteral("Forged")).isEmpty());
+    QVERIFY(m_fixture->log().filter(QStringLiteral("Dialing")).isEmpty());
+    QVERIFY(callsLines().isEmpty());
+
+    // The user's line is still served.
+    QProcess* caller = sipp(QStringLiteral("uac_cancel.xml"), {QStringLiteral("-s"), QStringLiteral("line1"),
+                                                               QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
+                                                               QStringLiteral("-p"), QString::number(freeUdpPort())});
+    QVERIFY2(waitForCall() != 0, qPrintable(m_fixture->log().join(u'\n') + caller->readAll().left(2000)));
+    QTRY_VERIFY_WITH_TIMEOUT(caller->state() == QProcess::NotRunning, 25000);
+    QVERIFY2(caller->exitCode() == 0, caller->readAll().right(3000).constData());
+    QTRY_COMPARE(callsLines().size(), 1);
+    m_fixture.reset(); // stops the softphone before the folder goes
 }
 
 QTEST_GUILESS_MAIN(TestSipLines)

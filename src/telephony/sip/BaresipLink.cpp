@@ -8,7 +8,7 @@
 namespace {} // namespace
 
 BaresipLink::BaresipLink(QObject* parent)
-    : QObject(parent)
+    : BaresipChannel(parent)
 {}
 
 BaresipLink::~BaresipLink()
@@ -17,7 +17,13 @@ BaresipLink::~BaresipLink()
         m_socket->abort();
 }
 
-void BaresipLink::Connect(const QString& host, quint16 port)
+void BaresipLink::SetAddress(const QString& host, quint16 port)
+{
+    m_host = host;
+    m_port = port;
+}
+
+void BaresipLink::Open()
 {
     if (m_socket) {
         m_socket->disconnect(this);
@@ -37,10 +43,10 @@ void BaresipLink::Connect(const QString& host, quint16 port)
         if (error != QAbstractSocket::RemoteHostClosedError && socket->state() == QAbstractSocket::UnconnectedState)
             Q_EMIT Disconnected(socket->errorString());
     });
-    socket->connectToHost(host, port);
+    socket->connectToHost(m_host, m_port);
 }
 
-void BaresipLink::Disconnect()
+void BaresipLink::Close()
 {
     if (m_socket) {
         m_socket->disconnect(this);
@@ -65,7 +71,7 @@ QByteArray BaresipLink::Encode(const QString& command, const QString& params, co
 
 QString BaresipLink::Send(const QString& command, const QString& params)
 {
-    const QString token = QStringLiteral("m%1").arg(m_nextToken++);
+    const QString token = nextToken();
     if (IsConnected())
         m_socket->write(Encode(command, params, token));
     return token;
@@ -100,25 +106,6 @@ void BaresipLink::Feed(const QByteArray& bytes)
         }
         const QByteArray json = data.sliced(colon + 1, length).toByteArray();
         m_buffer.RemoveFront(static_cast<qint32>(colon + 2 + length));
-        handle(json);
+        handle(json, false, false);
     }
-}
-
-void BaresipLink::handle(const QByteArray& json)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        modLog::WriteLogQuietly(QStringLiteral("SIP: malformed control message skipped: ") +
-                                QString::fromUtf8(json.left(200)));
-        return;
-    }
-    const QJsonObject object = document.object();
-    if (object.value(QStringLiteral("event")).toBool())
-        Q_EMIT Event(object);
-    else if (object.value(QStringLiteral("response")).toBool())
-        Q_EMIT Response(object);
-    else
-        modLog::WriteLogQuietly(QStringLiteral("SIP: unexpected control message skipped: ") +
-                                QString::fromUtf8(json.left(200)));
 }

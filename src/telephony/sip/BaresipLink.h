@@ -1,9 +1,8 @@
 #pragma once
 
+#include "BaresipChannel.h"
 #include "clsStringConcat.h"
 
-#include <QJsonObject>
-#include <QObject>
 #include <QPointer>
 
 class QTcpSocket;
@@ -11,7 +10,8 @@ class QTcpSocket;
 // The control connection to a baresip softphone (its ctrl_tcp module): netstrings of JSON,
 // "<length>:<json>,". Commands carry a token; replies and events come back as signals. A
 // malformed message is logged and skipped; a buffer never grows past one message of 1 MiB.
-class BaresipLink : public QObject
+// The port takes anyone on the machine: it serves a baresip that the user runs (attach mode).
+class BaresipLink : public BaresipChannel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(BaresipLink)
@@ -22,27 +22,20 @@ public:
     explicit BaresipLink(QObject* parent = nullptr);
     ~BaresipLink() override;
 
-    void Connect(const QString& host, quint16 port);
-    void Disconnect();
-    bool IsConnected() const;
-    // Sends a command; its token.
-    QString Send(const QString& command, const QString& params = {});
+    void SetAddress(const QString& host, quint16 port);
+    void Open() override;
+    void Close() override;
+    bool IsConnected() const override;
+    QString Send(const QString& command, const QString& params = {}) override;
 
     // Feeds received bytes (the socket does; tests may too).
     void Feed(const QByteArray& bytes);
     // One command as a netstring.
     static QByteArray Encode(const QString& command, const QString& params, const QString& token);
 
-Q_SIGNALS:
-    void Connected();
-    void Disconnected(const QString& reason);
-    void Event(const QJsonObject& event);
-    void Response(const QJsonObject& response);
-
 private:
-    void handle(const QByteArray& json);
-
     QPointer<QTcpSocket> m_socket;
     clsStringConcat m_buffer;
-    quint64 m_nextToken = 1;
+    QString m_host = QStringLiteral("127.0.0.1");
+    quint16 m_port = 4444;
 };

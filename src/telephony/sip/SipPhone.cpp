@@ -1,6 +1,7 @@
 #include "SipPhone.h"
 
 #include "BaresipLink.h"
+#include "BaresipMqttLink.h"
 #include "TextConvert.h"
 #include "clsCallInfo.h"
 #include "modFile.h"
@@ -11,10 +12,29 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <unistd.h>
 
 namespace {
+
+const QString kMonitorUser = QStringLiteral("monitor");
+const QString kBaresipUser = QStringLiteral("baresip");
+const QString kBaseTopic = QStringLiteral("baresip/01");
+
+// A password for one run of the broker: 128 bits from the system's generator.
+QString newSecret()
+{
+    QString secret;
+    for (int i = 0; i < 4; ++i)
+        secret += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    return secret;
+}
 
 QString stored(const QString& name, const QString& fallback)
 {
@@ -34,11 +54,32 @@ void writePrivateFile(const QString& path, const QByteArray& content)
 
 SipPhone::SipPhone(QObject* parent)
     : QObject(parent)
-    , m_link(new BaresipLink(this))
 {
-    connect(m_link, &BaresipLink::Event, this, &SipPhone::OnEvent);
-    connect(m_link, &BaresipLink::Response, this, &SipPhone::OnResponse);
-    connect(m_link, &BaresipLink::Connected, this, [this] {
+    useLink(new BaresipLink(this));
+    m_recovery.setSingleShot(true);
+    connect(&m_recovery, &QTimer::timeout, this, [this] {
+        if (m_stopping)
+            return;
+        if (m_own && (!m_broker || m_broker->state() == QProcess::NotRunning))
+            startBroker(); // baresip follows when the broker runs
+        else if (m_own && (!m_process || m_process->state() == QProcess::NotRunning))
+            startProcess();
+        else
+            connectControl();
+    });
+}
+
+void SipPhone::useLink(BaresipChannel* link)
+{
+    if (m_link) {
+        m_link->Close();
+        m_link->disconnect(this);
+        m_link->deleteLater();
+    }
+    m_link = link;
+    connect(m_link, &BaresipChannel::Event, this, &SipPhone::OnEvent);
+    connect(m_link, &BaresipChannel::Response, this, &SipPhone::OnResponse);
+    connect(m_link, &BaresipChannel::Connected, this, [this] {
         if (m_faulted) {
             m_faulted = false;
             for (qint32 device = 0; device < m_accounts.size(); ++device)
@@ -47,18 +88,9 @@ SipPhone::SipPhone(QObject* parent)
         // Events are not buffered: what happened meanwhile is asked for.
         m_resyncToken = m_link->Send(QStringLiteral("listcalls"));
     });
-    connect(m_link, &BaresipLink::Disconnected, this, [this](const QString& reason) {
+    connect(m_link, &BaresipChannel::Disconnected, this, [this](const QString& reason) {
         if (!m_stopping)
             fault(kNoControl, reason);
-    });
-    m_recovery.setSingleShot(true);
-    connect(&m_recovery, &QTimer::timeout, this, [this] {
-        if (m_stopping)
-            return;
-        if (m_own && (!m_process || m_process->state() == QProcess::NotRunning))
-            startProcess();
-        else
-            connectControl();
     });
 }
 
@@ -107,6 +139,8 @@ QString SipPhone::ErrorText(qint32 code)
         return QStringLiteral("There is no such call");
     case kLineBusy:
         return QStringLiteral("The line has a call being dialled already");
+    case kNoBroker:
+        return QStringLiteral("The message broker mosquitto, baresip's private control channel, is not running");
     default:
         return QStringLiteral("SIP error %1").arg(code);
     }
@@ -131,9 +165,13 @@ void SipPhone::Start()
         m_controlHost = control.section(u':', 0, -2);
         m_controlPort = static_cast<quint16>(control.section(u':', -1).toUInt());
         if (m_own) {
+            useLink(new BaresipMqttLink(this));
             writeConfiguration();
-            startProcess();
+            startBroker();
         } else {
+            auto* link = new BaresipLink(this);
+            link->SetAddress(m_controlHost, m_controlPort);
+            useLink(link);
             connectControl();
         }
     } catch (...) {
@@ -151,15 +189,17 @@ void SipPhone::Stop()
         if (m_process)
             m_process->waitForFinished(2000);
     }
-    m_link->Disconnect();
-    if (m_process) {
-        m_process->disconnect(this);
-        if (m_process->state() != QProcess::NotRunning) {
-            m_process->terminate();
-            if (!m_process->waitForFinished(2000))
-                m_process->kill();
+    m_link->Close();
+    for (QProcess* process : {m_process.data(), m_broker.data()}) {
+        if (!process)
+            continue;
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning) {
+            process->terminate();
+            if (!process->waitForFinished(2000))
+                process->kill();
         }
-        delete m_process.data();
+        delete process;
     }
 }
 
@@ -179,8 +219,12 @@ void SipPhone::writeConfiguration()
     config += QStringLiteral("audio_player %1\naudio_source %1\naudio_alert %1\n").arg(audio);
     config += QStringLiteral("module_path /usr/lib/baresip/modules\n"
                              "module g711.so\nmodule alsa.so\n"
-                             "module_tmp account.so\nmodule_app menu.so\nmodule_app ctrl_tcp.so\n");
-    config += QStringLiteral("ctrl_tcp_listen %1:%2\n").arg(m_controlHost).arg(m_controlPort);
+                             "module_tmp account.so\nmodule_app menu.so\nmodule_app mqtt.so\n");
+    // The control channel: the private broker, never a TCP port that any local user could reach.
+    writeBrokerConfiguration();
+    config += QStringLiteral("mqtt_broker_host %1\nmqtt_broker_port 0\nmqtt_broker_clientid %2\n"
+                             "mqtt_broker_user %3\nmqtt_broker_password %4\nmqtt_basetopic %5\n")
+                  .arg(m_brokerSocket, kBaresipUser, kBaresipUser, m_baresipPassword, kBaseTopic);
     const QString dns = stored(QStringLiteral("DnsServer"), QString());
     if (!dns.isEmpty())
         config += QStringLiteral("dns_server %1\n").arg(dns);
@@ -201,6 +245,95 @@ void SipPhone::writeConfiguration()
     writePrivateFile(m_folder + QStringLiteral("/accounts"), accounts.toUtf8());
 }
 
+void SipPhone::writeBrokerConfiguration()
+{
+    m_brokerFolder = m_folder + QStringLiteral("/broker");
+    m_brokerSocket = m_brokerFolder + QStringLiteral("/broker.sock");
+    // A unix socket path has room for 107 bytes; the user's runtime folder is as private and short.
+    if (QFile::encodeName(m_brokerSocket).size() > 100) {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        m_brokerFolder = runtime + QStringLiteral("/morvek-sip-broker");
+        m_brokerSocket = m_brokerFolder + QStringLiteral("/broker.sock");
+    }
+    QDir().mkpath(m_brokerFolder);
+    if (!QFile::setPermissions(m_brokerFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) ||
+        QFileInfo(m_brokerFolder).ownerId() != ::geteuid())
+        throw MorvekError(MorvekError::PermissionDenied, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("The broker folder %1 is not the user's alone").arg(m_brokerFolder));
+    QFile::remove(m_brokerSocket); // a stale socket of a run that was killed
+
+    m_monitorPassword = newSecret();
+    m_baresipPassword = newSecret();
+    const QString passwordFile = m_brokerFolder + QStringLiteral("/passwd");
+    writePrivateFile(passwordFile, QByteArray());
+    for (const auto& [user, password] :
+         {qMakePair(kMonitorUser, m_monitorPassword), qMakePair(kBaresipUser, m_baresipPassword)}) {
+        QProcess hasher;
+        hasher.start(stored(QStringLiteral("BrokerPasswordTool"), QStringLiteral("mosquitto_passwd")),
+                     {QStringLiteral("-b"), passwordFile, user, password});
+        if (!hasher.waitForFinished(10000) || hasher.exitStatus() != QProcess::NormalExit || hasher.exitCode() != 0)
+            throw MorvekError(kNoBroker, QStringLiteral("MorvekTapiMonitor"),
+                              QStringLiteral("mosquitto_passwd: %1").arg(hasher.errorString()));
+    }
+    // Each side may only say what it says: the monitor commands, baresip answers and reports.
+    const QString base = QLatin1Char('/') + kBaseTopic;
+    writePrivateFile(m_brokerFolder + QStringLiteral("/acl"),
+                     QStringLiteral("user %1\ntopic write %3/command/#\ntopic read %3/command_resp/#\n"
+                                    "topic read %3/event\n\nuser %2\ntopic read %3/command/#\n"
+                                    "topic write %3/command_resp/#\ntopic write %3/event\n")
+                         .arg(kMonitorUser, kBaresipUser, base)
+                         .toUtf8());
+    QString config = QStringLiteral("listener 0 %1\nallow_anonymous false\npassword_file %2\nacl_file %3\n"
+                                    "persistence false\nlog_dest stderr\nlog_type error\nlog_type warning\n"
+                                    "log_type notice\nlog_type information\n")
+                         .arg(m_brokerSocket, passwordFile, m_brokerFolder + QStringLiteral("/acl"));
+    // Started as root, mosquitto would become the user "mosquitto", who cannot read this folder.
+    if (::geteuid() == 0)
+        config += QStringLiteral("user root\n");
+    writePrivateFile(m_brokerFolder + QStringLiteral("/mosquitto.conf"), config.toUtf8());
+    auto* link = static_cast<BaresipMqttLink*>(m_link);
+    link->SetBroker(m_brokerSocket, kMonitorUser, m_monitorPassword, kBaseTopic);
+}
+
+void SipPhone::startBroker()
+{
+    if (m_broker) {
+        m_broker->disconnect(this);
+        m_broker->deleteLater();
+    }
+    auto* broker = new QProcess(this);
+    m_broker = broker;
+    broker->setProcessChannelMode(QProcess::MergedChannels);
+    connect(broker, &QProcess::readyRead, this, [this, broker] {
+        while (broker->canReadLine()) {
+            const QByteArray line = broker->readLine();
+            if (line.contains(" running")) {
+                // The broker listens: the softphone may come.
+                if (!m_process || m_process->state() == QProcess::NotRunning)
+                    startProcess();
+            } else if (line.contains("rror")) {
+                modLog::WriteLogQuietly(QStringLiteral("SIP broker: ") + TextConvert::fromExternal(line.trimmed()));
+            }
+        }
+    });
+    connect(broker, &QProcess::errorOccurred, this, [this, broker](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            fault(kNoBroker, broker->errorString());
+    });
+    connect(broker, &QProcess::finished, this, [this] {
+        if (m_stopping)
+            return;
+        // Without its channel the softphone is of no use: it goes too, and both come back.
+        if (m_process && m_process->state() != QProcess::NotRunning) {
+            m_process->disconnect(this);
+            m_process->kill();
+        }
+        fault(kNoBroker, QStringLiteral("the message broker has exited"));
+    });
+    broker->start(stored(QStringLiteral("Broker"), QStringLiteral("mosquitto")),
+                  {QStringLiteral("-c"), m_brokerFolder + QStringLiteral("/mosquitto.conf")});
+}
+
 void SipPhone::startProcess()
 {
     if (m_process) {
@@ -213,7 +346,8 @@ void SipPhone::startProcess()
     connect(process, &QProcess::readyRead, this, [this, process] {
         while (process->canReadLine()) {
             const QByteArray line = process->readLine();
-            if (line.contains("baresip is ready"))
+            // Own mode: ready once its mqtt module listens for commands at the broker.
+            if (line.contains(m_own ? "mqtt: subscribed to pattern" : "baresip is ready"))
                 connectControl();
         }
     });
@@ -231,7 +365,7 @@ void SipPhone::startProcess()
 
 void SipPhone::connectControl()
 {
-    m_link->Connect(m_controlHost, m_controlPort);
+    m_link->Open();
 }
 
 void SipPhone::fault(qint32 code, const QString& reason)
@@ -326,6 +460,20 @@ void SipPhone::OnEvent(const QJsonObject& event)
     const bool incoming = event.value(QStringLiteral("direction")).toString() != QLatin1String("outgoing");
 
     if (type == QLatin1String("CALL_INCOMING")) {
+        // A softphone that reports calls and never closes them must not fill the memory.
+        QList<qint32> onLine;
+        for (const Call& open : std::as_const(m_calls)) {
+            if (open.device == device)
+                onLine << open.handle;
+        }
+        if (onLine.size() >= kMaxCallsPerLine) {
+            const qint32 oldest = *std::min_element(onLine.cbegin(), onLine.cend());
+            modLog::WriteLogQuietly(QStringLiteral("SIP: %1 has %2 open calls; the oldest, %3, is ended")
+                                        .arg(m_accounts[device].aor)
+                                        .arg(onLine.size())
+                                        .arg(oldest));
+            endCall(oldest);
+        }
         Call call;
         call.handle = m_nextHandle++;
         call.device = device;

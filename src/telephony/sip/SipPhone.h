@@ -10,12 +10,15 @@
 #include <QProcess>
 #include <QTimer>
 
-class BaresipLink;
+class BaresipChannel;
 class SipLineControl;
 
-// The "sip" line provider's telephone: a baresip softphone driven through its control port, each
-// SIP account one line device. By default the monitor starts and owns baresip with a configuration
-// it writes into "<private folder>baresip/"; with Mode=attach it connects to a baresip that runs.
+// The "sip" line provider's telephone: a baresip softphone, each SIP account one line device. By
+// default the monitor starts and owns baresip with a configuration it writes into "<private
+// folder>baresip/", and talks to it through a message broker (mosquitto) of its own that listens
+// only on a unix socket in a folder of the user's alone and admits only the monitor and baresip,
+// by passwords made anew at each start: no other local user can dial on the line or feed it
+// events. With Mode=attach it connects to the TCP control port of a baresip that the user runs.
 //
 // How the softphone's events become the line control's events (device = the event's account):
 //
@@ -52,6 +55,9 @@ public:
     static constexpr qint32 kExited = 1003;
     static constexpr qint32 kNoSuchCall = 1004;
     static constexpr qint32 kLineBusy = 1005;
+    static constexpr qint32 kNoBroker = 1006;
+    // Calls that the softphone reports and never closes are not followed without end.
+    static constexpr qsizetype kMaxCallsPerLine = 16;
 
     struct Account
     {
@@ -85,10 +91,13 @@ public:
     void OnResponse(const QJsonObject& response);
     bool IsLive(qint32 handle) const;
 
-    BaresipLink* Link() const { return m_link; }
+    BaresipChannel* Link() const { return m_link; }
     QString ConfigFolder() const { return m_folder; }
-    // The softphone this monitor started, or 0.
+    // The broker's unix socket (own mode).
+    QString BrokerSocket() const { return m_brokerSocket; }
+    // The softphone and the broker this monitor started, or 0.
     qint64 ProcessId() const { return m_process ? m_process->processId() : 0; }
+    qint64 BrokerProcessId() const { return m_broker ? m_broker->processId() : 0; }
 
 private:
     struct Call
@@ -103,7 +112,10 @@ private:
     qint32 deviceOf(const QString& aor) const;
     Call* findCall(const QString& id, qint32 device, bool incoming);
     void endCall(qint32 handle);
+    void useLink(BaresipChannel* link);
     void writeConfiguration();
+    void writeBrokerConfiguration();
+    void startBroker();
     void startProcess();
     void connectControl();
     void fault(qint32 code, const QString& reason);
@@ -116,8 +128,13 @@ private:
     QList<QPointer<SipLineControl>> m_controls;
     QHash<qint32, Call> m_calls; // by handle
     qint32 m_nextHandle = kFirstHandle;
-    BaresipLink* m_link;
+    BaresipChannel* m_link = nullptr;
     QPointer<QProcess> m_process;
+    QPointer<QProcess> m_broker;
+    QString m_brokerFolder;
+    QString m_brokerSocket;
+    QString m_monitorPassword;
+    QString m_baresipPassword;
     QTimer m_recovery;
     QString m_folder;
     QString m_controlHost = QStringLiteral("127.0.0.1");
