@@ -46,6 +46,7 @@ private Q_SLOTS:
     void accountsAndUsers_data();
     void accountsAndUsers();
     void eventMapping();
+    void callsNeverClosedAreCapped();
     void missingSoftphoneIsALineError();
     void silentControlPortIsALineError();
 };
@@ -169,6 +170,29 @@ void TestBaresipLink::eventMapping()
     phone.OnEvent(QJsonObject{{QStringLiteral("type"), QStringLiteral("CALL_INCOMING")},
                               {QStringLiteral("accountaor"), QStringLiteral("sip:nobody@else")}});
     QCOMPARE(f.monitor().OpenCalls()->Count(), 0);
+}
+
+void TestBaresipLink::callsNeverClosedAreCapped()
+{
+    MonitorFixture f;
+    configureTwoLines(QStringLiteral("127.0.0.1:1"));
+    sip(QStringLiteral("Mode"), QStringLiteral("attach"));
+    f.start();
+    SipPhone& phone = *static_cast<SipLineProvider*>(f.monitor().Host()->Provider())->Phone();
+    // A softphone that reports call after call and never closes one.
+    for (int i = 0; i < 40; ++i) {
+        phone.OnEvent(QJsonObject{{QStringLiteral("type"), QStringLiteral("CALL_INCOMING")},
+                                  {QStringLiteral("accountaor"), QStringLiteral("sip:line1@127.0.0.1:5090")},
+                                  {QStringLiteral("direction"), QStringLiteral("incoming")},
+                                  {QStringLiteral("peeruri"), QStringLiteral("sip:%1@x").arg(i)},
+                                  {QStringLiteral("id"), QStringLiteral("c%1").arg(i)}});
+    }
+    QCOMPARE(f.monitor().OpenCalls()->Count(), int(SipPhone::kMaxCallsPerLine));
+    QCOMPARE(f.log().filter(QStringLiteral("open calls; the oldest")).size(), 40 - int(SipPhone::kMaxCallsPerLine));
+    // The newest are followed; the oldest were ended and recorded.
+    QVERIFY(!phone.IsLive(SipPhone::kFirstHandle));
+    QVERIFY(phone.IsLive(SipPhone::kFirstHandle + 39));
+    QCOMPARE(f.callsFileContent().count("\tDisconnected\t"), 40 - int(SipPhone::kMaxCallsPerLine));
 }
 
 void TestBaresipLink::missingSoftphoneIsALineError()
