@@ -109,6 +109,7 @@ class TestNetSides : public QObject
 private Q_SLOTS:
     void serverDispatch_data();
     void serverDispatch();
+    void historyAnswerFollowsTheCallsFile();
     void serverOverTcp();
     void sameAddressTwice();
     void refusedAddress();
@@ -176,6 +177,31 @@ void TestNetSides::serverDispatch()
     QCOMPARE(connections(f).Server()->Dispatch(request, answer), parsed);
     QCOMPARE(answer, reply);
     QCOMPARE(f.log(), logged.isEmpty() ? QStringList() : QStringList{logged});
+}
+
+void TestNetSides::historyAnswerFollowsTheCallsFile()
+{
+    MonitorFixture f;
+    setting(QStringLiteral("ReadOldCalls"), QStringLiteral("3"));
+    writeCallsFile(5);
+    startServer(f);
+    const auto history = [&f] {
+        QByteArray reply;
+        connections(f).Server()->Dispatch(frame(100, 1, "3"), reply, QStringLiteral("127.0.0.1"));
+        clsNetworkMsg message;
+        message.SetMessage(reply);
+        return message.VarData();
+    };
+    const QByteArray first = history();
+    QCOMPARE(first, callsLine(2) + "\r\n" + callsLine(3) + "\r\n" + callsLine(4) + "\r\n");
+    QCOMPARE(history(), first); // kept, not read again
+    // A call that ends changes the file, and with it the answer.
+    const qint32 handle = f.exchange().Offer(0);
+    f.exchange().CallerId(handle, QStringLiteral("0301234"), QString());
+    f.exchange().State(handle, ls_Disconnected);
+    const QByteArray second = history();
+    QVERIFY(second.startsWith(callsLine(3) + "\r\n" + callsLine(4) + "\r\n"));
+    QVERIFY(second.endsWith("\t0301234\t\t0\tDisconnected\t0\r\n"));
 }
 
 void TestNetSides::serverOverTcp()
