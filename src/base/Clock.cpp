@@ -16,6 +16,11 @@ void Install(const iClock* clock)
     g_clock = clock;
 }
 
+bool IsSystem()
+{
+    return g_clock == nullptr;
+}
+
 } // namespace Clock
 
 TestClock::TestClock(QDateTime now)

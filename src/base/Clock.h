@@ -15,6 +15,8 @@ namespace Clock {
 QDateTime Now();
 // Installs a clock (not owned); nullptr returns to the system clock.
 void Install(const iClock* clock);
+// True while no test clock is installed.
+bool IsSystem();
 
 } // namespace Clock
 

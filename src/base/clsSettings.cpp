@@ -74,7 +74,7 @@ const std::array<clsSettings::Definition, clsSettings::kCount>& clsSettings::def
         {Id::AllowedClients, "AllowedClients", "AllowedClients", K::Text, "", 0, 0, true},
         {Id::ListenAddress, "ListenAddress", "ListenAddress", K::Text, "", 0, 0, true},
         {Id::MaxConnections, "MaxConnections", "MaxConnections", K::Number, "256", 1, 65535, true},
-        {Id::MaxConnectionsPerAddress, "MaxConnectionsPerAddress", "MaxConnectionsPerAddress", K::Number, "16", 1,
+        {Id::MaxConnectionsPerAddress, "MaxConnectionsPerAddress", "MaxConnectionsPerAddress", K::Number, "128", 1,
          65535, true},
         {Id::MaxUnsentBytes, "MaxUnsentBytes", "MaxUnsentBytes", K::Number, "4194304", 65536, kNoLimit, true},
         {Id::IdleTimeout, "IdleTimeout", "IdleTimeout", K::Number, "60", 1, 86400, true},

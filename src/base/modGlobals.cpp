@@ -11,6 +11,7 @@ struct State
     QString instanceId;
     bool shuttingDown = false;
     QString commandLine;
+    bool debug = false;
     std::unique_ptr<clsSettings> settings;
 };
 
@@ -55,6 +56,12 @@ QString CommandLine()
 void SetCommandLine(const QStringList& arguments)
 {
     state().commandLine = arguments.join(QLatin1Char(' '));
+    state().debug = state().commandLine.toLower().contains(QLatin1String("debug=1"));
+}
+
+bool DebugSwitch()
+{
+    return state().debug;
 }
 
 clsSettings* Settings()

@@ -27,6 +27,8 @@ void SetShuttingDown(bool value);
 // The program's arguments joined by spaces, as the settings look for "debug=1" in it.
 QString CommandLine();
 void SetCommandLine(const QStringList& arguments);
+// "debug=1" is on the command line.
+bool DebugSwitch();
 
 // The settings object, or nullptr before the monitor made it.
 clsSettings* Settings();

@@ -5,10 +5,13 @@
 #include "clsSettings.h"
 #include "modGlobals.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace modLog {
 
@@ -31,6 +34,7 @@ public:
 private:
     static void show(const QString& text, bool logged)
     {
+        FlushStandardError(); // in order with the log lines before it
         std::fputs(text.toLocal8Bit().constData(), stderr);
         std::fputc('\n', stderr);
         if (logged)
@@ -46,6 +50,10 @@ private:
 struct State
 {
     ConsolePresenter console;
+    QByteArray pendingEcho; // standard error, written in batches
+    bool flushScheduled = false;
+    qint64 prefixSecond = -1;
+    QString prefix; // date and time of the log lines of that second
     iMessagePresenter* presenter = nullptr;
     std::function<iTraceWindow*()> traceFactory;
     iTraceWindow* traceWindow = nullptr;
@@ -76,6 +84,76 @@ void appendToFile(const QString& path, const QByteArray& bytes)
 }
 
 } // namespace
+
+namespace {
+
+// The date and time before a log line: worked out once a second from the system clock, which is
+// read without the time zone in between (a look at the zone file for every line is costly).
+QString linePrefix()
+{
+    if (!Clock::IsSystem())
+        return LogLine(Clock::Now(), QString());
+    State& s = state();
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (second != s.prefixSecond) {
+        s.prefixSecond = second;
+        s.prefix = LogLine(QDateTime::currentDateTime(), QString());
+    }
+    return s.prefix;
+}
+
+void echo(const QString& line)
+{
+    State& s = state();
+    s.pendingEcho += line.toLocal8Bit();
+    s.pendingEcho += '\n';
+    if (s.pendingEcho.size() >= 64 * 1024 || !QCoreApplication::instance()) {
+        FlushStandardError();
+        return;
+    }
+    if (!s.flushScheduled) {
+        s.flushScheduled = true;
+        // Soon enough for a person or a test that watches; one write for a burst of lines.
+        QTimer::singleShot(20, QCoreApplication::instance(), [] { FlushStandardError(); });
+    }
+}
+
+void writeLine(const QString& pStrText, bool toStandardError)
+{
+    const clsSettings* settings = modGlobals::Settings();
+    State& s = state();
+    const bool toWindow = settings && !modGlobals::ShuttingDown() && settings->LogWindow();
+    const bool toFile = settings && settings->LogFile() && !settings->LogFileName().isEmpty();
+    const bool toEcho = s.echo && toStandardError;
+    if (!toEcho && !toWindow && !toFile)
+        return; // nobody reads it: not even the date is formatted
+    // Names and numbers from peers and files reach the log: a line break in them must not start
+    // a forged line, nor a NUL cut one short.
+    const QString line = linePrefix() + TextConvert::printable(pStrText);
+    if (toEcho)
+        echo(line);
+    if (toWindow) {
+        if (!s.traceWindow && s.traceFactory)
+            s.traceWindow = s.traceFactory();
+        if (s.traceWindow)
+            s.traceWindow->AddLine(line);
+    }
+    if (toFile)
+        appendToFile(settings->LogFileName(), line.toLocal8Bit() + "\r\n");
+}
+
+} // namespace
+
+void FlushStandardError()
+{
+    State& s = state();
+    s.flushScheduled = false;
+    if (s.pendingEcho.isEmpty())
+        return;
+    std::fwrite(s.pendingEcho.constData(), 1, static_cast<size_t>(s.pendingEcho.size()), stderr);
+    std::fflush(stderr);
+    s.pendingEcho.clear();
+}
 
 QString LogLine(const QDateTime& when, const QString& text)
 {
@@ -110,27 +188,23 @@ QByteArray CommunicationTraceLine(const QDateTime& when, bool sent, const QStrin
 
 void WriteLog(const QString& pStrText)
 {
+    writeLine(pStrText, true);
+}
+
+bool WantsDetail()
+{
     const clsSettings* settings = modGlobals::Settings();
-    State& s = state();
-    const bool toWindow = settings && !modGlobals::ShuttingDown() && settings->LogWindow();
-    const bool toFile = settings && settings->LogFile() && !settings->LogFileName().isEmpty();
-    if (!s.echo && !toWindow && !toFile)
-        return; // nobody reads it: not even the date is formatted
-    // Names and numbers from peers and files reach the log: a line break in them must not start
-    // a forged line, nor a NUL cut one short.
-    const QString line = LogLine(Clock::Now(), TextConvert::printable(pStrText));
-    if (s.echo) {
-        std::fputs(line.toLocal8Bit().constData(), stderr);
-        std::fputc('\n', stderr);
+    return (state().echo && modGlobals::DebugSwitch()) ||
+           (settings && ((!modGlobals::ShuttingDown() && settings->LogWindow()) ||
+                         (settings->LogFile() && !settings->LogFileName().isEmpty())));
+}
+
+void WriteDetail(const QString& pStrText) noexcept
+{
+    try {
+        writeLine(pStrText, modGlobals::DebugSwitch());
+    } catch (...) {
     }
-    if (toWindow) {
-        if (!s.traceWindow && s.traceFactory)
-            s.traceWindow = s.traceFactory();
-        if (s.traceWindow)
-            s.traceWindow->AddLine(line);
-    }
-    if (toFile)
-        appendToFile(settings->LogFileName(), line.toLocal8Bit() + "\r\n");
 }
 
 void LogError(int pLngNumber, const QString& pStrText)
@@ -214,6 +288,12 @@ void SetMessagePresenter(iMessagePresenter* presenter)
 
 void SetEchoToStandardError(bool echo)
 {
+    // Registered after the state exists, so that it runs before the state is destroyed.
+    static const bool flushAtExit = [] {
+        state();
+        return std::atexit([] { FlushStandardError(); }) == 0;
+    }();
+    Q_UNUSED(flushAtExit)
     state().echo = echo;
 }
 

@@ -41,6 +41,14 @@ namespace modLog {
 inline const QString kErrorReportTitle = QStringLiteral("MORVEK");
 
 void WriteLog(const QString& pStrText);
+// A line of the network's detail (every read, every send to every client): in the trace window
+// and the log file as any line, on standard error only with debug=1, so that a busy server does
+// not spend its time on a copy that nobody reads.
+void WriteDetail(const QString& pStrText) noexcept;
+// True when a detail line would go anywhere: callers skip building it otherwise.
+bool WantsDetail();
+// Writes out what waits for standard error (also done on its own a moment later, and at exit).
+void FlushStandardError();
 void LogError(int pLngNumber, const QString& pStrText);
 // Reports the error being handled (call it in a catch block) under the caller's name string.
 void ReportError(const QString& pStrName);

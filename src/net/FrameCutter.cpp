@@ -23,7 +23,8 @@ qint32 announcedLength(QByteArrayView buffer)
 
 } // namespace
 
-Outcome Cut(clsStringConcat& buffer, const std::function<void(const QByteArray&)>& onFrame, QByteArray* flushed)
+Outcome Cut(clsStringConcat& buffer, const std::function<void(const QByteArray&)>& onFrame, QByteArray* flushed,
+            int maxFrames)
 {
     // A header that has not fully arrived is waited for: TCP may split a frame anywhere.
     qint32 needed = kHeader;
@@ -40,6 +41,8 @@ Outcome Cut(clsStringConcat& buffer, const std::function<void(const QByteArray&)
         const QByteArray frame = buffer.View().first(length).toByteArray();
         buffer.RemoveFront(length);
         onFrame(frame);
+        if (maxFrames > 0 && --maxFrames == 0)
+            return Outcome::Waiting;
         needed = kShortest;
     }
     return Outcome::Waiting;

@@ -17,8 +17,10 @@ enum class Outcome
     Flushed  // a header without a usable length: the buffer was emptied
 };
 
-// Frames are handed to onFrame in order, each removed from the buffer before the call. A flushed
-// buffer's content is handed back in flushed.
-Outcome Cut(clsStringConcat& buffer, const std::function<void(const QByteArray&)>& onFrame, QByteArray* flushed);
+// Frames are handed to onFrame in order, each removed from the buffer before the call; with
+// maxFrames, no more than that many (the rest stays for the next call). A flushed buffer's
+// content is handed back in flushed.
+Outcome Cut(clsStringConcat& buffer, const std::function<void(const QByteArray&)>& onFrame, QByteArray* flushed,
+            int maxFrames = -1);
 
 } // namespace FrameCutter

@@ -327,16 +327,23 @@ void clsConnectionManager::onConnectionRequest()
             }
             Worker* worker = m_workers[index].get();
             socket->setParent(this);
+            // Qt reads no further ahead than this: a burst waits in the kernel, not in memory.
+            socket->setReadBufferSize(kReadChunk);
             worker->socket = socket;
             worker->peer = address;
             worker->acceptedAt = m_clock.elapsed();
             worker->partialSince = -1;
             worker->sentFrame = false;
+            worker->lastProgress = worker->acceptedAt;
+            worker->paused = false;
             connect(socket, &QTcpSocket::readyRead, this, [this, worker] { onWorkerData(worker); });
             connect(socket, &QTcpSocket::disconnected, this, [this, worker] { onWorkerClosed(worker); });
             connect(socket, &QTcpSocket::errorOccurred, this, [this, worker] { onWorkerError(worker); });
-            connect(socket, &QTcpSocket::bytesWritten, this, [socket](qint64 written) {
-                modLog::WriteLogQuietly(QStringLiteral("Send-Data=%1/%2").arg(written).arg(socket->bytesToWrite()));
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, worker, socket](qint64 written) {
+                worker->lastProgress = m_clock.elapsed();
+                if (modLog::WantsDetail())
+                    modLog::WriteDetail(QStringLiteral("Send-Data=%1/%2").arg(written).arg(socket->bytesToWrite()));
+                resumePaused();
             });
             QCoreApplication::processEvents();
             if (!worker->socket || !m_server)
@@ -357,24 +364,25 @@ void clsConnectionManager::onWorkerData(Worker* worker)
 {
     try {
         QTcpSocket* socket = worker->socket;
-        if (!socket)
+        if (!socket || worker->cutting)
+            return; // a frame of this peer is being handled further up: that loop reads on
+        if (clientsBackedUp()) {
+            worker->paused = true; // on again when the clients have taken their messages
             return;
-        modLog::WriteLogQuietly(QStringLiteral("Receiving data from ") + worker->peer);
-        // Read in bounded pieces, cutting after each, so a buffer never holds more than one
-        // largest frame and one piece, whatever a peer sends.
-        while (socket->bytesAvailable() > 0) {
-            const QByteArray data = socket->read(kReadChunk);
-            if (data.isEmpty())
-                break;
-            modLog::TraceCommunication(false, worker->peer, data);
-            worker->buffer.Concat(data);
-            if (worker->cutting)
-                return; // the frame being handled further up takes the new data too
+        }
+        if (modLog::WantsDetail())
+            modLog::WriteDetail(QStringLiteral("Receiving data from ") + worker->peer);
+        // Reads in bounded pieces, so a buffer never holds more than one largest frame and one
+        // piece, and handles a burst a few frames a wake-up: in between, the event loop sends
+        // what those frames broadcast, and the rest of the burst waits in the kernel.
+        int budget = kFramesPerWakeUp;
+        for (;;) {
             worker->cutting = true;
             QByteArray flushed;
             const auto outcome = FrameCutter::Cut(
                 worker->buffer,
-                [this, worker](const QByteArray& frame) {
+                [this, worker, &budget](const QByteArray& frame) {
+                    --budget;
                     if (!m_server || !worker->socket)
                         return; // dropped while an earlier frame was handled
                     worker->sentFrame = true;
@@ -385,22 +393,37 @@ void clsConnectionManager::onWorkerData(Worker* worker)
                             sendTo(worker, reply);
                     }
                 },
-                &flushed);
+                &flushed, budget);
             worker->cutting = false;
             if (!worker->socket)
                 return;
-            // A begun frame must be finished in time; a quiet connection gives its room back.
-            if (worker->buffer.Length() == 0) {
-                worker->partialSince = -1;
-                if (worker->buffer.Capacity() > kReadChunk)
-                    worker->buffer.Squeeze();
-            } else if (worker->partialSince < 0) {
-                worker->partialSince = m_clock.elapsed();
-            }
             if (outcome == FrameCutter::Outcome::Flushed) {
                 modLog::WriteLogQuietly(QStringLiteral("Server: Communication Error! Flushing buffers."));
                 modLog::WriteLogQuietly(QStringLiteral("Server received:") + TextConvert::fromExternal(flushed));
             }
+            if (clientsBackedUp()) {
+                worker->paused = true;
+                break;
+            }
+            if (budget <= 0) {
+                continueLater(worker);
+                break;
+            }
+            if (socket->bytesAvailable() <= 0)
+                break;
+            const QByteArray data = socket->read(kReadChunk);
+            if (data.isEmpty())
+                break;
+            modLog::TraceCommunication(false, worker->peer, data);
+            worker->buffer.Concat(data);
+        }
+        // A begun frame must be finished in time; a quiet connection gives its room back.
+        if (worker->buffer.Length() == 0) {
+            worker->partialSince = -1;
+            if (worker->buffer.Capacity() > kReadChunk)
+                worker->buffer.Squeeze();
+        } else if (worker->partialSince < 0) {
+            worker->partialSince = m_clock.elapsed();
         }
     } catch (...) {
         worker->cutting = false;
@@ -416,6 +439,8 @@ void clsConnectionManager::onWorkerClosed(Worker* worker)
             m_server->RemoveClient(worker->tag);
         worker->buffer.Clear();
         worker->buffer.Squeeze();
+        worker->paused = false;
+        resumePaused();
     } catch (...) {
     }
 }
@@ -493,7 +518,8 @@ void clsConnectionManager::ServerBroadCast(const QByteArray& pStrBuf)
         try {
             if (!worker->socket || worker->socket->state() != QAbstractSocket::ConnectedState)
                 continue;
-            modLog::WriteLogQuietly(QStringLiteral("ServerBroadcast: sending data to ") + worker->peer);
+            if (modLog::WantsDetail())
+                modLog::WriteDetail(QStringLiteral("ServerBroadcast: sending data to ") + worker->peer);
             sendTo(worker.get(), pStrBuf);
         } catch (...) {
             logCurrentError(QStringLiteral("OCX:ServerBroadcast "));
@@ -509,6 +535,8 @@ bool clsConnectionManager::sendTo(Worker* worker, const QByteArray& bytes)
     // broadcasts right after it reach a client that reads.
     const qint64 limit = modGlobals::Settings()->MaxUnsentBytes();
     const qint64 waiting = worker->socket->bytesToWrite();
+    if (waiting == 0)
+        worker->lastProgress = m_clock.elapsed(); // a queue that begins now has not stalled yet
     if (waiting + bytes.size() > limit + clsNetworkMsg::kMaxFrameLength) {
         drop(worker,
              QStringLiteral("%1 bytes wait to be sent, more than MaxUnsentBytes (%2) and a frame: the client does "
@@ -518,6 +546,9 @@ bool clsConnectionManager::sendTo(Worker* worker, const QByteArray& bytes)
         return false;
     }
     worker->socket->write(bytes);
+    // Straight on to the kernel: Qt would otherwise hand over one piece a turn of the event
+    // loop, and a burst would pile up here faster than it leaves.
+    worker->socket->flush();
     return true;
 }
 
@@ -534,8 +565,44 @@ void clsConnectionManager::drop(Worker* worker, const QString& why)
     worker->tag.clear();
     worker->buffer.Clear();
     worker->buffer.Squeeze();
+    worker->paused = false;
     socket->abort();
     socket->deleteLater();
+    resumePaused(); // the others may go on now
+}
+
+bool clsConnectionManager::clientsBackedUp() const
+{
+    const qint64 highWater = modGlobals::Settings()->MaxUnsentBytes() / 2;
+    for (const auto& worker : m_workers) {
+        if (worker->socket && worker->socket->bytesToWrite() > highWater)
+            return true;
+    }
+    return false;
+}
+
+void clsConnectionManager::continueLater(Worker* worker)
+{
+    const QPointer<QTcpSocket> same = worker->socket;
+    QTimer::singleShot(0, this, [this, worker, same] {
+        if (same && worker->socket == same)
+            onWorkerData(worker);
+    });
+}
+
+void clsConnectionManager::resumePaused()
+{
+    bool anyPaused = false;
+    for (const auto& worker : m_workers)
+        anyPaused = anyPaused || worker->paused;
+    if (!anyPaused || clientsBackedUp())
+        return;
+    for (const auto& worker : m_workers) {
+        if (worker->paused) {
+            worker->paused = false;
+            continueLater(worker.get());
+        }
+    }
 }
 
 void clsConnectionManager::onSweep()
@@ -543,14 +610,23 @@ void clsConnectionManager::onSweep()
     try {
         const qint64 now = m_clock.elapsed();
         const qint64 limit = qint64(modGlobals::Settings()->IdleTimeout()) * 1000;
+        const qint64 highWater = modGlobals::Settings()->MaxUnsentBytes() / 2;
         for (const auto& worker : m_workers) {
             if (!worker->socket || worker->socket->state() != QAbstractSocket::ConnectedState)
                 continue;
+            if (worker->socket->bytesToWrite() > highWater && now - worker->lastProgress > kStallLimit) {
+                drop(worker.get(), QStringLiteral("%1 bytes wait to be sent, none taken for %2 s: the client does not "
+                                                  "read")
+                                       .arg(worker->socket->bytesToWrite())
+                                       .arg(kStallLimit / 1000));
+                continue;
+            }
             if (!worker->sentFrame && now - worker->acceptedAt > limit)
                 drop(worker.get(), QStringLiteral("no whole frame within %1 s of connecting").arg(limit / 1000));
             else if (worker->partialSince >= 0 && now - worker->partialSince > limit)
                 drop(worker.get(), QStringLiteral("a frame left unfinished for %1 s").arg(limit / 1000));
         }
+        resumePaused();
     } catch (...) {
         logCurrentError(QStringLiteral("OCX:Sweep "));
     }

@@ -42,6 +42,9 @@ public:
     static constexpr int kTimerInterval = 60000;
     static constexpr int kConnectWait = 10000;
     static constexpr qint64 kReadChunk = 64 * 1024;
+    static constexpr int kFramesPerWakeUp = 8;
+    // A client that takes nothing this long while its messages back up is dropped.
+    static constexpr qint64 kStallLimit = 10000;
     // Tests only: a shorter network timer, in milliseconds.
     inline static const char* const kTimerVariable = "MORVEK_TEST_NETWORK_TIMER_MS";
 
@@ -93,6 +96,8 @@ private:
         qint64 acceptedAt = 0;    // monotonic ms
         qint64 partialSince = -1; // since when a begun frame waits for its rest
         bool sentFrame = false;
+        qint64 lastProgress = 0; // when its queue last shrank, or last began
+        bool paused = false;     // its frames wait until the clients have taken theirs
     };
 
     void loadAdmission();
@@ -104,6 +109,11 @@ private:
     void onClientError();
     void onTimer();
     void onSweep();
+    // True while some client has more than half of MaxUnsentBytes waiting: reading from the
+    // peers then pauses, so that a burst waits in the kernel instead of in memory.
+    bool clientsBackedUp() const;
+    void resumePaused();
+    void continueLater(Worker* worker);
     // Queues bytes for a client; a client whose unsent bytes would pass the bound is dropped.
     bool sendTo(Worker* worker, const QByteArray& bytes);
     void drop(Worker* worker, const QString& why);

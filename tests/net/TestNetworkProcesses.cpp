@@ -11,12 +11,21 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -184,6 +193,7 @@ class TestNetworkProcesses : public QObject
 private Q_SLOTS:
     void oneServerTwoClients();
     void serverHoldsAgainstHostilePeers();
+    void burstReachesOthersWhileItIsRead();
     void clientStartedBeforeItsServer();
 };
 
@@ -341,8 +351,7 @@ void TestNetworkProcesses::serverHoldsAgainstHostilePeers()
     for (int i = 0; i < 20000; ++i)
         requests += frame(100, 1, "100");
     stuck->write(requests);
-    QVERIFY2(server.waitFor(QStringLiteral("more than MaxUnsentBytes (65536) and a frame: the client does not read")),
-             qPrintable(server.log().right(2000)));
+    QVERIFY2(server.waitFor(QStringLiteral(": the client does not read")), qPrintable(server.log().right(2000)));
     const qint64 after = residentKiB(server.pid());
     QVERIFY2(after - before < 64 * 1024, qPrintable(QStringLiteral("%1 KiB -> %2 KiB").arg(before).arg(after)));
     qInfo("server memory: %lld KiB before the stuck client, %lld KiB after it was dropped", before, after);
@@ -370,6 +379,145 @@ void TestNetworkProcesses::serverHoldsAgainstHostilePeers()
     QFile saved(server.privateFile(QStringLiteral("LMPhone.TXT")));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), book);
+}
+
+namespace {
+
+// A plain blocking client on its own thread's terms: no event loop, so that one can write a
+// burst while another reads.
+class RawClient
+{
+public:
+    explicit RawClient(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { ::close(m_fd); }
+    bool connected() const { return m_connected; }
+    bool writeAll(const QByteArray& bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t written = ::write(m_fd, bytes.constData() + at, static_cast<size_t>(bytes.size() - at));
+            if (written <= 0)
+                return false;
+            at += written;
+        }
+        return true;
+    }
+    // The next whole frame, or an empty one when the peer closed or nothing came in time.
+    QByteArray nextFrame()
+    {
+        for (;;) {
+            if (m_buffer.size() >= 11) {
+                const int length = clsNetworkMsg::AnnouncedLength(m_buffer.left(11));
+                if (length > 0 && m_buffer.size() >= length) {
+                    const QByteArray frame = m_buffer.left(length);
+                    m_buffer.remove(0, length);
+                    return frame;
+                }
+            }
+            pollfd readable{m_fd, POLLIN, 0};
+            if (::poll(&readable, 1, 30000) <= 0)
+                return {};
+            char chunk[65536];
+            const ssize_t got = ::read(m_fd, chunk, sizeof chunk);
+            if (got <= 0)
+                return {};
+            m_buffer.append(chunk, got);
+        }
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    QByteArray m_buffer;
+};
+
+} // namespace
+
+void TestNetworkProcesses::burstReachesOthersWhileItIsRead()
+{
+    const quint16 port = freePort();
+    Workstation server;
+    for (const QString& assignment :
+         {QStringLiteral("UseNetwork=1"), QStringLiteral("IsServer=1"), QStringLiteral("NetworkPort=%1").arg(port)})
+        QVERIFY(server.set(assignment));
+    server.start();
+    QVERIFY2(server.waitFor(QStringLiteral("TapiMonitor:LoadInstances")), qPrintable(server.log()));
+
+    RawClient sender(port);
+    RawClient listener(port);
+    QVERIFY(sender.connected() && listener.connected());
+    for (RawClient* client : {&sender, &listener}) {
+        QVERIFY(client->writeAll(frame(100, 1, "0")));
+        QCOMPARE(client->nextFrame(), QByteArray("010010000150100"));
+    }
+    // 1,000 call messages of some 8 KB, back to back: more than the sockets between can hold.
+    constexpr int kCalls = 1000;
+    QByteArray burst;
+    for (int i = 0; i < kCalls; ++i) {
+        clsCallInfo call;
+        call.SetOwner(QStringLiteral("{SENDER}"));
+        call.SetLineState(ls_Offering);
+        call.SetCallingID(QString::number(100000 + i));
+        call.SetCallingName(QString(8000, u'n'));
+        burst += frame(200, 1, call.Serialize(true).toLocal8Bit());
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastSent;
+    Clock::time_point firstArrived;
+    int received = 0;
+    bool inOrder = true;
+    std::thread drain([&sender] { // the sender gets its own calls back and must read them
+        for (int i = 0; i < kCalls && !sender.nextFrame().isEmpty(); ++i) {
+        }
+    });
+    std::thread reader([&] {
+        for (int i = 0; i < kCalls; ++i) {
+            const QByteArray next = listener.nextFrame();
+            if (next.isEmpty())
+                return;
+            if (i == 0)
+                firstArrived = Clock::now();
+            clsNetworkMsg message;
+            message.SetMessage(next);
+            inOrder = inOrder && message.CommandNumber() == 200 &&
+                      message.VarData().contains('\t' + QByteArray::number(100000 + i) + '\t');
+            ++received;
+        }
+    });
+    std::atomic<bool> done = false;
+    bool written = false;
+    std::thread writer([&] {
+        written = sender.writeAll(burst);
+        lastSent = Clock::now();
+    });
+    // This thread reads the server's log meanwhile: a full pipe would stop the server.
+    std::thread waiter([&] {
+        writer.join();
+        reader.join();
+        drain.join();
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(10);
+    waiter.join();
+    QVERIFY(written);
+    QVERIFY2(received == kCalls,
+             qPrintable(QStringLiteral("%1 of %2 arrived; the server said: ").arg(received).arg(kCalls) +
+                        server.log().split(u'\n').filter(QStringLiteral("Connection")).join(u'\n')));
+    QVERIFY(inOrder);
+    // The other client heard of the first call while the burst was still going in.
+    QVERIFY2(
+        firstArrived < lastSent,
+        qPrintable(QStringLiteral("first arrival %1 ms after the last byte was sent")
+                       .arg(std::chrono::duration_cast<std::chrono::milliseconds>(firstArrived - lastSent).count())));
+    QCOMPARE(server.stop(), 0);
 }
 
 void TestNetworkProcesses::clientStartedBeforeItsServer()
