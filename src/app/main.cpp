@@ -132,6 +132,11 @@ int settingsCommand(const QCommandLineParser& parser, const QCommandLineOption& 
 int main(int argc, char* argv[])
 {
     const bool windows = wantsWindows(argc, argv);
+    // Without windows, Qt's own event dispatcher: GLib's walks every socket notifier each time a
+    // notifier is switched, which a server switches for every client at every message (measured:
+    // three times the throughput at 100 clients). Windows keep GLib for the desktop's plugins.
+    if (!windows && !qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
 #ifdef MORVEK_WITH_UI
     std::unique_ptr<QCoreApplication> app =
         windows ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);

@@ -367,7 +367,7 @@ void clsConnectionManager::onWorkerData(Worker* worker)
         if (!socket || worker->cutting)
             return; // a frame of this peer is being handled further up: that loop reads on
         if (clientsBackedUp()) {
-            worker->paused = true; // on again when the clients have taken their messages
+            worker->paused = m_anyPaused = true; // on again when the clients have taken their messages
             return;
         }
         if (modLog::WantsDetail())
@@ -402,7 +402,7 @@ void clsConnectionManager::onWorkerData(Worker* worker)
                 modLog::WriteLogQuietly(QStringLiteral("Server received:") + TextConvert::fromExternal(flushed));
             }
             if (clientsBackedUp()) {
-                worker->paused = true;
+                worker->paused = m_anyPaused = true;
                 break;
             }
             if (budget <= 0) {
@@ -592,11 +592,10 @@ void clsConnectionManager::continueLater(Worker* worker)
 
 void clsConnectionManager::resumePaused()
 {
-    bool anyPaused = false;
-    for (const auto& worker : m_workers)
-        anyPaused = anyPaused || worker->paused;
-    if (!anyPaused || clientsBackedUp())
+    // Called on every write to every client: costs nothing while no peer waits.
+    if (!m_anyPaused || clientsBackedUp())
         return;
+    m_anyPaused = false;
     for (const auto& worker : m_workers) {
         if (worker->paused) {
             worker->paused = false;

@@ -122,6 +122,7 @@ private:
     TapiMonitor& m_monitor;
     QTimer m_timer;
     QTimer m_sweep;
+    bool m_anyPaused = false; // some worker waits for the clients to take their messages
     QElapsedTimer m_clock;
     QPointer<QTcpServer> m_listener;
     std::vector<std::unique_ptr<Worker>> m_workers;
