@@ -111,6 +111,15 @@ void TestCallTableModel::trim()
     QFETCH(int, rows);
     QString newest;
     for (int i = 0; i < calls; ++i) {
+        // The model tester checks the whole model at every insert: it watches the last two
+        // calls, which fill the table and cut it, not the thousands before (minutes of checks).
+        if (i == calls - 2 && calls > 100) {
+            m_tester.reset();
+            m_tester = std::make_unique<QAbstractItemModelTester>(
+                m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        } else if (i == 0 && calls > 100) {
+            m_tester.reset();
+        }
         clsCallInfo call;
         call.SetLineState(ls_Offering);
         call.SetCallingID(QString::number(i));

@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <memory>
+
 class TestTraceWindow : public QObject
 {
     Q_OBJECT
@@ -40,9 +42,15 @@ void TestTraceWindow::trim()
     QFETCH(int, kept);
     QFETCH(int, oldest);
     TraceModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    for (int i = 1; i <= lines; ++i)
+    // The model tester checks every row at every insert: it watches the last two lines, which
+    // fill the window and trim it, not the thousands before (seconds of checks).
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    for (int i = 1; i <= lines; ++i) {
+        if (i == qMax(1, lines - 1))
+            tester = std::make_unique<QAbstractItemModelTester>(&model,
+                                                                QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.AddLine(QString::number(i), limit);
+    }
     QCOMPARE(model.rowCount(), kept);
     QCOMPARE(model.Line(0), QString::number(oldest));
     QCOMPARE(model.Line(kept - 1), QString::number(lines));
