@@ -17,6 +17,11 @@ mkdir -p "$out"
 figure() { printf '%-44s %14s %14s  %s\n' "$1" "$2" "$3" "$4"; }
 figure "figure" "value" "goal" ""
 
+# What users keep: history, phone book and the path of a call.
+runtime=$(mktemp -d); chmod 0700 "$runtime"
+XDG_RUNTIME_DIR="$runtime" build-release/bin/bench_records
+rm -rf "$runtime"
+
 # The server's broadcast against a plain write loop over the same sockets, in one process pair.
 runtime=$(mktemp -d); chmod 0700 "$runtime"
 XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen build-release/bin/bench_broadcast > "$out/broadcast.txt" 2>&1 || true
