@@ -2,6 +2,7 @@
 // and the client's dispatch, as a hostile peer could. Nothing may crash, hang or grow a buffer
 // beyond one frame and one chunk.
 #include "FrameCutter.h"
+#include "FuzzWorld.h"
 #include "TapiMonitor.h"
 #include "clsConnectionManager.h"
 #include "clsNetClient.h"
@@ -22,24 +23,10 @@
 
 namespace {
 
-class SilentPresenter : public iMessagePresenter
-{
-public:
-    void ShowErrorReport(const QString&, const QString&) override {}
-    void ShowMessage(const QString&, int, const QString&, const QString&, int) override {}
-};
-
 struct World
 {
     World()
     {
-        static int argc = 1;
-        static char name[] = "fuzz";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QCoreApplication>(argc, argv);
-        modLog::SetMessagePresenter(&presenter);
-        qputenv("VOVOZARURA", QFile::encodeName(folder.path()));
-        mvkghlp::SetStoreFile(folder.filePath(QStringLiteral("registry.ini")));
         const QString key = clsSettings::kKeyPath;
         reg_SaveSettingString(key, QStringLiteral("UseNetwork"), QStringLiteral("1"));
         reg_SaveSettingString(key, QStringLiteral("IsServer"), QStringLiteral("1"));
@@ -60,9 +47,7 @@ struct World
         runs = 0;
     }
 
-    std::unique_ptr<QCoreApplication> app;
-    SilentPresenter presenter;
-    QTemporaryDir folder;
+    FuzzWorld base;
     std::unique_ptr<TapiMonitor> monitor;
     clsConnectionManager* connections = nullptr;
     std::unique_ptr<clsNetClient> client;
