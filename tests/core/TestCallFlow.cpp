@@ -91,6 +91,8 @@ private Q_SLOTS:
     void shortWriteLeavesNoTornLine();
     void networkRoles_data();
     void networkRoles();
+    void historyFromFilesOfOtherTools_data();
+    void historyFromFilesOfOtherTools();
     void history_data();
     void history();
     void historyOfANetworkClientComesFromTheServer();
@@ -378,6 +380,41 @@ void TestCallFlow::networkRoles()
     f.monitor().CallChanged(fromServer);
     QCOMPARE(network->sent.size(), sentBefore);
     QCOMPARE(network->broadcast.size(), broadcasts == 0 ? 0 : broadcasts + 1);
+}
+
+void TestCallFlow::historyFromFilesOfOtherTools_data()
+{
+    // The fixtures in tests/data/callsfile (also the seeds of the calls file's fuzz target).
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("rows"); // direction, remote number and name of each row shown
+    QTest::addColumn<int>("skipped");
+    QTest::newRow("CR LF") << "crlf.TXT" << QStringList{"1 0401112223 ", "0 0301234567 Anna Berg"} << 0;
+    QTest::newRow("LF, a damaged line, a blank one and a cut one")
+        << "lf-damaged-cut.TXT" << QStringList{"1 0401112223 "} << 3;
+    QTest::newRow("CR, a Windows-1252 name")
+        << "cr-cp1252.TXT" << QStringList{"1 0401112223 Jürgen", "1 0401112224 "} << 0;
+}
+
+void TestCallFlow::historyFromFilesOfOtherTools()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, rows);
+    QFETCH(int, skipped);
+    MonitorFixture f;
+    QFile fixture(qEnvironmentVariable("MORVEK_TEST_DATA") + QStringLiteral("/callsfile/") + file);
+    QVERIFY2(fixture.open(QIODevice::ReadOnly), qPrintable(fixture.fileName()));
+    writeCallsFile(modHelper::PrivateFolder() + QStringLiteral("Calls.TXT"), fixture.readAll());
+    f.start();
+    QStringList shown;
+    for (const QString& record : f.table.records) {
+        const QStringList fields = record.split(u'\t');
+        const bool incoming = fields[2] == QLatin1String("1");
+        shown << QStringLiteral("%1 %2 %3")
+                     .arg(fields[2], incoming ? fields[5] : fields[3], incoming ? fields[6] : fields[4]);
+    }
+    QCOMPARE(shown, rows);
+    QCOMPARE(f.log().filter(QStringLiteral("does not read")).size(), skipped);
+    QVERIFY(f.process.presenter.errorReports.isEmpty());
 }
 
 void TestCallFlow::history_data()

@@ -84,6 +84,8 @@ private Q_SLOTS:
     void serverBroadcastsEveryName();
     void networkClientKeepsNothing();
     void failedSaveKeepsTheOldFile();
+    void booksOfOtherTools_data();
+    void booksOfOtherTools();
     void unreadableBookIsNeverReplaced_data();
     void unreadableBookIsNeverReplaced();
     void saveIntoAMissingFolderIsReported();
@@ -162,6 +164,56 @@ void TestPhoneBook::rowsReadAndWrittenBack()
     book.reset(); // the release saves
     QCOMPARE(f.content(), saved);
     QCOMPARE(f.changed, QStringList{number + QLatin1Char('\t') + name});
+}
+
+void TestPhoneBook::booksOfOtherTools_data()
+{
+    // The fixtures in tests/data/phonebook (also the seeds of the phone book's fuzz target).
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("saved"); // the file after one more name; empty: kept aside
+    QTest::newRow("CR LF, a number twice") << "crlf.TXT"
+                                           << "0301234567"
+                                           << "Anna Berg"
+                                           << QByteArray("0301234567\tAnna Berg\r\n0401112223\tBert Bauer\r\n"
+                                                         "0301234567\tDuplicate\r\n9\tNew\r\n");
+    QTest::newRow("LF, odd lines, unended last")
+        << "lf-odd-lines.TXT"
+        << "0999"
+        << "Last line" << QByteArray("0301234567\tAnna Berg\r\n0999\tLast line\r\n9\tNew\r\n");
+    QTest::newRow("Windows-1252, a TAB in a name")
+        << "cp1252.TXT"
+        << "0301234567"
+        << "Jürgen Groß"
+        << QByteArray("0301234567\tJ\xc3\xbcrgen Gro\xc3\x9f\r\n0401112223\tA\tname with a tab\r\n9\tNew\r\n");
+    QTest::newRow("separated by semicolons") << "semicolons.TXT"
+                                             << "0301234567"
+                                             << "" << QByteArray();
+}
+
+void TestPhoneBook::booksOfOtherTools()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, saved);
+    QFile fixture(qEnvironmentVariable("MORVEK_TEST_DATA") + QStringLiteral("/phonebook/") + file);
+    QVERIFY2(fixture.open(QIODevice::ReadOnly), qPrintable(fixture.fileName()));
+    const QByteArray original = fixture.readAll();
+    BookFixture f(original);
+    auto book = f.open();
+    QCOMPARE(book->Info(number), name);
+    book->SetInfo(QStringLiteral("9"), QStringLiteral("New"));
+    book.reset();
+    if (saved.isEmpty()) {
+        QCOMPARE(f.content(), QByteArray("9\tNew\r\n"));
+        QFile aside(f.path + QStringLiteral(".unread"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), original);
+    } else {
+        QCOMPARE(f.content(), saved);
+    }
 }
 
 void TestPhoneBook::unreadableBookIsNeverReplaced_data()
