@@ -177,6 +177,9 @@ int main(int argc, char* argv[])
     if (!automationStart && !modGlobals::CommandLine().toUpper().contains(QLatin1String("/RESTART")) &&
         modMain::IsAlreadyRunning()) {
         modMain::ActivatePreviousInstance(modGlobals::kCallTableCaption);
+        // Not a log line (there is none for this), but a word for whoever started it from a terminal.
+        err() << "The monitor runs already; it was asked to bring its call table forward.\n";
+        err().flush();
         return 0;
     }
 

@@ -57,3 +57,17 @@ QSystemTrayIcon* clsSystray::Icon() const
 {
     return m_icon;
 }
+
+namespace {
+std::optional<bool> g_availableForTests;
+}
+
+bool clsSystray::Available()
+{
+    return g_availableForTests ? *g_availableForTests : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void clsSystray::SetAvailableForTests(std::optional<bool> available)
+{
+    g_availableForTests = available;
+}

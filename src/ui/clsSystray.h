@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QSystemTrayIcon;
 class QWidget;
 
@@ -26,6 +28,11 @@ public:
     bool Shown() const { return m_shown; }
     QString ToolTip() const { return m_toolTip; }
     QSystemTrayIcon* Icon() const;
+
+    // Whether the desktop shows a tray at all (GNOME without its extension, a bare X server do
+    // not). Tests that play a tray say so.
+    static bool Available();
+    static void SetAvailableForTests(std::optional<bool> available);
 
 private:
     QPointer<QSystemTrayIcon> m_icon;

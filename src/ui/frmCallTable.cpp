@@ -420,11 +420,21 @@ void frmCallTable::changeEvent(QEvent* event)
     if (event->type() != QEvent::WindowStateChange || !m_shown)
         return;
     try {
-        if (isMinimized() && settings().MinimizeToTray())
+        if (isMinimized() && settings().MinimizeToTray()) {
+            // Hidden without a tray, the window could only come back with a call.
+            if (!clsSystray::Available()) {
+                static bool told = false;
+                if (!told)
+                    modLog::WriteLog(QStringLiteral(
+                        "The desktop shows no system tray: the call table is minimised to the taskbar instead"));
+                told = true;
+                return;
+            }
             QTimer::singleShot(0, this, [this] {
                 if (isMinimized() && m_shown)
                     GotoSystray();
             });
+        }
     } catch (...) {
     }
 }

@@ -176,10 +176,10 @@ void TestProgram::singleInstance()
     RunningMonitor first({QStringLiteral("--headless")});
     QVERIFY2(first.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")), qPrintable(first.err()));
 
-    // A second start asks the first to come forward and ends without a log line.
+    // A second start asks the first to come forward and ends without a log line, saying so.
     const Result second = run(kMonitor, {QStringLiteral("--headless")});
     QCOMPARE(second.exitCode, 0);
-    QCOMPARE(second.err, QString());
+    QCOMPARE(second.err, QStringLiteral("The monitor runs already; it was asked to bring its call table forward.\n"));
     QVERIFY(first.running());
 
     // "/restart" in any case starts a further monitor, which takes no lock.

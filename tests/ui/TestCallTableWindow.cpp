@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 
@@ -103,22 +104,29 @@ void TestCallTableWindow::inactivity_data()
 {
     QTest::addColumn<QString>("toTray");
     QTest::addColumn<QString>("popUp");
+    QTest::addColumn<bool>("trayAvailable");
     QTest::addColumn<bool>("parked");      // after 61 s without activity
     QTest::addColumn<bool>("backOnACall"); // after a new call
     QTest::newRow("tray, pop up") << "1"
-                                  << "1" << true << true;
+                                  << "1" << true << true << true;
     QTest::newRow("tray, no pop up") << "1"
-                                     << "0" << true << false;
+                                     << "0" << true << true << false;
     QTest::newRow("taskbar") << "0"
-                             << "1" << false << false;
+                             << "1" << true << false << false;
+    // A desktop without a tray: the taskbar, never a window that only a call brings back.
+    QTest::newRow("tray wanted, none there") << "1"
+                                             << "1" << false << false << false;
 }
 
 void TestCallTableWindow::inactivity()
 {
     QFETCH(QString, toTray);
     QFETCH(QString, popUp);
+    QFETCH(bool, trayAvailable);
     QFETCH(bool, parked);
     QFETCH(bool, backOnACall);
+    clsSystray::SetAvailableForTests(trayAvailable);
+    const auto restore = qScopeGuard([] { clsSystray::SetAvailableForTests(std::nullopt); });
     WindowFixture f;
     setting(QStringLiteral("MinimizeToTray"), toTray);
     setting(QStringLiteral("PopUpOnNewCall"), popUp);
@@ -132,6 +140,9 @@ void TestCallTableWindow::inactivity()
     QCOMPARE(window.Tray() != nullptr, parked);
     if (!parked)
         QVERIFY(window.isMinimized());
+    if (!trayAvailable)
+        QVERIFY(f.base.log().contains(
+            QStringLiteral("The desktop shows no system tray: the call table is minimised to the taskbar instead")));
 
     f.exchange().Offer(0);
     QCOMPARE(window.IsShown() && window.Tray() == nullptr, backOnACall || !parked);
