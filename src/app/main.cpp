@@ -1,6 +1,8 @@
 #include "ConsoleCallTable.h"
 #include "TapiMonitor.h"
+#include "TextConvert.h"
 #include "clsConnectionManager.h"
+#include "clsLineInfo.h"
 #include "clsSettings.h"
 #include "modGlobals.h"
 #include "modHelper.h"
@@ -21,6 +23,7 @@
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -69,6 +72,54 @@ void listSettings(const clsSettings& settings)
     out().flush();
 }
 
+// The per-line choices, "Line:<line name>:Monitor" and "Line:<line name>:UseOutgoing" (the line
+// name as the line list shows it; it may hold colons itself, so the choice is after the last).
+struct LineChoice
+{
+    QString key; // empty: the choice named is none of the two
+    QString line;
+    QString flag;
+};
+
+std::optional<LineChoice> lineChoice(const QString& name)
+{
+    static const QLatin1String prefix("Line:");
+    if (!name.startsWith(prefix, Qt::CaseInsensitive))
+        return std::nullopt;
+    LineChoice choice;
+    const qsizetype colon = name.lastIndexOf(u':');
+    if (colon <= prefix.size())
+        return choice;
+    choice.line = name.mid(prefix.size(), colon - prefix.size());
+    choice.flag = name.mid(colon + 1);
+    if (choice.flag.compare(QLatin1String("Monitor"), Qt::CaseInsensitive) == 0) {
+        choice.key = clsLineInfo::kMonitorLinesKey;
+        choice.flag = QStringLiteral("Monitor");
+    } else if (choice.flag.compare(QLatin1String("UseOutgoing"), Qt::CaseInsensitive) == 0) {
+        choice.key = clsLineInfo::kUseOutgoingKey;
+        choice.flag = QStringLiteral("UseOutgoing");
+    }
+    return choice;
+}
+
+int setLineChoice(const LineChoice& choice, const QString& name, const QString& value)
+{
+    if (choice.key.isEmpty()) {
+        err() << "There is no setting named " << name
+              << " (a line's choices are Line:<line name>:Monitor and Line:<line name>:UseOutgoing)\n";
+        return 1;
+    }
+    if (!TextConvert::isBool(value)) {
+        err() << "The value '" << value << "' is not accepted for " << name << ": it is neither 1/0 nor True/False\n";
+        return 1;
+    }
+    // Written as a number: the line table reads only numbers as "monitored".
+    const QString stored = TextConvert::fromBool(TextConvert::toBool(value));
+    reg_SaveSettingString(choice.key, choice.line, stored);
+    out() << "Line:" << choice.line << ':' << choice.flag << '=' << stored << '\n';
+    return 0;
+}
+
 int setSetting(clsSettings& settings, const QString& assignment)
 {
     const qsizetype equals = assignment.indexOf(u'=');
@@ -79,6 +130,8 @@ int setSetting(clsSettings& settings, const QString& assignment)
     const QString name = assignment.left(equals);
     const QString value = assignment.mid(equals + 1);
     try {
+        if (const auto choice = lineChoice(name))
+            return setLineChoice(*choice, name, value);
         QString why;
         switch (settings.SetValueText(name, value, &why)) {
         case clsSettings::SetResult::Changed:
@@ -110,6 +163,14 @@ int settingsCommand(const QCommandLineParser& parser, const QCommandLineOption& 
     clsSettings& settings = *modGlobals::Settings();
     if (parser.isSet(get)) {
         const QString name = parser.value(get);
+        if (const auto choice = lineChoice(name); choice && !choice->key.isEmpty()) {
+            const QString stored = reg_GetSettingString(choice->key, choice->line, QString());
+            if (stored.isEmpty())
+                err() << name << " is not stored: the line's default applies\n";
+            else
+                out() << stored << '\n';
+            return 0;
+        }
         if (!clsSettings::ValueNames().contains(name, Qt::CaseInsensitive)) {
             err() << "There is no setting named " << name << " (see --settings)\n";
             return 1;
@@ -157,9 +218,13 @@ int main(int argc, char* argv[])
                                   QStringLiteral("Play the demo calls on the simulated lines."));
     const QCommandLineOption automation(
         QStringLiteral("automation"), QStringLiteral("Started for an attached application: no window until it asks."));
-    const QCommandLineOption get(QStringLiteral("get"), QStringLiteral("Print one setting by its stored name."),
+    const QCommandLineOption get(QStringLiteral("get"),
+                                 QStringLiteral("Print one setting by its stored name, or a line's choice "
+                                                "(Line:<line name>:Monitor, Line:<line name>:UseOutgoing)."),
                                  QStringLiteral("NAME"));
-    const QCommandLineOption set(QStringLiteral("set"), QStringLiteral("Change one setting, within its range."),
+    const QCommandLineOption set(QStringLiteral("set"),
+                                 QStringLiteral("Change one setting, within its range, or a line's choice "
+                                                "(Line:<line name>:Monitor=1, Line:<line name>:UseOutgoing=1)."),
                                  QStringLiteral("NAME=VALUE"));
     const QCommandLineOption list(QStringLiteral("settings"), QStringLiteral("List every setting and its value."));
     parser.addOptions({headless, demo, automation, get, set, list});

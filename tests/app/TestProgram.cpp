@@ -104,6 +104,7 @@ class TestProgram : public QObject
 private Q_SLOTS:
     void settingsFromTheCommandLine_data();
     void settingsFromTheCommandLine();
+    void lineChoicesFromTheCommandLine();
     void singleInstance();
     void stopSignalsRunTheStopSequence_data();
     void stopSignalsRunTheStopSequence();
@@ -169,6 +170,24 @@ void TestProgram::settingsFromTheCommandLine()
         QCOMPARE(result.out, output);
     if (exitCode != 0)
         QVERIFY2(result.err.contains(reason), qPrintable(result.err)); // a refusal always says why
+}
+
+void TestProgram::lineChoicesFromTheCommandLine()
+{
+    // Not stored yet: nothing on standard output, and a word on standard error.
+    const Result before = run(kMonitor, {QStringLiteral("--get"), QStringLiteral("Line:Simulated line 3:UseOutgoing")});
+    QCOMPARE(before.exitCode, 0);
+    QCOMPARE(before.out, QString());
+    QVERIFY(before.err.contains(QLatin1String("the line's default applies")));
+    QCOMPARE(run(kMonitor, {QStringLiteral("--set"), QStringLiteral("Line:Simulated line 3:UseOutgoing=1")}).exitCode,
+             0);
+    // Read back without regard to the case of the choice, where the line table reads it.
+    QCOMPARE(run(kMonitor, {QStringLiteral("--get"), QStringLiteral("line:Simulated line 3:useoutgoing")}).out,
+             QStringLiteral("1\n"));
+    QFile store(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                QStringLiteral("/Morvek/registry.ini"));
+    QVERIFY(store.open(QIODevice::ReadOnly));
+    QVERIFY2(store.readAll().contains("UseOutgoing\\Simulated%20line%203=1"), qPrintable(store.fileName()));
 }
 
 void TestProgram::singleInstance()
