@@ -118,28 +118,44 @@ void echo(const QString& line)
     }
 }
 
-void writeLine(const QString& pStrText, bool toStandardError)
+// Where a line goes now; with none of the three it is not even formatted.
+struct Destinations
+{
+    bool echo = false;
+    bool window = false;
+    bool file = false;
+    bool any() const { return echo || window || file; }
+};
+
+Destinations destinations(bool toStandardError)
 {
     const clsSettings* settings = modGlobals::Settings();
-    State& s = state();
-    const bool toWindow = settings && !modGlobals::ShuttingDown() && settings->LogWindow();
-    const bool toFile = settings && settings->LogFile() && !settings->LogFileName().isEmpty();
-    const bool toEcho = s.echo && toStandardError;
-    if (!toEcho && !toWindow && !toFile)
+    Destinations to;
+    to.echo = state().echo && toStandardError;
+    to.window = settings && !modGlobals::ShuttingDown() && settings->LogWindow();
+    to.file = settings && settings->LogFile() && !settings->LogFileName().isEmpty();
+    return to;
+}
+
+void writeLine(const QString& pStrText, bool toStandardError)
+{
+    const Destinations to = destinations(toStandardError);
+    if (!to.any())
         return; // nobody reads it: not even the date is formatted
     // Names and numbers from peers and files reach the log: a line break in them must not start
     // a forged line, nor a NUL cut one short.
     const QString line = linePrefix() + TextConvert::printable(pStrText);
-    if (toEcho)
+    if (to.echo)
         echo(line);
-    if (toWindow) {
+    if (to.window) {
+        State& s = state();
         if (!s.traceWindow && s.traceFactory)
             s.traceWindow = s.traceFactory();
         if (s.traceWindow)
             s.traceWindow->AddLine(line);
     }
-    if (toFile)
-        appendToFile(settings->LogFileName(), line.toLocal8Bit() + "\r\n");
+    if (to.file)
+        appendToFile(modGlobals::Settings()->LogFileName(), line.toLocal8Bit() + "\r\n");
 }
 
 } // namespace
@@ -193,10 +209,7 @@ void WriteLog(const QString& pStrText)
 
 bool WantsDetail()
 {
-    const clsSettings* settings = modGlobals::Settings();
-    return (state().echo && modGlobals::DebugSwitch()) ||
-           (settings && ((!modGlobals::ShuttingDown() && settings->LogWindow()) ||
-                         (settings->LogFile() && !settings->LogFileName().isEmpty())));
+    return destinations(modGlobals::DebugSwitch()).any();
 }
 
 void WriteDetail(const QString& pStrText) noexcept
@@ -220,6 +233,12 @@ void WriteLogQuietly(const QString& pStrText) noexcept
         WriteLog(pStrText);
     } catch (...) {
     }
+}
+
+void LogSkipped(const QString& pStrName, const QString& pStrWhat, const ErrorInfo& why) noexcept
+{
+    LogErrorQuietly(why.number,
+                    QStringLiteral("%1 %2 does not read (%3); skipped").arg(pStrName, pStrWhat, why.description));
 }
 
 void LogErrorQuietly(int pLngNumber, const QString& pStrText) noexcept

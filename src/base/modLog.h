@@ -50,6 +50,9 @@ bool WantsDetail();
 // Writes out what waits for standard error (also done on its own a moment later, and at exit).
 void FlushStandardError();
 void LogError(int pLngNumber, const QString& pStrText);
+// One error line for a record or message from a file or a peer that is skipped because it does
+// not read: "<name> <what> does not read (<why>); skipped", where what says which and whence.
+void LogSkipped(const QString& pStrName, const QString& pStrWhat, const ErrorInfo& why) noexcept;
 // Reports the error being handled (call it in a catch block) under the caller's name string.
 void ReportError(const QString& pStrName);
 void ReportError(const QString& pStrName, const ErrorInfo& error);

@@ -37,10 +37,9 @@ void ReadRecent(const QString& path, int count,
         } catch (...) {
             firstLineNumber = 0;
         }
-        modLog::LogErrorQuietly(why.number, QStringLiteral("CallInfo:Serialize %1 line %2 does not read (%3); skipped")
-                                                .arg(path)
-                                                .arg(firstLineNumber > 0 ? firstLineNumber + i : 0)
-                                                .arg(why.description));
+        modLog::LogSkipped(QStringLiteral("CallInfo:Serialize"),
+                           QStringLiteral("%1 line %2").arg(path).arg(firstLineNumber > 0 ? firstLineNumber + i : 0),
+                           why);
     }
 }
 

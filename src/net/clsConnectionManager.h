@@ -29,10 +29,10 @@ class clsNetServer;
 // The server only admits the addresses its settings allow (by default loopback and the networks
 // of its own interfaces), at most MaxConnections at once and MaxConnectionsPerAddress from one
 // address. A receive buffer never holds more than one largest frame and one read, and gives its
-// room back when the connection goes quiet; a client never has more than MaxUnsentBytes and one
-// frame waiting to be sent (past that it is dropped, and asks for its history again when it reconnects); a
-// connection that sends no whole frame within IdleTimeout seconds of connecting, or leaves a frame
-// unfinished that long, is closed.
+// room back when the connection goes quiet. A client never has more than MaxUnsentBytes and one
+// frame waiting to be sent: past half of that, reading from the peers pauses; past all of it, or
+// after 10 s without taking anything, the client is dropped. A connection that sends no whole
+// frame within IdleTimeout seconds of connecting, or leaves a frame unfinished that long, is closed.
 class clsConnectionManager : public QObject, public iMonitorNetwork, public iPhoneBookNetwork
 {
     Q_OBJECT

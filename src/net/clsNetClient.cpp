@@ -128,9 +128,7 @@ QString serverName()
 
 void logUnreadable(const QString& name, const QString& what, const ErrorInfo& why)
 {
-    modLog::LogErrorQuietly(
-        why.number,
-        QStringLiteral("%1 %2 from %3 does not read (%4); skipped").arg(name, what, serverName(), why.description));
+    modLog::LogSkipped(name, what + QStringLiteral(" from ") + serverName(), why);
 }
 
 } // namespace

@@ -121,16 +121,19 @@ QByteArray clsNetServer::GetRecentCalls(const QByteArray& pStrData)
     }
 }
 
+QString clsNetServer::sender() const
+{
+    return m_peer.isEmpty() ? QStringLiteral("a client") : m_peer;
+}
+
 void clsNetServer::CallingInfo(const QByteArray& pStrData)
 {
     try {
         auto record = std::make_shared<clsCallInfo>();
         ErrorInfo why;
         if (!record->ReadText(TextConvert::fromExternal(pStrData), true, &why)) {
-            modLog::LogErrorQuietly(why.number,
-                                    QStringLiteral("NetServer:CallingInfo a call message from %1 does not read (%2); "
-                                                   "skipped")
-                                        .arg(m_peer.isEmpty() ? QStringLiteral("a client") : m_peer, why.description));
+            modLog::LogSkipped(QStringLiteral("NetServer:CallingInfo"),
+                               QStringLiteral("a call message from ") + sender(), why);
             return;
         }
         record->Setsource(eS_Network);
@@ -149,10 +152,8 @@ void clsNetServer::CallerInfo(const QByteArray& pStrData)
         ErrorInfo why;
         if (!caller.ReadText(TextConvert::fromExternal(pStrData), &why)) {
             // A name message without its name would erase the stored one.
-            modLog::LogErrorQuietly(why.number,
-                                    QStringLiteral("NetServer:CallerInfo a name message from %1 does not read (%2); "
-                                                   "skipped")
-                                        .arg(m_peer.isEmpty() ? QStringLiteral("a client") : m_peer, why.description));
+            modLog::LogSkipped(QStringLiteral("NetServer:CallerInfo"),
+                               QStringLiteral("a name message from ") + sender(), why);
             return;
         }
         m_monitor.CallerInfoChanged(caller);

@@ -32,6 +32,8 @@ private:
     void CallingInfo(const QByteArray& pStrData);
     void CallerInfo(const QByteArray& pStrData);
     void broadcast(qint32 command, const QByteArray& payload);
+    // The peer of the frame being dispatched, as the log names it.
+    QString sender() const;
 
     TapiMonitor& m_monitor;
     clsConnectionManager& m_connections;

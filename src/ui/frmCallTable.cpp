@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <utility>
+
 namespace {
 
 const clsSettings& settings()
@@ -424,10 +426,9 @@ void frmCallTable::changeEvent(QEvent* event)
             // Hidden without a tray, the window could only come back with a call.
             if (!clsSystray::Available()) {
                 static bool told = false;
-                if (!told)
+                if (!std::exchange(told, true))
                     modLog::WriteLog(QStringLiteral(
                         "The desktop shows no system tray: the call table is minimised to the taskbar instead"));
-                told = true;
                 return;
             }
             QTimer::singleShot(0, this, [this] {

@@ -113,12 +113,12 @@ private Q_SLOTS:
     void serverOverTcp();
     void sameAddressTwice();
     void refusedAddress();
-    void connectionLimit();
+    void connectionLimits_data();
+    void connectionLimits();
     void serverWritesAClientsCallOnce_data();
     void serverWritesAClientsCallOnce();
     void damagedMessagesFromAClientAreSkipped_data();
     void damagedMessagesFromAClientAreSkipped();
-    void connectionsPerAddress();
     void quietConnectionsAreClosed_data();
     void quietConnectionsAreClosed();
     void clientThatDoesNotReadIsDropped();
@@ -296,10 +296,23 @@ void TestNetSides::refusedAddress()
     QVERIFY(!f.log().contains(QStringLiteral("NetServer: Client 127.0.0.1 accepted")));
 }
 
-void TestNetSides::connectionLimit()
+void TestNetSides::connectionLimits_data()
 {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("at once") << "MaxConnections"
+                             << "Connection from 127.0.0.1 refused: the limit of 2 connections is reached";
+    QTest::newRow("from one address")
+        << "MaxConnectionsPerAddress"
+        << "Connection from 127.0.0.1 refused: the limit of 2 connections from one address is reached";
+}
+
+void TestNetSides::connectionLimits()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, refusal);
     MonitorFixture f;
-    setting(QStringLiteral("MaxConnections"), QStringLiteral("2"));
+    ::setting(setting, QStringLiteral("2"));
     startServer(f);
     QTcpSocket sockets[3];
     for (QTcpSocket& socket : sockets) {
@@ -309,8 +322,7 @@ void TestNetSides::connectionLimit()
     }
     QTRY_COMPARE(sockets[2].state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(connections(f).ConnectedWorkers(), 2);
-    QVERIFY(
-        f.log().contains(QStringLiteral("Connection from 127.0.0.1 refused: the limit of 2 connections is reached")));
+    QVERIFY(f.log().contains(refusal));
 }
 
 void TestNetSides::serverWritesAClientsCallOnce_data()
@@ -400,23 +412,6 @@ void TestNetSides::damagedMessagesFromAClientAreSkipped()
     QVERIFY2(errors[0].startsWith(QLatin1String("ERR 0009 ")) || errors[0].startsWith(QLatin1String("ERR 0013 ")),
              qPrintable(errors[0]));
     QVERIFY2(errors[0].contains(logged), qPrintable(errors[0]));
-}
-
-void TestNetSides::connectionsPerAddress()
-{
-    MonitorFixture f;
-    setting(QStringLiteral("MaxConnectionsPerAddress"), QStringLiteral("2"));
-    startServer(f);
-    QTcpSocket sockets[3];
-    for (QTcpSocket& socket : sockets) {
-        socket.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
-        QVERIFY(socket.waitForConnected(5000));
-        QTest::qWait(50);
-    }
-    QTRY_COMPARE(sockets[2].state(), QAbstractSocket::UnconnectedState);
-    QCOMPARE(connections(f).ConnectedWorkers(), 2);
-    QVERIFY(f.log().contains(
-        QStringLiteral("Connection from 127.0.0.1 refused: the limit of 2 connections from one address is reached")));
 }
 
 void TestNetSides::quietConnectionsAreClosed_data()

@@ -5,6 +5,14 @@
 
 #include <QJsonDocument>
 
+QByteArray BaresipChannel::commandJson(const QString& command, const QString& params, const QString& token)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("command"), command},
+                                     {QStringLiteral("params"), params},
+                                     {QStringLiteral("token"), token}})
+        .toJson(QJsonDocument::Compact);
+}
+
 void BaresipChannel::handle(const QByteArray& json, bool isEvent, bool isResponse)
 {
     QJsonParseError error{};

@@ -31,6 +31,8 @@ Q_SIGNALS:
 
 protected:
     QString nextToken() { return QStringLiteral("m%1").arg(m_nextToken++); }
+    // A command as both channels carry it: {"command":…,"params":…,"token":…}.
+    static QByteArray commandJson(const QString& command, const QString& params, const QString& token);
     // Parses one message and signals it as an event or a reply; a malformed one is logged and skipped.
     void handle(const QByteArray& json, bool isEvent, bool isResponse);
 

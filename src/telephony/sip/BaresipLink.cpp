@@ -2,7 +2,6 @@
 
 #include "modLog.h"
 
-#include <QJsonDocument>
 #include <QTcpSocket>
 
 namespace {} // namespace
@@ -62,10 +61,7 @@ bool BaresipLink::IsConnected() const
 
 QByteArray BaresipLink::Encode(const QString& command, const QString& params, const QString& token)
 {
-    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("command"), command},
-                                                      {QStringLiteral("params"), params},
-                                                      {QStringLiteral("token"), token}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray json = commandJson(command, params, token);
     return QByteArray::number(json.size()) + ':' + json + ',';
 }
 

@@ -3,7 +3,6 @@
 #include "modLog.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QSocketNotifier>
 
 #include <mosquitto.h>
@@ -111,10 +110,7 @@ QString BaresipMqttLink::Send(const QString& command, const QString& params)
     const QString token = nextToken();
     if (!m_connected)
         return token;
-    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("command"), command},
-                                                      {QStringLiteral("params"), params},
-                                                      {QStringLiteral("token"), token}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray json = commandJson(command, params, token);
     const QByteArray topic = (m_base + QStringLiteral("/command/") + token).toUtf8();
     afterIo(mosquitto_publish(m_client, nullptr, topic.constData(), static_cast<int>(json.size()), json.constData(), 0,
                               false));
