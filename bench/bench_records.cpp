@@ -193,15 +193,28 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir temporary;
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    // Arguments: a folder for the files (a temporary one otherwise) and the parts to run (all
+    // when none is named): history, phonebook, pipeline.
+    QString folder = temporary.path();
+    QStringList parts;
+    for (const QString& argument : app.arguments().mid(1)) {
+        if (argument == u"history" || argument == u"phonebook" || argument == u"pipeline")
+            parts << argument;
+        else
+            folder = argument;
+    }
+    const auto wanted = [&parts](const char* part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
     SilentPresenter presenter;
     modLog::SetMessagePresenter(&presenter);
     qputenv("VOVOZARURA", QFile::encodeName(folder));
     mvkghlp::SetStoreFile(folder + QStringLiteral("/registry.ini"));
     reg_SaveSettingString(QStringLiteral("Software\\Morvek\\CTI"), QStringLiteral("Provider"), QStringLiteral("sim"));
     modGlobals::SetSettings(std::make_unique<clsSettings>(QString()));
-    history(folder);
-    phoneBook(folder);
-    pipeline(folder);
+    if (wanted("history"))
+        history(folder);
+    if (wanted("phonebook"))
+        phoneBook(folder);
+    if (wanted("pipeline"))
+        pipeline(folder);
     return 0;
 }

@@ -14,8 +14,6 @@
 #include <QSaveFile>
 #include <QThread>
 
-#include <algorithm>
-
 namespace {
 
 int g_retryDelay = 2000;
@@ -96,11 +94,6 @@ QString clsIdentification::storedText(const QString& text)
     return stored;
 }
 
-qsizetype clsIdentification::find(const QString& number) const
-{
-    return m_firstRow.value(number, -1);
-}
-
 QString clsIdentification::Info(const QString& pStrId)
 {
     try {
@@ -109,8 +102,7 @@ QString clsIdentification::Info(const QString& pStrId)
                 m_network->RequestCallerInfo(pStrId);
             return {};
         }
-        const qsizetype row = find(storedText(pStrId));
-        return row < 0 ? QString() : m_rows[row].second;
+        return m_book.nameOf(storedText(pStrId));
     } catch (...) {
         modLog::ReportError(QStringLiteral("Indentification:Info:Get"));
         return {};
@@ -126,14 +118,12 @@ void clsIdentification::SetInfo(const QString& pStrId, const QString& pStrText)
                 m_network->NewCallerInfo(caller);
             return;
         }
-        const qsizetype row = find(caller.PhoneNo());
-        if (row < 0) {
+        const qsizetype row = m_book.find(caller.PhoneNo());
+        if (row < 0 || m_book.name(row) != caller.Name()) {
+            if (row < 0 ? !m_book.append(caller.PhoneNo(), caller.Name()) : !m_book.setName(row, caller.Name()))
+                throw MorvekError(MorvekError::OutOfMemory, QStringLiteral("MorvekTapiMonitor"),
+                                  QStringLiteral("The phone book cannot hold more names"));
             changed();
-            m_rows.append({caller.PhoneNo(), caller.Name()});
-            m_firstRow.insert(caller.PhoneNo(), m_rows.size() - 1);
-        } else if (m_rows[row].second != caller.Name()) {
-            changed();
-            m_rows[row].second = caller.Name();
         }
         if (isServer() && m_network)
             m_network->BroadcastCallerInformation(caller);
@@ -146,8 +136,7 @@ void clsIdentification::SetInfo(const QString& pStrId, const QString& pStrText)
 
 void clsIdentification::ReadData()
 {
-    m_rows.clear();
-    m_firstRow.clear();
+    m_book.clear();
     m_unreadFile.clear();
     const QString path = idFile();
     try {
@@ -156,20 +145,20 @@ void clsIdentification::ReadData()
         const QByteArray content = ReadWholeFile(path);
         // Lines end with CR LF, LF or CR: a book edited with any editor or made by a script reads
         // whole, its last line too.
-        for (const QByteArray& bytes : SplitLines(content)) {
+        const QList<QByteArray> lines = SplitLines(content);
+        m_book.reserve(lines.size(), content.size());
+        for (const QByteArray& bytes : lines) {
             const QString line = TextConvert::fromExternal(bytes);
             const qsizetype tab = line.indexOf(u'\t');
-            QPair<QString, QString> row;
-            if (tab >= 0)
-                row = {line.left(tab), line.mid(tab + 1)};
-            m_rows.append(row);
-            if (!m_firstRow.contains(row.first))
-                m_firstRow.insert(row.first, m_rows.size() - 1);
+            // A line without a number names no one; a save leaves it out.
+            if (tab <= 0)
+                continue;
+            if (!m_book.append(QStringView(line).left(tab), QStringView(line).mid(tab + 1)))
+                throw MorvekError(MorvekError::OutOfMemory, QStringLiteral("MorvekTapiMonitor"),
+                                  QStringLiteral("The phone book cannot hold more names"));
         }
         m_isChanged = false;
-        const bool anyEntry =
-            std::any_of(m_rows.cbegin(), m_rows.cend(), [](const auto& row) { return !row.first.isEmpty(); });
-        if (!anyEntry && !content.trimmed().isEmpty())
+        if (m_book.size() == 0 && !content.trimmed().isEmpty())
             m_unreadFile = path;
     } catch (...) {
         m_unreadFile = path;
@@ -199,12 +188,12 @@ void clsIdentification::SaveData(bool pBolRetry)
         return;
     try {
         clsStringConcat text;
-        for (const auto& row : std::as_const(m_rows)) {
-            if (row.first.isEmpty())
+        for (qsizetype row = 0; row < m_book.size(); ++row) {
+            if (m_book.number(row).isEmpty())
                 continue;
-            text.Concat(row.first.toLocal8Bit());
+            text.Concat(m_book.number(row).toLocal8Bit());
             text.Concat("\t", 1);
-            text.Concat(row.second.toLocal8Bit());
+            text.Concat(m_book.name(row).toLocal8Bit());
             text.Concat("\r\n", 2);
         }
         const QByteArray content = text.Value();

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "PhoneBookStore.h"
 #include "clsCaller.h"
 #include "iNameLookup.h"
 
-#include <QHash>
-#include <QList>
-#include <QPair>
 #include <QTimer>
 
 #include <functional>
@@ -49,7 +47,7 @@ public:
     void SetNetwork(iPhoneBookNetwork* network) { m_network = network; }
 
     bool Changed() const { return m_isChanged; }
-    qsizetype RowCount() const { return m_rows.size(); }
+    qsizetype RowCount() const { return m_book.size(); }
     // The pause between save retries (2000 ms).
     static void SetRetryDelay(int milliseconds);
     // How soon after a change the file is written (2000 ms), for books made after the call.
@@ -64,11 +62,9 @@ private:
     void SaveData(bool pBolRetry);
     void changed();
     static QString storedText(const QString& text);
-    qsizetype find(const QString& number) const;
     static QString asideName(const QString& path);
 
-    QList<QPair<QString, QString>> m_rows; // number, name
-    QHash<QString, qsizetype> m_firstRow;  // number -> its first row
+    PhoneBookStore m_book;
     bool m_isChanged = false;
     QString m_unreadFile; // a non-empty file that gave no entry: kept, not overwritten
     QTimer m_saveTimer;

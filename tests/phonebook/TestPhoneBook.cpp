@@ -79,6 +79,7 @@ private Q_SLOTS:
     void rowsReadAndWrittenBack_data();
     void rowsReadAndWrittenBack();
     void storingTheSameName();
+    void bookGrowsAndRenamesKeepOrder();
     void noChangeTouchesNoFile();
     void controlCharactersAreNotStored();
     void serverBroadcastsEveryName();
@@ -243,6 +244,30 @@ void TestPhoneBook::unreadableBookIsNeverReplaced()
         QCOMPARE(aside.readAll(), file);
     }
     QVERIFY(f.process.presenter.errorReports.isEmpty());
+}
+
+// Many new numbers make the index grow; a name changed over and over leaves old text behind until
+// the book packs itself. Through both, every number finds its first row and the file keeps its order.
+void TestPhoneBook::bookGrowsAndRenamesKeepOrder()
+{
+    BookFixture f("0123\tSmith\r\n0123\tSmythe\r\n");
+    auto book = f.open();
+    constexpr int kNumbers = 20000;
+    for (int i = 0; i < kNumbers; ++i)
+        book->SetInfo(QString::number(100000 + i), QStringLiteral("Name %1").arg(i));
+    const QString longName(200, u'x');
+    for (int i = 0; i < 2000; ++i)
+        book->SetInfo(QStringLiteral("0123"), longName + QString::number(i));
+    QCOMPARE(book->Info(QStringLiteral("0123")), longName + QStringLiteral("1999"));
+    for (int i = 0; i < kNumbers; i += 997)
+        QCOMPARE(book->Info(QString::number(100000 + i)), QStringLiteral("Name %1").arg(i));
+    QCOMPARE(book->RowCount(), kNumbers + 2);
+    book.reset();
+    const QList<QByteArray> lines = f.content().split('\n');
+    QCOMPARE(lines.size(), kNumbers + 3);
+    QCOMPARE(lines[0], QByteArray("0123\t") + longName.toLatin1() + "1999\r");
+    QCOMPARE(lines[1], QByteArray("0123\tSmythe\r"));
+    QCOMPARE(lines[kNumbers + 1], QByteArray("119999\tName 19999\r"));
 }
 
 void TestPhoneBook::storingTheSameName()
