@@ -39,6 +39,40 @@ QString CallTableModel::FormatDuration(qint64 seconds)
         .arg(ofDay % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString CallTableModel::FormatStart(const QDateTime& when)
+{
+    return when.isValid() ? QLocale::system().toString(when, QStringLiteral("ddd yyyy/MM/dd HH:mm:ss")) : QString();
+}
+
+QStringList CallTableModel::TypicalTexts(int column)
+{
+    switch (column) {
+    case colInOut:
+        return {QStringLiteral("In"), QStringLiteral("Out")};
+    case colStart: {
+        QStringList days;
+        const QDateTime monday(QDate(2026, 12, 28), QTime(23, 59, 58));
+        for (int day = 0; day < 7; ++day)
+            days << FormatStart(monday.addDays(day));
+        return days;
+    }
+    case colEnd:
+        return {QStringLiteral("23:59:58")};
+    case colLocalNumber:
+    case colRemoteNumber:
+        return {QStringLiteral("+49 30 12345678")};
+    case colLocalName:
+    case colRemoteName:
+        return {QStringLiteral("Marianne Schneider")};
+    case colMessage:
+        return {QStringLiteral("The remote party has disconnected")};
+    case colDuration:
+        return {FormatDuration(86399)};
+    default:
+        return {};
+    }
+}
+
 QVariant CallTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= kColumns)
@@ -51,10 +85,8 @@ QVariant CallTableModel::data(const QModelIndex& index, int role) const
     switch (index.column()) {
     case colInOut:
         return value.isNull() ? QVariant() : QVariant(value.toBool() ? QStringLiteral("In") : QStringLiteral("Out"));
-    case colStart: {
-        const QDateTime when = value.toDateTime();
-        return when.isValid() ? QLocale::system().toString(when, QStringLiteral("ddd yyyy/MM/dd HH:mm:ss")) : QString();
-    }
+    case colStart:
+        return FormatStart(value.toDateTime());
     case colEnd: {
         const QDateTime when = value.toDateTime();
         return when.isValid() ? when.toString(QStringLiteral("HH:mm:ss")) : QString();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 
 #include <array>
@@ -52,6 +54,10 @@ public:
 
     // The display formats.
     static QString FormatDuration(qint64 seconds);
+    static QString FormatStart(const QDateTime& when);
+    // What a typical finished call shows in a column, in the display format (for the start time,
+    // one text per day of the week): the call table opens wide enough for it.
+    static QStringList TypicalTexts(int column);
 
 private:
     struct Row

@@ -25,12 +25,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -404,8 +408,11 @@ void frmCallTable::firstActivation()
     try {
         m_timer2->start();
         m_activated = true;
-        modWindow::LoadGridLayout(m_grid, QStringLiteral("CallTable"), QStringLiteral("DEFAULT"));
-        modWindow::LoadWinPosSize(this);
+        // What the user stored wins; the first start fits the font actually in use.
+        if (!modWindow::LoadGridLayout(m_grid, QStringLiteral("CallTable"), QStringLiteral("DEFAULT")))
+            fitColumnsToContent();
+        if (!modWindow::LoadWinPosSize(this))
+            fitWindowToColumns();
         if (qEnvironmentVariableIsSet(modMain::kStartMinimizedVariable)) {
             qunsetenv(modMain::kStartMinimizedVariable); // the first window of a restart only
             setWindowState(windowState() | Qt::WindowMinimized);
@@ -445,6 +452,40 @@ void frmCallTable::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (m_shown)
         layoutGrid();
+}
+
+void frmCallTable::fitColumnsToContent()
+{
+    const QFontMetrics metrics(m_grid->font());
+    QStyleOptionViewItem option;
+    option.initFrom(m_grid);
+    // What an item adds around its text: the focus frame's margins on both sides, and the grid line.
+    const int margins = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, m_grid) + 1) + 1 +
+                        metrics.averageCharWidth();
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (int column = 0; column < CallTableModel::colId; ++column) {
+        if (m_grid->isColumnHidden(column))
+            continue;
+        int width = header->sectionSizeHint(column);
+        for (const QString& text : CallTableModel::TypicalTexts(column))
+            width = std::max(width, metrics.horizontalAdvance(text) + margins);
+        m_grid->setColumnWidth(column, width);
+    }
+}
+
+void frmCallTable::fitWindowToColumns()
+{
+    int width = 2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < CallTableModel::colId; ++column) {
+        if (!m_grid->isColumnHidden(column))
+            width += m_grid->columnWidth(column);
+    }
+    width += this->width() - m_grid->width();
+    const QScreen* shown = screen();
+    const QRect available = shown ? shown->availableGeometry() : QRect(0, 0, width, height());
+    // A window manager adds its frame: leave room for it.
+    const int frame = frameGeometry().width() - geometry().width();
+    resize(std::min(width, available.width() - std::max(frame, 0)), std::min(height(), available.height()));
 }
 
 void frmCallTable::layoutGrid()

@@ -68,6 +68,10 @@ private:
     void buildMenus();
     void firstActivation();
     void layoutGrid();
+    // Without a stored layout: every column as wide as its header and a typical row.
+    void fitColumnsToContent();
+    // Without a stored place: wide enough for the columns, within the screen.
+    void fitWindowToColumns();
     void onHookBefore(qint32& uMsg, qint32& wParam, qint32& lParam, qint32& retVal);
     int currentRow() const;
 

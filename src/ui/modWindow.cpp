@@ -119,25 +119,27 @@ void StoreWinPosSize(QWidget* window)
     }
 }
 
-void LoadWinPosSize(QWidget* window)
+bool LoadWinPosSize(QWidget* window)
 {
     if (!window)
-        return;
+        return false;
     try {
         const std::optional<modHelper::WinPos> pos =
             modHelper::ParseWinPos(reg_GetSettingString(modHelper::kWinPosKey, window->windowTitle(), QString()));
         if (!pos)
-            return;
+            return false;
         if (pos->state == modHelper::WinPos::Maximized) {
             window->setWindowState(window->windowState() | Qt::WindowMaximized);
-            return;
+            return true;
         }
         window->setWindowState(window->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
         window->setGeometry(TwipsToPixels(window, pos->left, true), TwipsToPixels(window, pos->top, false),
                             TwipsToPixels(window, pos->width, true), TwipsToPixels(window, pos->height, false));
+        return true;
     } catch (...) {
         modLog::ReportError(QStringLiteral("Helper:StoreWinPosSize:") + window->objectName());
     }
+    return false;
 }
 
 QString LayoutFile(const QString& gridName)
@@ -145,26 +147,27 @@ QString LayoutFile(const QString& gridName)
     return modHelper::PrivateFolder() + gridName + QStringLiteral(".Layout");
 }
 
-void LoadGridLayout(QTableView* grid, const QString& gridName, const QString& layoutName)
+bool LoadGridLayout(QTableView* grid, const QString& gridName, const QString& layoutName)
 {
     if (!grid)
-        return;
+        return false;
     try {
         const QString path = LayoutFile(gridName);
         grid->setProperty(kLayoutFileProperty, path);
         grid->setProperty(kLayoutNameProperty, layoutName);
         if (!FileExists(path))
-            return;
+            return false;
         const QJsonObject layouts = readLayouts(path).value(QStringLiteral("layouts")).toObject();
         for (auto it = layouts.constBegin(); it != layouts.constEnd(); ++it) {
             if (it.key().compare(layoutName, Qt::CaseInsensitive) == 0) {
                 applyLayout(grid, it.value().toObject());
-                return;
+                return true;
             }
         }
     } catch (...) {
         modLog::ReportError(QStringLiteral("Helper:LoadGridLayout:") + gridName);
     }
+    return false;
 }
 
 void SaveGridLayout(QTableView* grid)

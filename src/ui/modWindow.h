@@ -19,12 +19,14 @@ int TwipsToPixels(const QWidget* window, int twips, bool horizontal);
 // Stores state|left|top|width|height under the window's caption (empty while minimised); only a
 // visible window is stored.
 void StoreWinPosSize(QWidget* window);
-// Restores what StoreWinPosSize kept: maximised only, or normal at the stored place.
-void LoadWinPosSize(QWidget* window);
+// Restores what StoreWinPosSize kept: maximised only, or normal at the stored place. False when
+// nothing was stored.
+bool LoadWinPosSize(QWidget* window);
 
 // The grid's layout file is <private folder><gridName>.Layout; the named layout is loaded when
-// the file holds it (names compared without case), else the grid keeps its design.
-void LoadGridLayout(QTableView* grid, const QString& gridName, const QString& layoutName);
+// the file holds it (names compared without case), else the grid keeps its design. True when a
+// stored layout was applied.
+bool LoadGridLayout(QTableView* grid, const QString& gridName, const QString& layoutName);
 // Stores the grid's current layout in its file under its current layout name.
 void SaveGridLayout(QTableView* grid);
 // The layout names in a grid's file; names starting with "$" are internal and left out unless asked for.

@@ -1,0 +1,107 @@
+// The call table at a first start under a real X server, in the font that is actually there: no
+// stored place and no layout file, so every column must show its header and a typical row whole
+// and the window must fit them within the screen. What a user stored still wins. The screen is
+// kept as first-start.png beside the test for a person to look at.
+#include "CallTableModel.h"
+#include "MonitorFixture.h"
+#include "SimExchange.h"
+#include "SimLineProvider.h"
+#include "TapiMonitor.h"
+#include "frmCallTable.h"
+#include "frmOCX.h"
+#include "modGlobals.h"
+#include "modHelper.h"
+#include "modWindow.h"
+#include "mvkghlp.h"
+
+#include <QAbstractItemDelegate>
+#include <QDir>
+#include <QHeaderView>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTest>
+
+class TestFirstStartUnderX : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartShowsEveryColumnWhole();
+    void storedPlaceAndLayoutWin();
+};
+
+void TestFirstStartUnderX::firstStartShowsEveryColumnWhole()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "this test runs under Xvfb");
+    MonitorFixture base;
+    CallTableHost host;
+    TapiMonitor monitor;
+    monitor.ShowCallTable();
+    frmCallTable& window = *host.Window();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto& exchange = *static_cast<SimLineProvider*>(monitor.Host()->Provider())->Exchange();
+    const qint32 call = exchange.Offer(0);
+    exchange.CallerId(call, QStringLiteral("+49 30 98765432"), QStringLiteral("Marianne Schneider"));
+    QTRY_COMPARE(window.Model()->rowCount(), 1);
+    QTest::qWait(200); // let the X server draw it for the screenshot
+
+    QTableView& grid = *window.Grid();
+    const QFontMetrics metrics(grid.font());
+    const QHeaderView& header = *grid.horizontalHeader();
+    for (int column = 0; column < CallTableModel::colId; ++column) {
+        if (grid.isColumnHidden(column))
+            continue;
+        const QString caption = window.Model()->headerData(column, Qt::Horizontal).toString();
+        const int width = grid.columnWidth(column);
+        QVERIFY2(width >= header.sectionSizeHint(column), qPrintable(caption));
+        // What the grid's own delegate needs to draw the row unelided. The PBX message of a ringing
+        // call holds the caller's whole ID: it may be elided.
+        const QModelIndex cell = grid.model()->index(0, column);
+        QStyleOptionViewItem option;
+        option.initFrom(&grid);
+        option.font = grid.font();
+        const int needed = grid.itemDelegate()->sizeHint(option, cell).width();
+        if (column != CallTableModel::colMessage)
+            QVERIFY2(width >= needed, qPrintable(caption + QStringLiteral(": ") + cell.data().toString()));
+        for (const QString& typical : CallTableModel::TypicalTexts(column))
+            QVERIFY2(width > metrics.horizontalAdvance(typical), qPrintable(caption + QStringLiteral(": ") + typical));
+    }
+    // Every column is in view: no scrolling sideways, and the window lies within the screen.
+    QVERIFY(!grid.horizontalScrollBar()->isVisible());
+    QVERIFY(header.length() <= grid.viewport()->width());
+    QVERIFY(window.screen()->availableGeometry().contains(window.frameGeometry()));
+
+    const QPixmap shot = window.screen()->grabWindow(0);
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("first-start.png"));
+    QVERIFY(shot.save(path));
+    qInfo("screenshot: %s", qPrintable(path));
+}
+
+void TestFirstStartUnderX::storedPlaceAndLayoutWin()
+{
+    MonitorFixture base;
+    {
+        // A user's layout: the start column narrowed and kept.
+        QTableView grid;
+        CallTableModel model;
+        grid.setModel(&model);
+        grid.setColumnWidth(CallTableModel::colStart, 40);
+        modWindow::LoadGridLayout(&grid, QStringLiteral("CallTable"), QStringLiteral("DEFAULT"));
+        modWindow::SaveGridLayout(&grid);
+    }
+    reg_SaveSettingString(modHelper::kWinPosKey, modGlobals::kCallTableCaption, QStringLiteral("0|600|600|7000|3000"));
+    CallTableHost host;
+    TapiMonitor monitor;
+    monitor.ShowCallTable();
+    frmCallTable& window = *host.Window();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.Grid()->columnWidth(CallTableModel::colStart), 40);
+    QCOMPARE(window.width(), modWindow::TwipsToPixels(&window, 7000, true));
+}
+
+QTEST_MAIN(TestFirstStartUnderX)
+#include "TestFirstStartUnderX.moc"
