@@ -50,39 +50,69 @@ bool automationStart()
     return monitor && monitor->Kind() == TapiMonitor::StartKind::Automation;
 }
 
+// A picture from the desktop's icon theme, or our own. Drawn at the usual sizes with a disabled
+// form of our making: greyed and faded, whatever the style or theme would do with it.
+QIcon picture(const QString& themeName, const QString& own, QStyle::StandardPixmap standard = QStyle::SP_CustomBase)
+{
+    QIcon source = QIcon::fromTheme(themeName);
+    if (source.isNull())
+        source = own.isEmpty() ? QApplication::style()->standardIcon(standard)
+                               : QIcon(QStringLiteral(":/icons/") + own + QStringLiteral(".svg"));
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48}) {
+        const QPixmap normal = source.pixmap(size, size);
+        if (normal.isNull())
+            continue;
+        icon.addPixmap(normal, QIcon::Normal);
+        QImage faded = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < faded.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
+            for (int x = 0; x < faded.width(); ++x) {
+                const int grey = qGray(line[x]);
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+            }
+        }
+        icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+    }
+    return icon;
+}
+
 // The menu images by their fixed indices.
 QIcon menuImage(int index)
 {
-    QStyle* style = QApplication::style();
     switch (index) {
     case 0:
-        return style->standardIcon(QStyle::SP_FileDialogDetailedView); // print
+        return picture(QStringLiteral("document-print"), QStringLiteral("print"));
     case 1:
-        return style->standardIcon(QStyle::SP_DialogSaveButton); // export
+        return picture(QStringLiteral("document-export"), QStringLiteral("export"));
     case 2:
-        return style->standardIcon(QStyle::SP_DialogCloseButton); // exit
+        return picture(QStringLiteral("application-exit"), QStringLiteral("exit"));
     case 3:
-        return style->standardIcon(QStyle::SP_MessageBoxInformation); // mail
+        return picture(QStringLiteral("mail-send"), {}, QStyle::SP_MessageBoxInformation);
     case 4:
-        return style->standardIcon(QStyle::SP_DirHomeIcon); // homepage
+        return picture(QStringLiteral("go-home"), {}, QStyle::SP_DirHomeIcon);
     case 5:
-        return style->standardIcon(QStyle::SP_MessageBoxQuestion); // about
+        return picture(QStringLiteral("help-about"), {}, QStyle::SP_MessageBoxQuestion);
     case 6:
-        return style->standardIcon(QStyle::SP_DriveNetIcon); // devices
+        return picture(QStringLiteral("network-wired"), {}, QStyle::SP_DriveNetIcon);
     case 7:
-        return style->standardIcon(QStyle::SP_FileDialogContentsView); // settings
+        return picture(QStringLiteral("preferences-system"), {}, QStyle::SP_FileDialogContentsView);
     case 8:
-        return style->standardIcon(QStyle::SP_DialogApplyButton); // save layout
+        return picture(QStringLiteral("document-save"), {}, QStyle::SP_DialogSaveButton);
     case 9:
-        return style->standardIcon(QStyle::SP_FileDialogListView); // edit layout
+        return picture(QStringLiteral("document-properties"), {}, QStyle::SP_FileDialogListView);
     case 10:
-        return style->standardIcon(QStyle::SP_ArrowRight); // column order
+        return picture(QStringLiteral("view-sort-ascending"), {}, QStyle::SP_ArrowRight);
     case 11:
-        return style->standardIcon(QStyle::SP_MediaPlay); // call
+        return picture(QStringLiteral("call-start"), QStringLiteral("call"));
     case 12:
-        return style->standardIcon(QStyle::SP_FileDialogInfoView); // edit name
+        return picture(QStringLiteral("contact-new"), QStringLiteral("edit-name"));
     case 13:
-        return style->standardIcon(QStyle::SP_DialogHelpButton); // help
+        return picture(QStringLiteral("help-browser"), {}, QStyle::SP_DialogHelpButton);
+    case 14:
+        return picture(QStringLiteral("call-start"), QStringLiteral("answer"));
+    case 15:
+        return picture(QStringLiteral("call-stop"), QStringLiteral("hangup"));
     default:
         return {};
     }
@@ -160,7 +190,6 @@ frmCallTable::~frmCallTable()
 
 void frmCallTable::buildMenus()
 {
-    QStyle* style = QApplication::style();
     const auto add = [this](QMenu* menu, const QString& key, const QString& caption, const QKeySequence& shortcut,
                             int image, auto slot) {
         QAction* action = menu->addAction(menuImage(image), caption);
@@ -197,9 +226,9 @@ void frmCallTable::buildMenus()
     add(actions, QStringLiteral("call"), QStringLiteral("&Call remote number"), QKeySequence(Qt::CTRL | Qt::Key_T), 11,
         [this] { CallBackRemote(); });
     // The softphone is the user's telephone: its calls can be answered and ended from here.
-    add(actions, QStringLiteral("answer"), QStringLiteral("&Answer call"), {}, 11,
+    add(actions, QStringLiteral("answer"), QStringLiteral("&Answer call"), {}, 14,
         [this] { ControlCurrentCall(true); });
-    add(actions, QStringLiteral("hangup"), QStringLiteral("&Hang up"), {}, 2, [this] { ControlCurrentCall(false); });
+    add(actions, QStringLiteral("hangup"), QStringLiteral("&Hang up"), {}, 15, [this] { ControlCurrentCall(false); });
     actions->addSeparator();
     add(actions, QStringLiteral("user"), QStringLiteral("Edit remote name"), QKeySequence(Qt::CTRL | Qt::Key_R), 12,
         [this] { EditNamesInfo(true); });
@@ -240,6 +269,7 @@ void frmCallTable::buildMenus()
         action->setObjectName(key);
         action->setToolTip(tip);
         action->setEnabled(same->isEnabled());
+        connect(same, &QAction::enabledChanged, action, &QAction::setEnabled);
         connect(action, &QAction::triggered, same, &QAction::trigger);
     };
     button(QStringLiteral("exit"), QStringLiteral("Close window and exit"), m_actions[QStringLiteral("exit")]);
@@ -247,7 +277,6 @@ void frmCallTable::buildMenus()
     button(QStringLiteral("export"), QStringLiteral("Export data"), m_actions[QStringLiteral("export")]);
     button(QStringLiteral("User"), QStringLiteral("Edit remote party information"), m_actions[QStringLiteral("user")]);
     button(QStringLiteral("call"), QStringLiteral("Ring remote number"), m_actions[QStringLiteral("call")]);
-    Q_UNUSED(style)
 
     // The popup menu over the grid.
     m_popup = new QMenu(this);

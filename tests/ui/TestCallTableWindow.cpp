@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -62,6 +63,7 @@ class TestCallTableWindow : public QObject
 
 private Q_SLOTS:
     void windowAsDesigned();
+    void toolbarPicturesDiffer();
     void inactivity_data();
     void inactivity();
     void neverMinimisesWithInactiveTimeZero();
@@ -98,6 +100,40 @@ void TestCallTableWindow::windowAsDesigned()
     f.exchange().Offer(1);
     QCOMPARE(window.Model()->rowCount(), 2);
     QCOMPARE(window.Grid()->currentIndex().row(), 0);
+}
+
+// Each toolbar button has a picture of its own, and a disabled one looks disabled: grey and faded,
+// whatever the style does.
+void TestCallTableWindow::toolbarPicturesDiffer()
+{
+    WindowFixture f;
+    frmCallTable& window = f.start();
+    auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("Toolbar"));
+    QVERIFY(toolbar);
+    const auto saturation = [](const QImage& image) {
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += QColor::fromRgba(image.pixel(x, y)).hsvSaturation() * qAlpha(image.pixel(x, y)) / 255;
+        return sum;
+    };
+    QList<QImage> seen;
+    for (QAction* action : toolbar->actions()) {
+        const QImage normal = action->icon().pixmap(24, 24).toImage();
+        const QImage disabled = action->icon().pixmap(24, 24, QIcon::Disabled).toImage();
+        QVERIFY2(!normal.isNull(), qPrintable(action->objectName()));
+        QVERIFY2(!seen.contains(normal), qPrintable(action->objectName()));
+        seen << normal;
+        QCOMPARE(saturation(disabled), 0);
+        QVERIFY2(saturation(normal) > 0, qPrintable(action->objectName()));
+    }
+    QCOMPARE(seen.size(), 5);
+    // A toolbar button follows its menu entry.
+    QAction* callButton = toolbar->actions().last();
+    window.Action(QStringLiteral("call"))->setEnabled(false);
+    QVERIFY(!callButton->isEnabled());
+    window.Action(QStringLiteral("call"))->setEnabled(true);
+    QVERIFY(callButton->isEnabled());
 }
 
 void TestCallTableWindow::inactivity_data()
