@@ -1,42 +1,131 @@
 #include "frmAbout.h"
 
+#include "clsSettings.h"
 #include "modGlobals.h"
+#include "mvkghlp.h"
 
+#include <QDir>
 #include <QFont>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+frmAbout* g_shown = nullptr;
+
+QLabel* label(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* shown = new QLabel(text, parent);
+    shown->setObjectName(name);
+    shown->setWordWrap(true);
+    shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return shown;
+}
+
+} // namespace
+
 frmAbout::frmAbout(QWidget* parent)
+    // No caption and no taskbar entry: the box draws its own frame.
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 12);
+    g_shown = this;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setLineWidth(1);
+    frame->setStyleSheet(QStringLiteral("QFrame#frame { border: 1px solid palette(dark); }"));
+    outer->addWidget(frame);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 16);
+    layout->setSpacing(0);
 
-    auto* banner = new QLabel(QStringLiteral("Morvek"), this);
+    // The banner across the top, with the product name on it.
+    auto* banner = new QLabel(QStringLiteral("Morvek"), frame);
     banner->setObjectName(QStringLiteral("lblProduct"));
     QFont font(QStringLiteral("Verdana"));
     font.setPointSizeF(15.75);
     font.setBold(true);
     banner->setFont(font);
-    banner->setAutoFillBackground(true);
-    banner->setStyleSheet(QStringLiteral("background: #1f5f99; color: white; padding: 8px 16px;"));
+    banner->setMinimumHeight(44); // 660 twips
+    banner->setStyleSheet(QStringLiteral("QLabel#lblProduct { color: white; padding: 0 20px; background: "
+                                         "qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1f5f99, stop:1 #4a90d9); }"));
     layout->addWidget(banner);
 
-    auto* version = new QLabel(VersionText(), this);
-    version->setObjectName(QStringLiteral("lblVersion"));
-    version->setContentsMargins(16, 16, 16, 16);
-    layout->addWidget(version);
-    layout->addStretch();
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(24, 24, 24, 12);
+    body->setSpacing(24);
+    auto* icon = new QLabel(frame);
+    icon->setObjectName(QStringLiteral("imgIcon"));
+    icon->setPixmap(QIcon(QStringLiteral(":/icons/morvek-tapi-monitor.svg")).pixmap(96, 96));
+    icon->setAlignment(Qt::AlignTop);
+    body->addWidget(icon, 0, Qt::AlignTop);
 
-    auto* ok = new QPushButton(QStringLiteral("&Ok"), this);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(10);
+    auto* name = label(modGlobals::kCallTableCaption, QStringLiteral("lblName"), frame);
+    QFont nameFont = name->font();
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.5);
+    nameFont.setBold(true);
+    name->setFont(nameFont);
+    texts->addWidget(name);
+    texts->addWidget(label(VersionText(), QStringLiteral("lblVersion"), frame));
+    texts->addWidget(label(QStringLiteral("Watches your telephone lines, names every caller from the phone book, "
+                                          "keeps a list of all calls and shares them with the other workstations "
+                                          "of the office."),
+                           QStringLiteral("lblDescription"), frame));
+    // Where this monitor keeps its files: what an admin asks first. Long paths are shortened in
+    // the middle; the whole path is the tooltip.
+    auto* where = new QFormLayout;
+    where->setContentsMargins(0, 12, 0, 0);
+    where->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const clsSettings* settings = modGlobals::Settings();
+    const auto fact = [&](const QString& caption, const QString& value, const QString& objectName) {
+        const QString path = QDir::toNativeSeparators(value);
+        QLabel* shown = label(path, objectName, frame);
+        shown->setWordWrap(false);
+        shown->setText(shown->fontMetrics().elidedText(path, Qt::ElideMiddle, 300));
+        shown->setToolTip(path);
+        where->addRow(caption, shown);
+    };
+    fact(QStringLiteral("Settings:"), mvkghlp::StoreFile(), QStringLiteral("lblSettings"));
+    if (settings) {
+        fact(QStringLiteral("Calls file:"), settings->FileSaveCalls(), QStringLiteral("lblCallsFile"));
+        fact(QStringLiteral("Phone book:"), settings->IdFile(), QStringLiteral("lblPhoneBook"));
+    }
+    fact(QStringLiteral("Qt:"), QString::fromLatin1(qVersion()), QStringLiteral("lblQt"));
+    texts->addLayout(where);
+    texts->addStretch();
+    body->addLayout(texts, 1);
+    layout->addLayout(body, 1);
+
+    auto* ok = new QPushButton(QStringLiteral("&Ok"), frame);
+    ok->setObjectName(QStringLiteral("cmdOk"));
     ok->setDefault(true);
     ok->setAutoDefault(true);
+    ok->setMinimumWidth(96);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
-    resize(567, 416); // 8505 x 6240 twips at 96 dpi
+    setFixedSize(567, 416); // 8505 x 6240 twips at 96 dpi
+}
+
+frmAbout::~frmAbout()
+{
+    if (g_shown == this)
+        g_shown = nullptr;
+}
+
+frmAbout* frmAbout::Shown()
+{
+    return g_shown;
 }
 
 QString frmAbout::VersionText()

@@ -2,7 +2,8 @@
 
 #include <QDialog>
 
-// The about box: the product name and the program's version, closed by Ok, Enter or Esc.
+// The about box: the product name and the program's version, closed by Ok, Enter or Esc. No
+// caption and no taskbar entry; it draws its own frame.
 class frmAbout : public QDialog
 {
     Q_OBJECT
@@ -10,6 +11,9 @@ class frmAbout : public QDialog
 
 public:
     explicit frmAbout(QWidget* parent = nullptr);
+    ~frmAbout() override;
+    // The box while it is loaded; null otherwise.
+    static frmAbout* Shown();
     // "Version: 1.0 Build 0"
     static QString VersionText();
 };

@@ -7,6 +7,8 @@
 #include "SimExchange.h"
 #include "SimLineProvider.h"
 #include "TapiMonitor.h"
+#include "clsSettings.h"
+#include "frmAbout.h"
 #include "frmCallTable.h"
 #include "frmOCX.h"
 #include "modGlobals.h"
@@ -17,7 +19,9 @@
 #include <QAbstractItemDelegate>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
@@ -31,6 +35,7 @@ class TestFirstStartUnderX : public QObject
 private Q_SLOTS:
     void firstStartShowsEveryColumnWhole();
     void storedPlaceAndLayoutWin();
+    void aboutBoxShowsTheProgram();
 };
 
 void TestFirstStartUnderX::firstStartShowsEveryColumnWhole()
@@ -101,6 +106,41 @@ void TestFirstStartUnderX::storedPlaceAndLayoutWin()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.Grid()->columnWidth(CallTableModel::colStart), 40);
     QCOMPARE(window.width(), modWindow::TwipsToPixels(&window, 7000, true));
+}
+
+// The about box: framed, the program's name and icon, the version, and Ok at the bottom; Esc and
+// Enter close it. Kept as about.png.
+void TestFirstStartUnderX::aboutBoxShowsTheProgram()
+{
+    IsolatedProcess process;
+    process.makeSettings();
+    frmAbout box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(frmAbout::Shown(), &box);
+    QCOMPARE(box.size(), QSize(567, 416));
+    QCOMPARE(box.findChild<QLabel*>(QStringLiteral("lblProduct"))->text(), QStringLiteral("Morvek"));
+    QCOMPARE(box.findChild<QLabel*>(QStringLiteral("lblName"))->text(), QStringLiteral("Morvek TAPI Monitor"));
+    QCOMPARE(box.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(), frmAbout::VersionText());
+    QVERIFY(!box.findChild<QLabel*>(QStringLiteral("imgIcon"))->pixmap().isNull());
+    QCOMPARE(box.findChild<QLabel*>(QStringLiteral("lblCallsFile"))->toolTip(),
+             modGlobals::Settings()->FileSaveCalls());
+    QCOMPARE(box.findChild<QFrame*>(QStringLiteral("frame"))->geometry(), box.rect());
+    // The content fills the box: the description reaches across, Ok sits near the bottom.
+    const QRect description = box.findChild<QLabel*>(QStringLiteral("lblDescription"))->geometry();
+    QVERIFY(description.width() > box.width() / 2);
+    const QRect ok = box.findChild<QPushButton*>(QStringLiteral("cmdOk"))->geometry();
+    QVERIFY(ok.bottom() > box.height() - 40);
+    QTest::qWait(100);
+    QVERIFY(box.screen()
+                ->grabWindow(0, box.x(), box.y(), box.width(), box.height())
+                .save(QDir::current().absoluteFilePath(QStringLiteral("about.png"))));
+    QTest::keyClick(&box, Qt::Key_Escape);
+    QVERIFY(!box.isVisible());
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClick(&box, Qt::Key_Return);
+    QVERIFY(!box.isVisible());
 }
 
 QTEST_MAIN(TestFirstStartUnderX)
