@@ -214,8 +214,9 @@ int main(int argc, char* argv[])
     parser.addVersionOption();
     const QCommandLineOption headless(QStringLiteral("headless"),
                                       QStringLiteral("Run without windows; log lines also go to standard error."));
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Play the demo calls on the simulated lines."));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"), QStringLiteral("Play the demo calls on simulated lines, with settings, phone book and "
+                                               "calls file of its own (the user's are not touched)."));
     const QCommandLineOption automation(
         QStringLiteral("automation"), QStringLiteral("Started for an attached application: no window until it asks."));
     const QCommandLineOption get(QStringLiteral("get"),
@@ -237,6 +238,11 @@ int main(int argc, char* argv[])
 
     if (parser.isSet(get) || parser.isSet(set) || parser.isSet(list))
         return settingsCommand(parser, get, set);
+    // The demo keeps to a folder of its own: nothing of the user's is read or changed.
+    if (parser.isSet(demo) && modMain::PrepareDemo().isEmpty()) {
+        err() << "The demo cannot make its folder in the cache folder.\n";
+        return 1;
+    }
 
     const bool automationStart = parser.isSet(automation);
     if (!automationStart && !modGlobals::CommandLine().toUpper().contains(QLatin1String("/RESTART")) &&

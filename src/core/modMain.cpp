@@ -3,15 +3,19 @@
 #include "SimExchange.h"
 #include "SimLineProvider.h"
 #include "TapiMonitor.h"
+#include "clsLineInfo.h"
+#include "clsSettings.h"
 #include "frmOCX.h"
 #include "iCallTable.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "modLog.h"
+#include "mvkghlp.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -185,6 +189,30 @@ void OnStopSignal(std::function<void()> handler)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+QString PrepareDemo()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return {};
+    const QString folder = cache + QStringLiteral("/morvek-tapi-monitor-demo");
+    // Every demo starts from the same files; a link put in the folder's place is removed, never followed.
+    if (QFileInfo(folder).isSymLink())
+        QFile::remove(folder);
+    QDir(folder).removeRecursively();
+    if (!QDir().mkpath(folder))
+        return {};
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::copy(QStringLiteral(":/scenarios/demo.phonebook"), folder + QStringLiteral("/LMPhone.TXT"));
+    QFile::setPermissions(folder + QStringLiteral("/LMPhone.TXT"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    qputenv("VOVOZARURA", QFile::encodeName(folder));
+    mvkghlp::SetStoreFile(folder + QStringLiteral("/registry.ini"));
+    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("Provider"), QStringLiteral("sim"));
+    // A call back from the table is answered after a few rings.
+    reg_SaveSettingString(SimExchange::kKeyPath, QStringLiteral("AnswerDialledAfter"), QStringLiteral("3"));
+    reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("Simulated line 3"), QStringLiteral("1"));
+    return folder;
 }
 
 bool PlayDemo(TapiMonitor& monitor)

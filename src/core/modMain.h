@@ -31,6 +31,11 @@ void RestartProgram();
 // Runs handler on the main thread when SIGINT or SIGTERM arrives.
 void OnStopSignal(std::function<void()> handler);
 
+// Makes the demo's own folder (in the cache folder, fresh at every start) and points the settings
+// store and the private folder at it: simulated lines, an outgoing line, a demo phone book. The
+// user's settings and files are not touched. Returns the folder, or an empty text when it cannot
+// be made.
+QString PrepareDemo();
 // Plays the demo scenario on the simulated lines; false when the lines are not simulated.
 bool PlayDemo(TapiMonitor& monitor);
 

@@ -2,10 +2,13 @@
 #include "SimScenario.h"
 #include "clsNetworkMsg.h"
 #include "modMain.h"
+#include "mvkghlp.h"
 
+#include "mvkghlp.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -319,12 +322,28 @@ void TestProgram::monitorWithoutSessionBus()
     QCOMPARE(monitor.terminate(), 0);
 }
 
+// The demo names its callers from its own phone book, on its own settings: the user's settings
+// store and private folder are exactly as they were.
 void TestProgram::demoCallsArrive()
 {
+    const QString store = mvkghlp::StoreFile();
+    QVERIFY(QDir().mkpath(QFileInfo(store).path()) && QDir().mkpath(privateFolder()));
+    const QByteArray settings("[Software%5CMorvek%5CRaruDozeruv%5CSettings]\nProvider=sip\n");
+    const QByteArray book("0301234567\tMy own name for Anna\r\n");
+    for (const auto& [path, content] : {std::pair{store, settings}, std::pair{privateFolder() + "LMPhone.TXT", book}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    }
+    const QStringList before = QDir(privateFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
     RunningMonitor monitor({QStringLiteral("--headless"), QStringLiteral("--demo")});
-    QVERIFY2(monitor.waitForLog(QStringLiteral("A new call arrives"), 10000), qPrintable(monitor.err()));
-    QVERIFY(monitor.waitForLog(QStringLiteral("Caller ID Number: 0301234567")));
+    QVERIFY2(monitor.waitForLog(QStringLiteral("in 0301234567 (Anna Berg) to 0309876540 (Reception)"), 10000),
+             qPrintable(monitor.err()));
     QCOMPARE(monitor.terminate(), 0);
+
+    QCOMPARE(readFile(store), settings);
+    QCOMPARE(readFile(privateFolder() + "LMPhone.TXT"), book);
+    QCOMPARE(QDir(privateFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 void TestProgram::restartArguments_data()
