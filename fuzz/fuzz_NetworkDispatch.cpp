@@ -41,6 +41,7 @@ struct World
         client.reset();
         monitor.reset();
         modGlobals::SetShuttingDown(false);
+        TapiMonitor::SetNetworkFactory(&clsConnectionManager::Start);
         monitor = std::make_unique<TapiMonitor>(TapiMonitor::StartKind::Automation);
         connections = dynamic_cast<clsConnectionManager*>(monitor->Network());
         client = std::make_unique<clsNetClient>(*monitor, *connections);

@@ -272,6 +272,8 @@ int main(int argc, char* argv[])
         TapiMonitor::SetCallTable(&console);
     }
 
+    // The monitor's network side is the server or client of the network layer.
+    TapiMonitor::SetNetworkFactory(&clsConnectionManager::Start);
     auto monitor = std::make_unique<TapiMonitor>(automationStart ? TapiMonitor::StartKind::Automation
                                                                  : TapiMonitor::StartKind::User);
     if (!automationStart)

@@ -3,7 +3,6 @@
 #include "MorvekError.h"
 #include "clsCallInfos.h"
 #include "clsCaller.h"
-#include "clsConnectionManager.h"
 #include "clsIdentification.h"
 #include "clsMakeCall.h"
 #include "clsSettings.h"
@@ -52,6 +51,8 @@ TapiMonitor::TapiMonitor(StartKind kind, QObject* parent)
 {
     if (!g_monitor)
         g_monitor = this;
+    if (!clsMakeCall::Lines())
+        clsMakeCall::SetLines(this);
     const QString name = QStringLiteral("TapiMonitor:Class_Initialize");
     modGlobals::SetInstanceId(modHelper::NewGuidString());
     modGlobals::SetSettings(std::make_unique<clsSettings>(modGlobals::CommandLine()));
@@ -86,6 +87,13 @@ TapiMonitor::~TapiMonitor()
     Shutdown();
     if (g_monitor == this)
         g_monitor = nullptr;
+    if (clsMakeCall::Lines() == this)
+        clsMakeCall::SetLines(nullptr);
+}
+
+VERazad* TapiMonitor::OutControl() const
+{
+    return m_host ? m_host->OutControl() : nullptr;
 }
 
 TapiMonitor* TapiMonitor::Instance()
@@ -155,16 +163,8 @@ void TapiMonitor::StartNetWorking()
     const clsSettings& settings = *modGlobals::Settings();
     if (!settings.UseNetwork())
         return;
-    if (g_networkFactory) {
+    if (g_networkFactory)
         m_network = g_networkFactory(*this);
-        return;
-    }
-    auto connections = std::make_unique<clsConnectionManager>(*this);
-    clsConnectionManager* raw = connections.get();
-    m_network = std::move(connections);
-    if (m_phoneBook)
-        m_phoneBook->SetNetwork(raw);
-    raw->StartNetWorking();
 }
 
 void TapiMonitor::ShowCallTable()

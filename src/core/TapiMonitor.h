@@ -3,6 +3,8 @@
 #include "MorvekError.h"
 #include "clsCallInfo.h"
 #include "clsLineInfo.h"
+#include "clsMakeCall.h"
+#include "iCallTable.h"
 
 #include <QList>
 #include <QObject>
@@ -27,7 +29,7 @@ class iMonitorNetwork;
 // the start sequence, receives every change of a call (CallChanged), tells attached applications,
 // passes calls on to the network and the call table, writes finished calls to the calls file,
 // and stops everything again (Shutdown).
-class TapiMonitor : public QObject
+class TapiMonitor : public QObject, public iMonitorForNetwork, public iOutgoingLines
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TapiMonitor)
@@ -52,8 +54,8 @@ public:
     void Shutdown();
     void Free();
 
-    void CallChanged(const CallInfoPtr& record);
-    void CallerInfoChanged(const clsCaller& caller);
+    void CallChanged(const CallInfoPtr& record) override;
+    void CallerInfoChanged(const clsCaller& caller) override;
 
     QString AttachCallBack(const std::shared_ptr<iCallBack>& cCallBack);
     void FreeCallBack(const QString& pStrCallBackID);
@@ -67,7 +69,10 @@ public:
     LineTable& Lines() { return m_lines; }
     frmOCX* Host() const { return m_host.get(); }
     clsCallInfos* OpenCalls() const { return m_calls.get(); }
-    clsIdentification* PhoneBook() const { return m_phoneBook.get(); }
+    clsIdentification* PhoneBook() const override { return m_phoneBook.get(); }
+    iCallTable* Table() const override { return CallTable(); }
+    const LineTable& OutgoingLines() const override { return m_lines; }
+    VERazad* OutControl() const override;
     iMonitorNetwork* Network() const { return m_network.get(); }
     int CallBackCount() const { return m_callBacks ? static_cast<int>(m_callBacks->size()) : 0; }
 
@@ -75,7 +80,8 @@ public:
     static void SetCallTable(iCallTable* table);
     static iCallTable* CallTable();
     // Makes the network side when the settings ask for it; installed by the network layer.
-    using NetworkFactory = std::function<std::unique_ptr<iMonitorNetwork>(TapiMonitor&)>;
+    // Makes the network side when the settings ask for one; the program entry installs it.
+    using NetworkFactory = std::function<std::unique_ptr<iMonitorNetwork>(iMonitorForNetwork&)>;
     static void SetNetworkFactory(NetworkFactory factory);
 
 Q_SIGNALS:

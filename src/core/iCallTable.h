@@ -3,6 +3,7 @@
 #include "clsCallInfo.h"
 
 class clsCaller;
+class clsIdentification;
 
 // The call table window as the monitor sees it. The user interface installs it; without it
 // (tests, the headless server) the monitor has no window to show.
@@ -32,6 +33,19 @@ public:
     virtual ~iCallBack() = default;
     virtual void CallArrive(const QString& pStrPhoneNo, QString& pStrName) = 0;
     virtual void TAPIMessageArrived(const CallInfoPtr& pCallInfo) = 0;
+};
+
+// What the monitor offers its network side: records and names from peers go through the
+// monitor's own steps; the server answers from the phone book, the client fills the call table.
+class iMonitorForNetwork
+{
+public:
+    virtual ~iMonitorForNetwork() = default;
+    virtual void CallChanged(const CallInfoPtr& record) = 0;
+    virtual void CallerInfoChanged(const clsCaller& caller) = 0;
+    virtual clsIdentification* PhoneBook() const = 0;
+    // The call table window, or nullptr.
+    virtual iCallTable* Table() const = 0;
 };
 
 // The monitor's network side: the server or the client. Installed at the network start.

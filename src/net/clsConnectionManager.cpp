@@ -3,11 +3,11 @@
 
 #include "FrameCutter.h"
 #include "MorvekError.h"
-#include "TapiMonitor.h"
 #include "clsNetClient.h"
 #include "clsNetServer.h"
 #include "clsNetworkMsg.h"
 #include "clsSettings.h"
+#include "iCallTable.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "modLog.h"
@@ -64,7 +64,16 @@ int timerInterval()
 
 } // namespace
 
-clsConnectionManager::clsConnectionManager(TapiMonitor& monitor)
+std::unique_ptr<iMonitorNetwork> clsConnectionManager::Start(iMonitorForNetwork& monitor)
+{
+    auto connections = std::make_unique<clsConnectionManager>(monitor);
+    if (clsIdentification* book = monitor.PhoneBook())
+        book->SetNetwork(connections.get());
+    connections->StartNetWorking();
+    return connections;
+}
+
+clsConnectionManager::clsConnectionManager(iMonitorForNetwork& monitor)
     : m_monitor(monitor)
 {
     m_timer.setInterval(timerInterval());

@@ -17,7 +17,6 @@
 
 class QTcpServer;
 class QTcpSocket;
-class TapiMonitor;
 class clsNetClient;
 class clsNetServer;
 
@@ -48,7 +47,10 @@ public:
     // Tests only: a shorter network timer, in milliseconds.
     inline static const char* const kTimerVariable = "MORVEK_TEST_NETWORK_TIMER_MS";
 
-    explicit clsConnectionManager(TapiMonitor& monitor);
+    explicit clsConnectionManager(iMonitorForNetwork& monitor);
+    // The monitor's network side as the settings ask for it, started: the program entry hands
+    // this to the monitor as its network factory.
+    static std::unique_ptr<iMonitorNetwork> Start(iMonitorForNetwork& monitor);
     ~clsConnectionManager() override;
 
     void StartNetWorking();
@@ -119,7 +121,7 @@ private:
     void drop(Worker* worker, const QString& why);
     void cutClientBuffer();
 
-    TapiMonitor& m_monitor;
+    iMonitorForNetwork& m_monitor;
     QTimer m_timer;
     QTimer m_sweep;
     bool m_anyPaused = false; // some worker waits for the clients to take their messages

@@ -1,6 +1,5 @@
 #include "clsNetClient.h"
 
-#include "TapiMonitor.h"
 #include "TextConvert.h"
 #include "clsCallInfo.h"
 #include "clsCaller.h"
@@ -11,7 +10,7 @@
 #include "modGlobals.h"
 #include "modLog.h"
 
-clsNetClient::clsNetClient(TapiMonitor& monitor, clsConnectionManager& connections)
+clsNetClient::clsNetClient(iMonitorForNetwork& monitor, clsConnectionManager& connections)
     : m_monitor(monitor)
     , m_connections(connections)
 {}
@@ -137,7 +136,7 @@ void clsNetClient::RecRecentCalls(const QByteArray& payload)
 {
     try {
         clsCallInfo record;
-        iCallTable* table = TapiMonitor::CallTable();
+        iCallTable* table = m_monitor.Table();
         // Lines end with CR LF; a server of another build may pass on LF lines of its file as they stand.
         const QList<QByteArray> lines = SplitLines(payload);
         for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-class TapiMonitor;
+class iMonitorForNetwork;
 class clsCallInfo;
 class clsCaller;
 class clsConnectionManager;
@@ -17,7 +17,7 @@ class clsConnectionManager;
 class clsNetClient
 {
 public:
-    clsNetClient(TapiMonitor& monitor, clsConnectionManager& connections);
+    clsNetClient(iMonitorForNetwork& monitor, clsConnectionManager& connections);
 
     bool isConnected() const { return m_connected; }
     bool HistoryReceived() const { return m_historyReceived; }
@@ -34,7 +34,7 @@ private:
     void CallerInfo(const QByteArray& payload);
     void send(qint32 command, const QByteArray& payload);
 
-    TapiMonitor& m_monitor;
+    iMonitorForNetwork& m_monitor;
     clsConnectionManager& m_connections;
     bool m_connected = false;
     bool m_historyReceived = true;

@@ -1,6 +1,5 @@
 #include "clsNetServer.h"
 
-#include "TapiMonitor.h"
 #include "TextConvert.h"
 #include "clsCallInfo.h"
 #include "clsCaller.h"
@@ -9,6 +8,7 @@
 #include "clsNetworkMsg.h"
 #include "clsSettings.h"
 #include "clsStringConcat.h"
+#include "iCallTable.h"
 #include "modCallsFile.h"
 #include "modFile.h"
 #include "modGlobals.h"
@@ -18,7 +18,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-clsNetServer::clsNetServer(TapiMonitor& monitor, clsConnectionManager& connections)
+clsNetServer::clsNetServer(iMonitorForNetwork& monitor, clsConnectionManager& connections)
     : m_monitor(monitor)
     , m_connections(connections)
 {}

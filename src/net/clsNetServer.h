@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class TapiMonitor;
+class iMonitorForNetwork;
 class clsCallInfo;
 class clsCaller;
 class clsConnectionManager;
@@ -15,7 +15,7 @@ class clsConnectionManager;
 class clsNetServer
 {
 public:
-    clsNetServer(TapiMonitor& monitor, clsConnectionManager& connections);
+    clsNetServer(iMonitorForNetwork& monitor, clsConnectionManager& connections);
 
     // A received frame; reply is the frame to send back (empty: none). False: the frame was bad.
     // The peer's address names the sender in the log when its message does not read.
@@ -35,7 +35,7 @@ private:
     // The peer of the frame being dispatched, as the log names it.
     QString sender() const;
 
-    TapiMonitor& m_monitor;
+    iMonitorForNetwork& m_monitor;
     clsConnectionManager& m_connections;
     QStringList m_clients;
     QString m_peer;       // the sender of the frame being dispatched

@@ -1,18 +1,31 @@
 #include "clsMakeCall.h"
 
-#include "TapiMonitor.h"
+#include "VERazad.h"
 #include "clsSettings.h"
-#include "frmOCX.h"
 #include "modGlobals.h"
 #include "modLog.h"
 
+namespace {
+iOutgoingLines* g_lines = nullptr;
+}
+
+void clsMakeCall::SetLines(iOutgoingLines* lines)
+{
+    g_lines = lines;
+}
+
+iOutgoingLines* clsMakeCall::Lines()
+{
+    return g_lines;
+}
+
 void clsMakeCall::MakeCall()
 {
-    TapiMonitor* monitor = TapiMonitor::Instance();
     const clsSettings* settings = modGlobals::Settings();
-    if (!monitor || !settings || !monitor->Host())
+    VERazad* out = g_lines ? g_lines->OutControl() : nullptr;
+    if (!out || !settings)
         return;
-    const LineTable& lines = monitor->Lines();
+    const LineTable& lines = g_lines->OutgoingLines();
     qint32 line = -1;
     for (qint32 j = 0; j < lines.size() && line < 0; ++j) {
         if (lines[j].UseOutGoing())
@@ -27,7 +40,6 @@ void clsMakeCall::MakeCall()
     // Longer than an extension: the external-line prefix goes in front.
     if (number.size() > settings->MaxIntDigits())
         number = settings->FirstDigit() + number;
-    VERazad* out = monitor->Host()->OutControl();
     qint32 result = out->OpenLine(line, true);
     if (result == 0)
         result = out->Dial(number, 0);

@@ -2,6 +2,7 @@
 #include "SimExchange.h"
 #include "TapiMonitor.h"
 #include "clsCallInfos.h"
+#include "clsConnectionManager.h"
 #include "clsIdentification.h"
 #include "clsSettings.h"
 #include "iCallTable.h"
@@ -361,9 +362,9 @@ void TestCallFlow::networkRoles()
     auto owned = std::make_unique<RecordingNetwork>();
     RecordingNetwork* network = owned.get();
     TapiMonitor::SetNetworkFactory(
-        [&owned](TapiMonitor&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); });
+        [&owned](iMonitorForNetwork&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); });
     f.start();
-    TapiMonitor::SetNetworkFactory({});
+    TapiMonitor::SetNetworkFactory(&clsConnectionManager::Start);
     const qint32 handle = f.exchange().Offer(0);
     f.exchange().State(handle, ls_Connected);
     f.exchange().State(handle, ls_Disconnected);
@@ -487,9 +488,9 @@ void TestCallFlow::historyOfANetworkClientComesFromTheServer()
     auto owned = std::make_unique<RecordingNetwork>();
     RecordingNetwork* network = owned.get();
     TapiMonitor::SetNetworkFactory(
-        [&owned](TapiMonitor&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); });
+        [&owned](iMonitorForNetwork&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); });
     f.start();
-    TapiMonitor::SetNetworkFactory({});
+    TapiMonitor::SetNetworkFactory(&clsConnectionManager::Start);
     QCOMPARE(network->historyRequests, 1);
     QVERIFY(f.table.records.isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "SimLineProvider.h"
 #include "TapiMonitor.h"
+#include "clsConnectionManager.h"
 #include "clsSettings.h"
 #include "frmOCX.h"
 #include "modGlobals.h"
@@ -40,6 +41,8 @@ MonitorFixture::MonitorFixture(const QString& commandLine)
 {
     modGlobals::SetCommandLine(commandLine.split(u' ', Qt::SkipEmptyParts));
     modLog::SetTraceWindowFactory([this] { return &trace; });
+    // As the program entry does: the real server or client when the settings ask for one.
+    TapiMonitor::SetNetworkFactory(&clsConnectionManager::Start);
 }
 
 MonitorFixture::~MonitorFixture()

@@ -3,6 +3,7 @@
 #include "SimExchange.h"
 #include "SimLineProvider.h"
 #include "TapiMonitor.h"
+#include "clsConnectionManager.h"
 #include "clsIdentification.h"
 #include "clsMsgHook.h"
 #include "clsSettings.h"
@@ -37,6 +38,7 @@ struct WindowFixture
     frmCallTable& start()
     {
         host = std::make_unique<CallTableHost>();
+        TapiMonitor::SetNetworkFactory(&clsConnectionManager::Start);
         monitor = std::make_unique<TapiMonitor>(kind);
         monitor->ShowCallTable();
         QTest::qWait(10);
