@@ -1,3 +1,4 @@
+#include "Clock.h"
 #include "TestSupport.h"
 #include "TextConvert.h"
 #include "modFile.h"
@@ -5,8 +6,10 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <ctime>
 
 using modHelper::WinPos;
 
@@ -28,6 +31,7 @@ private Q_SLOTS:
     void dateToStamp_data();
     void dateToStamp();
     void stampRoundTripDropsFractions();
+    void systemClockShowsLocalTime();
     void guidText();
     void addBackslash_data();
     void addBackslash();
@@ -198,6 +202,31 @@ void TestHelper::stampRoundTripDropsFractions()
     QCOMPARE(modHelper::StampToDate(modHelper::DateToStamp(when)), QDateTime(QDate(2026, 12, 12), QTime(9, 8, 7)));
     // Every field at its largest still carries over into a date.
     QVERIFY(modHelper::StampToDate(QStringLiteral("99999999999999")).isValid());
+}
+
+// The system clock takes the offset from UTC once a second: what it gives reads as local time,
+// in a zone an hour ahead of UTC as in one behind it.
+void TestHelper::systemClockShowsLocalTime()
+{
+    const QByteArray oldZone = qgetenv("TZ");
+    const auto restore = qScopeGuard([&] {
+        oldZone.isNull() ? qunsetenv("TZ") : qputenv("TZ", oldZone);
+        tzset();
+    });
+    const QString format = QStringLiteral("yyyy/MM/dd HH:mm:ss.zzz");
+    for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "UTC0"}) {
+        qputenv("TZ", zone);
+        tzset();
+        QTest::qWait(1000); // the next second: the offset is taken again
+        for (int i = 0; i < 50; ++i) {
+            const QDateTime now = Clock::Now();
+            const QDateTime local = QDateTime::fromMSecsSinceEpoch(now.toMSecsSinceEpoch());
+            QCOMPARE(now.toString(format), local.toString(format));
+            QCOMPARE(now.offsetFromUtc(), local.offsetFromUtc());
+            QVERIFY(qAbs(now.msecsTo(QDateTime::currentDateTime())) < 1000);
+            QCOMPARE(now.secsTo(local), 0);
+        }
+    }
 }
 
 void TestHelper::guidText()
