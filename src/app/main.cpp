@@ -69,6 +69,15 @@ void listSettings(const clsSettings& settings)
     out() << "Settings store: " << mvkghlp::StoreFile() << '\n';
     for (const QString& name : clsSettings::ValueNames())
         out() << name << '=' << settings.ValueText(name) << '\n';
+    // The lines' stored choices; a line without one takes the line's default.
+    const std::pair<QString, const char*> choices[] = {{clsLineInfo::kMonitorLinesKey, "Monitor"},
+                                                       {clsLineInfo::kUseOutgoingKey, "UseOutgoing"}};
+    for (const auto& [key, flag] : choices) {
+        QStringList lines = reg_GetValueNames(key);
+        lines.sort(Qt::CaseInsensitive);
+        for (const QString& line : std::as_const(lines))
+            out() << "Line:" << line << ':' << flag << '=' << reg_GetSettingString(key, line, QString()) << '\n';
+    }
     out().flush();
 }
 
@@ -227,7 +236,8 @@ int main(int argc, char* argv[])
                                  QStringLiteral("Change one setting, within its range, or a line's choice "
                                                 "(Line:<line name>:Monitor=1, Line:<line name>:UseOutgoing=1)."),
                                  QStringLiteral("NAME=VALUE"));
-    const QCommandLineOption list(QStringLiteral("settings"), QStringLiteral("List every setting and its value."));
+    const QCommandLineOption list(QStringLiteral("settings"),
+                                  QStringLiteral("List every setting and its value, then the lines' stored choices."));
     parser.addOptions({headless, demo, automation, get, set, list});
     parser.addPositionalArgument(QStringLiteral("switches"),
                                  QStringLiteral("debug=1 shows the trace window and writes the communication "

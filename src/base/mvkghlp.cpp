@@ -57,6 +57,17 @@ QString encodeName(const QString& name)
     return encoded;
 }
 
+QString decodeName(const QString& key)
+{
+    if (key == QLatin1String("%00"))
+        return {};
+    QString name = key;
+    name.replace(QLatin1String("%2F"), QLatin1String("/"), Qt::CaseInsensitive);
+    name.replace(QLatin1String("%5C"), QLatin1String("\\"), Qt::CaseInsensitive);
+    name.replace(QLatin1String("%25"), QLatin1String("%"));
+    return name;
+}
+
 // An INI file that QSettings wrote (or a person edited sensibly): UTF-8 text without NUL bytes
 // whose lines are blank, comments, [sections] or key=value pairs. QSettings itself accepts any
 // garbage and would rewrite it, losing whatever it held.
@@ -221,6 +232,24 @@ void reg_SaveSettingString(const QString& pStrKeyPath, const QString& pStrValueN
     const QString key = resolveKey(settings, pStrKeyPath, pStrValueName, found);
     settings.setValue(key, pStrText);
     commit(settings, what);
+}
+
+QStringList reg_GetValueNames(const QString& pStrKeyPath)
+{
+    QSettings& settings = open();
+    if (store().unusable)
+        return {};
+    bool found = false;
+    const QString group = resolveGroup(settings, pStrKeyPath, found);
+    if (!found)
+        return {};
+    settings.beginGroup(group);
+    const QStringList keys = settings.childKeys();
+    settings.endGroup();
+    QStringList names;
+    for (const QString& key : keys)
+        names << decodeName(key);
+    return names;
 }
 
 void reg_DeleteKey(const QString& pStrKeyPath, const QString& pStrValueName)

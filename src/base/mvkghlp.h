@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The per-user store of text values by key path and value name that all stored choices go
 // through (settings, window positions, line flags). One INI file per user,
@@ -15,6 +16,8 @@
 QString reg_GetSettingString(const QString& pStrKeyPath, const QString& pStrValueName, const QString& pStrDefault);
 void reg_SaveSettingString(const QString& pStrKeyPath, const QString& pStrValueName, const QString& pStrText);
 void reg_DeleteKey(const QString& pStrKeyPath, const QString& pStrValueName);
+// The names of the values stored under a key path, as they were stored.
+QStringList reg_GetValueNames(const QString& pStrKeyPath);
 
 namespace mvkghlp {
 

@@ -191,6 +191,11 @@ void TestProgram::lineChoicesFromTheCommandLine()
                 QStringLiteral("/Morvek/registry.ini"));
     QVERIFY(store.open(QIODevice::ReadOnly));
     QVERIFY2(store.readAll().contains("UseOutgoing\\Simulated%20line%203=1"), qPrintable(store.fileName()));
+    // The list of every setting shows it too, in the form --set takes.
+    QVERIFY(run(kMonitor, {QStringLiteral("--set"), QStringLiteral("Line:A/B\\C%:Monitor=0")}).exitCode == 0);
+    const QString listed = run(kMonitor, {QStringLiteral("--settings")}).out;
+    QVERIFY2(listed.endsWith(QStringLiteral("Line:A/B\\C%:Monitor=0\nLine:Simulated line 3:UseOutgoing=1\n")),
+             qPrintable(listed));
 }
 
 void TestProgram::singleInstance()
