@@ -27,4 +27,4 @@ BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-svg-dev
 # What the tests need besides: a session bus, an X server for the window tests, clang for the
 # fuzzers, and the softphone baresip, its private broker mosquitto and sipp as its remote party
 # for the SIP line tests.
-TEST_PACKAGES=(dbus xvfb xauth libxtst-dev x11-utils clang libclang-rt-14-dev baresip-core mosquitto sip-tester)
+TEST_PACKAGES=(dbus xvfb xauth libxtst-dev x11-utils clang libclang-rt-14-dev baresip-core mosquitto sip-tester poppler-utils)

@@ -1,9 +1,13 @@
+#include "CallTableModel.h"
 #include "ConsoleCallTable.h"
+#include "GridExport.h"
 #include "TapiMonitor.h"
 #include "TextConvert.h"
 #include "clsConnectionManager.h"
 #include "clsLineInfo.h"
 #include "clsSettings.h"
+#include "modCallsFile.h"
+#include "modFile.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "modLog.h"
@@ -197,6 +201,32 @@ int settingsCommand(const QCommandLineParser& parser, const QCommandLineOption& 
     return 0;
 }
 
+// The last calls of the calls file, newest first, as the call table shows them, written as the
+// call table's export writes them; for the office server, which has no window to export from.
+int exportCalls(const QString& path)
+{
+    modGlobals::SetSettings(std::make_unique<clsSettings>(modGlobals::CommandLine()));
+    const clsSettings& settings = *modGlobals::Settings();
+    try {
+        CallTableModel model;
+        if (settings.ReadOldCalls() > 0 && FileExists(settings.FileSaveCalls()))
+            modCallsFile::ReadRecent(
+                settings.FileSaveCalls(), settings.ReadOldCalls(),
+                [&](const QByteArray&, clsCallInfo& record) { model.AddRecord(record, settings.ReadOldCalls()); });
+        GridExport::Cut cut;
+        for (int column = 0; column < CallTableModel::colId; ++column)
+            cut.columns << column;
+        for (int row = 0; row < model.rowCount(); ++row)
+            cut.rows << row;
+        GridExport::Write(path, model, cut);
+    } catch (...) {
+        err() << "The calls cannot be exported to " << path << ": " << CurrentError().description << '\n';
+        return 1;
+    }
+    out() << "Exported to " << path << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -236,9 +266,14 @@ int main(int argc, char* argv[])
                                  QStringLiteral("Change one setting, within its range, or a line's choice "
                                                 "(Line:<line name>:Monitor=1, Line:<line name>:UseOutgoing=1)."),
                                  QStringLiteral("NAME=VALUE"));
+    const QCommandLineOption exportCallsOption(
+        QStringLiteral("export-calls"),
+        QStringLiteral("Write the last calls of the calls file (as many as ReadOldCalls) to FILE: HTML when its "
+                       "name holds \".ht\", \";\"-delimited text otherwise."),
+        QStringLiteral("FILE"));
     const QCommandLineOption list(QStringLiteral("settings"),
                                   QStringLiteral("List every setting and its value, then the lines' stored choices."));
-    parser.addOptions({headless, demo, automation, get, set, list});
+    parser.addOptions({headless, demo, automation, get, set, list, exportCallsOption});
     parser.addPositionalArgument(QStringLiteral("switches"),
                                  QStringLiteral("debug=1 shows the trace window and writes the communication "
                                                 "trace; /RESTART skips the single-instance test."),
@@ -248,6 +283,8 @@ int main(int argc, char* argv[])
 
     if (parser.isSet(get) || parser.isSet(set) || parser.isSet(list))
         return settingsCommand(parser, get, set);
+    if (parser.isSet(exportCallsOption))
+        return exportCalls(parser.value(exportCallsOption));
     // The demo keeps to a folder of its own: nothing of the user's is read or changed.
     if (parser.isSet(demo) && modMain::PrepareDemo().isEmpty()) {
         err() << "The demo cannot make its folder in the cache folder.\n";

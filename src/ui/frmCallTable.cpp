@@ -5,6 +5,7 @@
 #include "TapiMonitor.h"
 #include "clsCaller.h"
 #include "clsConnectionManager.h"
+#include "clsGridHelper.h"
 #include "clsIdentification.h"
 #include "clsMakeCall.h"
 #include "clsMsgHook.h"
@@ -201,10 +202,10 @@ void frmCallTable::buildMenus()
     };
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    add(file, QStringLiteral("print"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), 0, [] {
-    })->setEnabled(false); // printing and export come with the grid services
-    add(file, QStringLiteral("export"), QStringLiteral("E&xport"), QKeySequence(Qt::CTRL | Qt::Key_X), 1, [] {
-    })->setEnabled(false);
+    add(file, QStringLiteral("print"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), 0,
+        [this] { fileCommand([this] { clsGridHelper().PrintGrid(*m_grid, windowTitle(), true, {}, false); }); });
+    add(file, QStringLiteral("export"), QStringLiteral("E&xport"), QKeySequence(Qt::CTRL | Qt::Key_X), 1,
+        [this] { fileCommand([this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); }); });
     file->addSeparator();
     add(file, QStringLiteral("exit"), QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q), 2, [this] {
         m_exiting = true;
@@ -481,6 +482,19 @@ void frmCallTable::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (m_shown)
         layoutGrid();
+}
+
+void frmCallTable::fileCommand(const std::function<void()>& command)
+{
+    // The table does not minimise itself while the user prints or exports.
+    m_busy = true;
+    try {
+        command();
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("RaruDozeruv:mFile"));
+    }
+    m_busy = false;
+    ResetInactivity();
 }
 
 void frmCallTable::fitColumnsToContent()

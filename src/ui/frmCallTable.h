@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class CallTableModel;
@@ -68,6 +69,8 @@ private:
     void buildMenus();
     void firstActivation();
     void layoutGrid();
+    // Print and export: errors reported under the File menu's name, the table kept up meanwhile.
+    void fileCommand(const std::function<void()>& command);
     // Without a stored layout: every column as wide as its header and a typical row.
     void fitColumnsToContent();
     // Without a stored place: wide enough for the columns, within the screen.

@@ -1,8 +1,10 @@
 #include "frmTrace.h"
 
 #include "TraceModel.h"
+#include "clsGridHelper.h"
 #include "clsSettings.h"
 #include "modGlobals.h"
+#include "modLog.h"
 #include "modWindow.h"
 
 #include <QApplication>
@@ -34,10 +36,26 @@ frmTrace::frmTrace(QWidget* parent)
 
         QStyle* style = QApplication::style();
         QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-        // Printing and export come with the grid services.
-        file->addAction(style->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("&Print"))
-            ->setEnabled(false);
-        file->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("E&xport"))->setEnabled(false);
+        const auto fileCommand = [this](auto command) {
+            try {
+                command();
+            } catch (...) {
+                modLog::ReportError(QStringLiteral("RaruDozeruv:FileI"));
+            }
+        };
+        QAction* print =
+            file->addAction(style->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("&Print"));
+        print->setObjectName(QStringLiteral("print"));
+        print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+        connect(print, &QAction::triggered, this, [this, fileCommand] {
+            fileCommand([this] { clsGridHelper().PrintGrid(*m_grid, windowTitle(), true, {}, false); });
+        });
+        QAction* exportRows =
+            file->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("E&xport"));
+        exportRows->setObjectName(QStringLiteral("export"));
+        exportRows->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+        connect(exportRows, &QAction::triggered, this,
+                [this, fileCommand] { fileCommand([this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); }); });
         file->addSeparator();
         connect(file->addAction(style->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Exit")),
                 &QAction::triggered, this, &QWidget::hide);

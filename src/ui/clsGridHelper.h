@@ -1,0 +1,42 @@
+#pragma once
+
+#include "GridExport.h"
+
+#include <QString>
+
+class QPrinter;
+class QTableView;
+class QWidget;
+
+// The same printing, export and column fitting for every grid of the program: a window makes
+// one for each menu command and passes its grid and caption. It keeps nothing between calls;
+// the page setup of each title is kept in the settings store.
+class clsGridHelper
+{
+public:
+    inline static const QString kPrintKey = QStringLiteral("Software\\MORVEK\\PRINT-GRID");
+
+    // Page setup (unless pBolNoInteraction), stored under the title, then a maximised preview
+    // from which the user prints, or straight to the stored printer or PDF file.
+    void PrintGrid(QTableView& pObjGrid, const QString& pStrCaption, bool pBolLandscape = true,
+                   const QString& pStrFooter = {}, bool pBolNoInteraction = false);
+    // Asks for a file ("Define Export File") and writes the rows to it; a cancel does nothing.
+    void ExportGrid(QTableView& pObjGrid, const QString& pStrCaption);
+    // With only a vertical scroll bar: one column takes up what the columns lack or exceed of
+    // the grid's width.
+    void AdjustToSystemSettings(QTableView& pObjGrid, qint32 pLngFlexCol);
+
+    // The columns shown, in the order shown; the rows: for export the selection as soon as one
+    // row is selected, for print only when more than one is; otherwise all rows.
+    static GridExport::Cut ExportCut(const QTableView& grid);
+    static GridExport::Cut PrintCut(const QTableView& grid);
+
+    // The page-setup block as stored: printer or PDF file, paper, orientation, margins.
+    static QString PageSetupText(const QPrinter& printer);
+    static bool ApplyPageSetup(QPrinter& printer, const QString& text);
+    // Draws the rows on the printer's pages, the header and footer markup ("\t" left, centre,
+    // right; "\p" the page, "\P" the pages) on each and the column captions repeated; returns
+    // the number of pages.
+    static int PaintPages(QPrinter& printer, const QTableView& grid, const GridExport::Cut& cut, const QString& header,
+                          const QString& footer);
+};
