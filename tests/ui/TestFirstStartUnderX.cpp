@@ -7,10 +7,12 @@
 #include "SimExchange.h"
 #include "SimLineProvider.h"
 #include "TapiMonitor.h"
+#include "clsCommonDialog.h"
 #include "clsSettings.h"
 #include "frmAbout.h"
 #include "frmCallTable.h"
 #include "frmOCX.h"
+#include "frmTrace.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "modWindow.h"
@@ -18,10 +20,14 @@
 
 #include <QAbstractItemDelegate>
 #include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPageSetupDialog>
 #include <QPixmap>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
@@ -36,6 +42,7 @@ private Q_SLOTS:
     void firstStartShowsEveryColumnWhole();
     void storedPlaceAndLayoutWin();
     void aboutBoxShowsTheProgram();
+    void fileMenusOpenTheirDialogs();
 };
 
 void TestFirstStartUnderX::firstStartShowsEveryColumnWhole()
@@ -141,6 +148,50 @@ void TestFirstStartUnderX::aboutBoxShowsTheProgram()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QTest::keyClick(&box, Qt::Key_Return);
     QVERIFY(!box.isVisible());
+}
+
+// Print and Export in the File menus of the call table and the trace window open their dialogs:
+// the page setup, then the maximised preview; the save dialog. A hook closes each and notes it.
+void TestFirstStartUnderX::fileMenusOpenTheirDialogs()
+{
+    MonitorFixture base;
+    CallTableHost host;
+    TapiMonitor monitor;
+    monitor.ShowCallTable();
+    frmCallTable& table = *host.Window();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    frmTrace trace;
+    trace.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&trace));
+
+    QStringList opened;
+    clsCommonDialog::SetHook([&](QDialog& dialog) {
+        if (qobject_cast<QPageSetupDialog*>(&dialog)) {
+            opened << QStringLiteral("page setup");
+            return int(QDialog::Accepted);
+        }
+        if (qobject_cast<QPrintPreviewDialog*>(&dialog))
+            opened << QStringLiteral("preview ") + dialog.windowTitle() +
+                          (dialog.windowState().testFlag(Qt::WindowMaximized) ? QStringLiteral(" maximised")
+                                                                              : QString());
+        else if (qobject_cast<QFileDialog*>(&dialog))
+            opened << dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    const auto hookOff = qScopeGuard([] { clsCommonDialog::SetHook({}); });
+    const QStringList expected = {QStringLiteral("page setup"), QStringLiteral("preview %1 maximised"),
+                                  QStringLiteral("Define Export File")};
+
+    table.activateWindow();
+    QTest::keyClick(&table, Qt::Key_P, Qt::ControlModifier);
+    table.Action(QStringLiteral("export"))->trigger();
+    QCOMPARE(opened.join(u','), expected.join(u',').arg(table.windowTitle()));
+    opened.clear();
+    for (QAction* action : trace.findChildren<QAction*>()) {
+        if (action->objectName() == QLatin1String("print") || action->objectName() == QLatin1String("export"))
+            action->trigger();
+    }
+    QCOMPARE(opened.join(u','), expected.join(u',').arg(QStringLiteral("CTI Logging")));
 }
 
 QTEST_MAIN(TestFirstStartUnderX)
