@@ -3,6 +3,8 @@
 #include "Clock.h"
 #include "MorvekError.h"
 #include "clsCommonDialog.h"
+#include "frmGridCols.h"
+#include "frmGridLayoutSL.h"
 #include "mvkghlp.h"
 
 #include <QAbstractItemModel>
@@ -267,6 +269,27 @@ void clsGridHelper::ExportGrid(QTableView& pObjGrid, const QString& pStrCaption)
         throw MorvekError(error.number(), error.source() + QStringLiteral(",Sub:clsGridHelper:ExportGrid"),
                           error.description());
     }
+}
+
+void clsGridHelper::ConfigRows(QTableView& pObjGrid)
+{
+    frmGridCols dialog(pObjGrid.window());
+    dialog.SetGrid(&pObjGrid);
+    clsCommonDialog::Run(dialog);
+}
+
+void clsGridHelper::SaveLayout(QTableView& pObjGrid, const QString& pStrCaption)
+{
+    frmGridLayoutSL dialog(pObjGrid.window());
+    dialog.Open(&pObjGrid, frmGridLayoutSL::Save, pStrCaption);
+    clsCommonDialog::Run(dialog);
+}
+
+void clsGridHelper::LoadLayout(QTableView& pObjGrid, const QString& pStrCaption)
+{
+    frmGridLayoutSL dialog(pObjGrid.window());
+    dialog.Open(&pObjGrid, frmGridLayoutSL::Load, pStrCaption);
+    clsCommonDialog::Run(dialog);
 }
 
 void clsGridHelper::AdjustToSystemSettings(QTableView& pObjGrid, qint32 pLngFlexCol)

@@ -26,6 +26,11 @@ public:
     // the grid's width.
     void AdjustToSystemSettings(QTableView& pObjGrid, qint32 pLngFlexCol);
 
+    // The column order dialog, and the save and load dialog of named layouts, on the grid (modal).
+    void ConfigRows(QTableView& pObjGrid);
+    void SaveLayout(QTableView& pObjGrid, const QString& pStrCaption);
+    void LoadLayout(QTableView& pObjGrid, const QString& pStrCaption);
+
     // The columns shown, in the order shown; the rows: for export the selection as soon as one
     // row is selected, for print only when more than one is; otherwise all rows.
     static GridExport::Cut ExportCut(const QTableView& grid);

@@ -213,7 +213,13 @@ void frmCallTable::buildMenus()
     });
 
     QMenu* layout = menuBar()->addMenu(QStringLiteral("&Layout"));
-    add(layout, QStringLiteral("columnorder"), QStringLiteral("&Column order"), {}, 10, [] {})->setEnabled(false);
+    add(layout, QStringLiteral("columnorder"), QStringLiteral("&Column order"), {}, 10, [this] {
+        try {
+            clsGridHelper().ConfigRows(*m_grid);
+        } catch (...) {
+            modLog::ReportError(QStringLiteral("RaruDozeruv:mLayout"));
+        }
+    });
     add(layout, QStringLiteral("editlayout"), QStringLiteral("&Edit layout"), {}, 9, [] {})->setEnabled(false);
     add(layout, QStringLiteral("savelayout"), QStringLiteral("&Save layout"), {}, 8, [this] {
         try {

@@ -60,7 +60,15 @@ frmTrace::frmTrace(QWidget* parent)
         connect(file->addAction(style->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Exit")),
                 &QAction::triggered, this, &QWidget::hide);
 
-        m_layoutMenu->addAction(QStringLiteral("&Column Order"))->setEnabled(false);
+        QAction* columnOrder = m_layoutMenu->addAction(QStringLiteral("&Column Order"));
+        columnOrder->setObjectName(QStringLiteral("columnorder"));
+        connect(columnOrder, &QAction::triggered, this, [this] {
+            try {
+                clsGridHelper().ConfigRows(*m_grid);
+            } catch (...) {
+                modLog::ReportError(QStringLiteral("Trace:mLayout"));
+            }
+        });
         m_layoutMenu->addAction(QStringLiteral("&Edit Layout"))->setEnabled(false);
         connect(
             m_layoutMenu->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Save Layout")),

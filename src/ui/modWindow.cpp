@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTableView>
@@ -195,6 +196,109 @@ void SaveGridLayout(QTableView* grid)
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
         throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
                           QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+}
+
+namespace {
+
+void writeLayouts(const QString& path, const QJsonObject& document)
+{
+    const QByteArray content = QJsonDocument(document).toJson();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
+        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+QString GridLayoutName(const QTableView* grid)
+{
+    return grid ? grid->property(kLayoutNameProperty).toString() : QString();
+}
+
+void SetGridLayoutName(QTableView* grid, const QString& name)
+{
+    if (grid)
+        grid->setProperty(kLayoutNameProperty, name);
+}
+
+QStringList GridLayoutNames(const QTableView* grid, bool withInternal)
+{
+    QStringList names;
+    if (!grid)
+        return names;
+    const QString path = grid->property(kLayoutFileProperty).toString();
+    if (path.isEmpty())
+        return names;
+    const QJsonObject layouts = readLayouts(path).value(QStringLiteral("layouts")).toObject();
+    for (const QString& key : layouts.keys()) {
+        if (withInternal || !key.startsWith(u'$'))
+            names << key;
+    }
+    return names;
+}
+
+bool LoadCurrentGridLayout(QTableView* grid)
+{
+    if (!grid)
+        return false;
+    const QString path = grid->property(kLayoutFileProperty).toString();
+    const QString name = GridLayoutName(grid);
+    const QJsonObject layouts = readLayouts(path).value(QStringLiteral("layouts")).toObject();
+    for (auto it = layouts.constBegin(); it != layouts.constEnd(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+            applyLayout(grid, it.value().toObject());
+            return true;
+        }
+    }
+    return false;
+}
+
+void RemoveGridLayout(QTableView* grid, const QString& name)
+{
+    const QString path = grid ? grid->property(kLayoutFileProperty).toString() : QString();
+    if (path.isEmpty() || !FileExists(path))
+        return;
+    QJsonObject document = readLayouts(path);
+    QJsonObject layouts = document.value(QStringLiteral("layouts")).toObject();
+    bool removed = false;
+    for (const QString& key : layouts.keys()) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            layouts.remove(key);
+            removed = true;
+        }
+    }
+    if (!removed)
+        return;
+    document.insert(QStringLiteral("layouts"), layouts);
+    writeLayouts(path, document);
+}
+
+void ListBoxKeySearch(QListWidget* list, int& key, int position)
+{
+    if (!list || key == Qt::Key_Space || position < 1)
+        return;
+    const QChar pressed(key);
+    if (!pressed.isPrint())
+        return;
+    const QChar lower = pressed.toLower();
+    const QChar upper = pressed.toUpper();
+    const int count = list->count();
+    const int current = list->currentRow();
+    for (int step = 1; step <= count; ++step) {
+        const int row = current < 0 ? step - 1 : (current + step) % count;
+        const QString text = list->item(row)->text();
+        if (text.size() < position)
+            continue;
+        const QChar at = text.at(position - 1);
+        if (at == u' ' || (at != lower && at != upper))
+            continue;
+        list->clearSelection();
+        list->setCurrentRow(row);
+        list->item(row)->setSelected(true);
+        key = 0;
+        return;
+    }
 }
 
 QStringList LayoutNames(const QString& gridName, bool withInternal)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class QListWidget;
 class QTableView;
 class QWidget;
 
@@ -32,6 +33,20 @@ void SaveGridLayout(QTableView* grid);
 // The layout names in a grid's file; names starting with "$" are internal and left out unless asked for.
 QStringList LayoutNames(const QString& gridName, bool withInternal = false);
 QString LayoutFile(const QString& gridName);
+// The grid's own layout file and current layout name (set by LoadGridLayout).
+QString GridLayoutName(const QTableView* grid);
+void SetGridLayoutName(QTableView* grid, const QString& name);
+// The layout names in the grid's own file; internal ones ("$...") only when asked for.
+QStringList GridLayoutNames(const QTableView* grid, bool withInternal = false);
+// Loads the grid's current layout from its file; false when the file does not hold it.
+bool LoadCurrentGridLayout(QTableView* grid);
+// Removes a layout from the grid's file; a name that is not there is no error.
+void RemoveGridLayout(QTableView* grid, const QString& name);
+
+// Type-ahead in a list: the next item (after the current one, round to it) whose character at
+// the 1-based position is the key's letter becomes the only selected and current item, and the
+// key is consumed (set to 0). A space never matches; without a match the key is left as it is.
+void ListBoxKeySearch(QListWidget* list, int& key, int position);
 
 // Opens a document, an address or a program with the desktop's handler.
 bool ShellOpen(const QString& target);
