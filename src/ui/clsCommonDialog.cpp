@@ -48,7 +48,12 @@ void clsCommonDialog::SetHook(Hook hook)
 
 int clsCommonDialog::Run(QDialog& dialog)
 {
-    return g_hook ? g_hook(dialog) : dialog.exec();
+    if (!g_hook)
+        return dialog.exec();
+    // Ends the dialog as a person's answer would, so that what it does on closing happens.
+    const int result = g_hook(dialog);
+    dialog.done(result);
+    return result;
 }
 
 QList<QPair<QString, QString>> clsCommonDialog::SplitFilter(const QString& filter)

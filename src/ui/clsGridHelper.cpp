@@ -4,6 +4,7 @@
 #include "MorvekError.h"
 #include "clsCommonDialog.h"
 #include "frmGridCols.h"
+#include "frmGridLayoutN.h"
 #include "frmGridLayoutSL.h"
 #include "mvkghlp.h"
 
@@ -275,6 +276,15 @@ void clsGridHelper::ConfigRows(QTableView& pObjGrid)
 {
     frmGridCols dialog(pObjGrid.window());
     dialog.SetGrid(&pObjGrid);
+    clsCommonDialog::Run(dialog);
+}
+
+void clsGridHelper::EditLayout(QTableView& pObjGrid, const QString& pStrCaption)
+{
+    frmGridLayoutN dialog(pObjGrid.window());
+    dialog.SetGrid(&pObjGrid);
+    if (!pStrCaption.isEmpty())
+        dialog.setWindowTitle(pStrCaption);
     clsCommonDialog::Run(dialog);
 }
 

@@ -28,6 +28,8 @@ public:
 
     // The column order dialog, and the save and load dialog of named layouts, on the grid (modal).
     void ConfigRows(QTableView& pObjGrid);
+    // The layout settings dialog on the grid (modal), captioned with the title.
+    void EditLayout(QTableView& pObjGrid, const QString& pStrCaption);
     void SaveLayout(QTableView& pObjGrid, const QString& pStrCaption);
     void LoadLayout(QTableView& pObjGrid, const QString& pStrCaption);
 

@@ -2,6 +2,7 @@
 
 #include "CallTableModel.h"
 #include "Clock.h"
+#include "GridStyle.h"
 #include "TapiMonitor.h"
 #include "clsCaller.h"
 #include "clsConnectionManager.h"
@@ -139,6 +140,7 @@ frmCallTable::frmCallTable(QWidget* parent)
         resize(modWindow::TwipsToPixels(this, 14010, true), modWindow::TwipsToPixels(this, 5025, false));
 
         m_grid->setModel(m_model);
+        GridPresentation::Of(m_grid); // captions, formats, fonts and colours of the user's layouts
         m_grid->setColumnHidden(CallTableModel::colId, true);
         m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -220,7 +222,13 @@ void frmCallTable::buildMenus()
             modLog::ReportError(QStringLiteral("RaruDozeruv:mLayout"));
         }
     });
-    add(layout, QStringLiteral("editlayout"), QStringLiteral("&Edit layout"), {}, 9, [] {})->setEnabled(false);
+    add(layout, QStringLiteral("editlayout"), QStringLiteral("&Edit layout"), {}, 9, [this] {
+        try {
+            clsGridHelper().EditLayout(*m_grid, windowTitle());
+        } catch (...) {
+            modLog::ReportError(QStringLiteral("RaruDozeruv:mLayout"));
+        }
+    });
     add(layout, QStringLiteral("savelayout"), QStringLiteral("&Save layout"), {}, 8, [this] {
         try {
             modWindow::SaveGridLayout(m_grid);
@@ -331,7 +339,7 @@ void frmCallTable::AddRecord(const clsCallInfo& call)
             ActivateEx();
         const int row = m_model->AddRecord(call, settings().MaxCallLines());
         if (row >= 0)
-            m_grid->setCurrentIndex(m_model->index(row, CallTableModel::colInOut));
+            m_grid->setCurrentIndex(m_grid->model()->index(row, CallTableModel::colInOut));
         UpdateCallActions();
     } catch (...) {
         modLog::ReportError(QStringLiteral("RaruDozeruv:Load"));
@@ -344,7 +352,7 @@ void frmCallTable::NewCallerInformation(const clsCaller& caller)
     try {
         const int row = currentRow();
         if (m_model->NewCallerInformation(caller.PhoneNo(), caller.Name()) && row >= 0)
-            m_grid->setCurrentIndex(m_model->index(row, CallTableModel::colInOut));
+            m_grid->setCurrentIndex(m_grid->model()->index(row, CallTableModel::colInOut));
     } catch (...) {
         modLog::ReportError(QStringLiteral("CallTable:NewCallerInformation"));
     }

@@ -1,5 +1,6 @@
 #include "frmTrace.h"
 
+#include "GridStyle.h"
 #include "TraceModel.h"
 #include "clsGridHelper.h"
 #include "clsSettings.h"
@@ -27,6 +28,7 @@ frmTrace::frmTrace(QWidget* parent)
         font.setPointSizeF(8.25);
         setFont(font);
         m_grid->setModel(m_model);
+        GridPresentation::Of(m_grid);
         m_grid->horizontalHeader()->setStretchLastSection(true);
         m_grid->verticalHeader()->hide();
         m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -69,7 +71,15 @@ frmTrace::frmTrace(QWidget* parent)
                 modLog::ReportError(QStringLiteral("Trace:mLayout"));
             }
         });
-        m_layoutMenu->addAction(QStringLiteral("&Edit Layout"))->setEnabled(false);
+        QAction* editLayout = m_layoutMenu->addAction(QStringLiteral("&Edit Layout"));
+        editLayout->setObjectName(QStringLiteral("editlayout"));
+        connect(editLayout, &QAction::triggered, this, [this] {
+            try {
+                clsGridHelper().EditLayout(*m_grid, windowTitle());
+            } catch (...) {
+                modLog::ReportError(QStringLiteral("Trace:mLayout"));
+            }
+        });
         connect(
             m_layoutMenu->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Save Layout")),
             &QAction::triggered, this, &frmTrace::saveLayout);

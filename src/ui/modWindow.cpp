@@ -1,5 +1,6 @@
 #include "modWindow.h"
 
+#include "GridStyle.h"
 #include "MorvekError.h"
 #include "modFile.h"
 #include "modHelper.h"
@@ -60,9 +61,13 @@ QJsonObject layoutOf(const QTableView* grid)
                                    {QStringLiteral("width"), header->sectionSize(logical)},
                                    {QStringLiteral("hidden"), header->isSectionHidden(logical)}});
     }
-    return QJsonObject{{QStringLiteral("columns"), columns},
+    QJsonObject layout{{QStringLiteral("columns"), columns},
                        {QStringLiteral("rowHeight"), grid->verticalHeader()->defaultSectionSize()},
                        {QStringLiteral("gridLines"), grid->showGrid()}};
+    // Fonts, colours, captions and the rest, for a grid that shows them through its presentation.
+    if (const auto* presentation = qobject_cast<const GridPresentation*>(grid->model()))
+        layout.insert(QStringLiteral("style"), presentation->Style().toJson());
+    return layout;
 }
 
 void applyLayout(QTableView* grid, const QJsonObject& layout)
@@ -87,6 +92,9 @@ void applyLayout(QTableView* grid, const QJsonObject& layout)
         grid->verticalHeader()->setDefaultSectionSize(rowHeight);
     if (layout.contains(QStringLiteral("gridLines")))
         grid->setShowGrid(layout.value(QStringLiteral("gridLines")).toBool());
+    if (layout.contains(QStringLiteral("style")))
+        GridStyle::Apply(grid,
+                         GridStyle::fromJson(layout.value(QStringLiteral("style")).toObject(), GridStyle::Of(grid)));
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "clsSettings.h"
 #include "frmAbout.h"
 #include "frmCallTable.h"
+#include "frmGridCols.h"
+#include "frmGridLayoutN.h"
 #include "frmOCX.h"
 #include "frmTrace.h"
 #include "modGlobals.h"
@@ -150,8 +152,9 @@ void TestFirstStartUnderX::aboutBoxShowsTheProgram()
     QVERIFY(!box.isVisible());
 }
 
-// Print and Export in the File menus of the call table and the trace window open their dialogs:
-// the page setup, then the maximised preview; the save dialog. A hook closes each and notes it.
+// Print and Export in the File menus of the call table and the trace window open their dialogs
+// (the page setup, then the maximised preview; the save dialog), and their Layout menus the column
+// order and layout settings dialogs. A hook closes each and notes it.
 void TestFirstStartUnderX::fileMenusOpenTheirDialogs()
 {
     MonitorFixture base;
@@ -174,22 +177,32 @@ void TestFirstStartUnderX::fileMenusOpenTheirDialogs()
             opened << QStringLiteral("preview ") + dialog.windowTitle() +
                           (dialog.windowState().testFlag(Qt::WindowMaximized) ? QStringLiteral(" maximised")
                                                                               : QString());
-        else if (qobject_cast<QFileDialog*>(&dialog))
+        else if (qobject_cast<QFileDialog*>(&dialog) || qobject_cast<frmGridCols*>(&dialog) ||
+                 qobject_cast<frmGridLayoutN*>(&dialog))
             opened << dialog.windowTitle();
         return int(QDialog::Rejected);
     });
     const auto hookOff = qScopeGuard([] { clsCommonDialog::SetHook({}); });
     const QStringList expected = {QStringLiteral("page setup"), QStringLiteral("preview %1 maximised"),
-                                  QStringLiteral("Define Export File")};
+                                  QStringLiteral("Define Export File"), QStringLiteral("Column Order"),
+                                  QStringLiteral("%1")};
 
     table.activateWindow();
     QTest::keyClick(&table, Qt::Key_P, Qt::ControlModifier);
     table.Action(QStringLiteral("export"))->trigger();
+    table.Action(QStringLiteral("columnorder"))->trigger();
+    table.Action(QStringLiteral("editlayout"))->trigger();
     QCOMPARE(opened.join(u','), expected.join(u',').arg(table.windowTitle()));
     opened.clear();
     for (QAction* action : trace.findChildren<QAction*>()) {
         if (action->objectName() == QLatin1String("print") || action->objectName() == QLatin1String("export"))
             action->trigger();
+    }
+    for (const char* name : {"columnorder", "editlayout"}) {
+        for (QAction* action : trace.findChildren<QAction*>()) {
+            if (action->objectName() == QLatin1String(name))
+                action->trigger();
+        }
     }
     QCOMPARE(opened.join(u','), expected.join(u',').arg(QStringLiteral("CTI Logging")));
 }

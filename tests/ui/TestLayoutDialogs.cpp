@@ -1,16 +1,23 @@
 // The column order dialog driven by its keys, the save and load dialog of named layouts on a real
 // layout file, and the list type-ahead. Refusals are read from the recorded message boxes.
+#include "GridStyle.h"
 #include "TestSupport.h"
 #include "clsCommonDialog.h"
 #include "clsGridHelper.h"
 #include "frmGridCols.h"
+#include "frmGridLayoutN.h"
 #include "frmGridLayoutSL.h"
 #include "modWindow.h"
 
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -72,6 +79,8 @@ private Q_SLOTS:
     void typeAhead_data();
     void typeAhead();
     void savedAndLoadedLayouts();
+    void layoutSettingsEditAndCancel();
+    void savedLayoutBringsTheLookBack();
 };
 
 void TestLayoutDialogs::columnOrderKeys_data()
@@ -277,6 +286,99 @@ void TestLayoutDialogs::savedAndLoadedLayouts()
     modWindow::LoadCurrentGridLayout(&grid.view);
     QVERIFY(grid.view.isColumnHidden(3));
     QVERIFY(!frmGridLayoutSL::Instance());
+}
+
+// Marquee at once with Apply enabled; the even/odd colour buttons follow "Alternating row
+// colors"; a cancelled colour dialog changes nothing but still counts as an edit; Cancel brings
+// the grid back to the snapshot and the scratch layout is gone.
+void TestLayoutDialogs::layoutSettingsEditAndCancel()
+{
+    IsolatedProcess process;
+    Grid grid;
+    grid.model.setRowCount(3);
+    GridPresentation::Of(&grid.view);
+    modWindow::LoadGridLayout(&grid.view, QStringLiteral("CallTable"), QStringLiteral("DEFAULT"));
+    const QAbstractItemView::SelectionBehavior before = grid.view.selectionBehavior();
+    QCOMPARE(before, QAbstractItemView::SelectItems);
+
+    frmGridLayoutN dialog;
+    dialog.SetGrid(&grid.view);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Layout Settings"));
+    QVERIFY(modWindow::GridLayoutNames(&grid.view, true).contains(frmGridLayoutN::kScratch));
+    auto* apply = dialog.Button(QStringLiteral("Apply"));
+    QVERIFY(!apply->isEnabled());
+    dialog.Marquee()->setCurrentIndex(3);
+    Q_EMIT dialog.Marquee()->activated(3); // "Highlight row"
+    QCOMPARE(grid.view.selectionBehavior(), QAbstractItemView::SelectRows);
+    QVERIFY(apply->isEnabled());
+
+    QCheckBox* alternating = dialog.Check(QStringLiteral("Alternating row colors"));
+    alternating->click();
+    QVERIFY(dialog.Button(QStringLiteral("Even Rows Backgr."))->isEnabled());
+    QVERIFY(!dialog.Button(QStringLiteral("Background"))->isEnabled());
+    alternating->click();
+    for (const char* caption : {"Even Rows Backgr.", "Even Rows Foregr.", "Odd Rows Backgr.", "Odd Rows Foregr."})
+        QVERIFY(!dialog.Button(QLatin1String(caption))->isEnabled());
+    QVERIFY(dialog.Button(QStringLiteral("Background"))->isEnabled());
+    QVERIFY(dialog.Button(QStringLiteral("Foreground"))->isEnabled());
+
+    // The Foreground colour dialog cancelled: no cell's colour changes.
+    const QVariant foreBefore = grid.view.model()->index(1, 1).data(Qt::ForegroundRole);
+    clsCommonDialog::SetHook([](QDialog& colorDialog) {
+        return qobject_cast<QColorDialog*>(&colorDialog) ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    });
+    const auto hookOff = qScopeGuard([] { clsCommonDialog::SetHook({}); });
+    dialog.Button(QStringLiteral("Foreground"))->click();
+    QCOMPARE(grid.view.model()->index(1, 1).data(Qt::ForegroundRole), foreBefore);
+
+    dialog.Button(QStringLiteral("Cancel"))->click();
+    QCOMPARE(grid.view.selectionBehavior(), before);
+    QVERIFY(!modWindow::GridLayoutNames(&grid.view, true).contains(frmGridLayoutN::kScratch));
+    QVERIFY(!frmGridLayoutN::Instance() || frmGridLayoutN::Instance() == &dialog);
+}
+
+// Captions, colours and fonts chosen in the dialog are part of a saved layout: a new grid that
+// loads it looks the same.
+void TestLayoutDialogs::savedLayoutBringsTheLookBack()
+{
+    IsolatedProcess process;
+    const QColor blue(QStringLiteral("#336699"));
+    QFont chosenFont(QStringLiteral("DejaVu Serif"));
+    chosenFont.setPointSize(14);
+    clsCommonDialog::SetHook([&](QDialog& chooser) {
+        if (auto* colors = qobject_cast<QColorDialog*>(&chooser))
+            colors->setCurrentColor(blue);
+        else if (auto* fonts = qobject_cast<QFontDialog*>(&chooser))
+            fonts->setCurrentFont(chosenFont);
+        return int(QDialog::Accepted);
+    });
+    const auto hookOff = qScopeGuard([] { clsCommonDialog::SetHook({}); });
+    {
+        Grid grid;
+        grid.model.setRowCount(3);
+        GridPresentation::Of(&grid.view);
+        modWindow::LoadGridLayout(&grid.view, QStringLiteral("CallTable"), QStringLiteral("DEFAULT"));
+        frmGridLayoutN dialog;
+        dialog.SetGrid(&grid.view);
+        dialog.ColumnList()->setCurrentRow(1);
+        QCOMPARE(dialog.Caption()->text(), QStringLiteral("Start"));
+        dialog.Caption()->selectAll();
+        QTest::keyClicks(dialog.Caption(), QStringLiteral("Beginn"));
+        QCOMPARE(grid.view.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Beginn"));
+        QCOMPARE(dialog.ColumnList()->item(1)->text(), QStringLiteral("Beginn"));
+        dialog.Button(QStringLiteral("Background"))->click();
+        dialog.findChild<QPushButton*>(QStringLiteral("generalFont"))->click();
+        dialog.Button(QStringLiteral("OK"))->click();
+        modWindow::SaveGridLayout(&grid.view);
+    }
+    Grid fresh;
+    fresh.model.setRowCount(3);
+    GridPresentation::Of(&fresh.view);
+    QVERIFY(modWindow::LoadGridLayout(&fresh.view, QStringLiteral("CallTable"), QStringLiteral("DEFAULT")));
+    QCOMPARE(fresh.view.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Beginn"));
+    QCOMPARE(fresh.view.model()->index(2, 3).data(Qt::BackgroundRole).value<QColor>(), blue);
+    QCOMPARE(fresh.view.font().family(), chosenFont.family());
+    QCOMPARE(fresh.view.font().pointSize(), 14);
 }
 
 QTEST_MAIN(TestLayoutDialogs)

@@ -1,0 +1,461 @@
+#include "frmGridLayoutN.h"
+
+#include "clsCommonDialog.h"
+#include "modLog.h"
+#include "modWindow.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+frmGridLayoutN* g_instance = nullptr;
+
+QButtonGroup* options(const QStringList& captions, QBoxLayout* into, QWidget* parent)
+{
+    auto* group = new QButtonGroup(parent);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* option = new QRadioButton(captions[i], parent);
+        group->addButton(option, i);
+        into->addWidget(option);
+    }
+    return group;
+}
+
+} // namespace
+
+frmGridLayoutN::frmGridLayoutN(QWidget* parent)
+    : QDialog(parent)
+    , m_tabs(new QTabWidget(this))
+{
+    g_instance = this;
+    setObjectName(QStringLiteral("frmGridLayoutN"));
+    setWindowTitle(QStringLiteral("Layout Settings"));
+    setModal(true);
+
+    // General.
+    auto* general = new QWidget(m_tabs);
+    auto* generalLayout = new QGridLayout(general);
+    auto* linesRow = new QHBoxLayout;
+    linesRow->addWidget(new QLabel(QStringLiteral("Multiple Lines "), general));
+    m_lines = options({QStringLiteral("No"), QStringLiteral("Variable"), QStringLiteral("Fixed")}, linesRow, general);
+    linesRow->addStretch();
+    generalLayout->addLayout(linesRow, 0, 0, 1, 2);
+    m_alternating = new QCheckBox(QStringLiteral("Alternating row colors"), general);
+    m_columnSizing = new QCheckBox(QStringLiteral("Allow colums sizing"), general);
+    m_rowSizing = new QCheckBox(QStringLiteral("Allow row sizing"), general);
+    m_columnMoving = new QCheckBox(QStringLiteral("Allow column movement"), general);
+    auto* checks = new QVBoxLayout;
+    for (QCheckBox* check : {m_alternating, m_columnSizing, m_rowSizing, m_columnMoving})
+        checks->addWidget(check);
+    generalLayout->addLayout(checks, 1, 0);
+    auto* lists = new QFormLayout;
+    m_dividers = new QComboBox(general);
+    m_dividers->addItems({QStringLiteral("No dividers"), QStringLiteral("Black line"), QStringLiteral("Dark gray line"),
+                          QStringLiteral("Raised"), QStringLiteral("Inset"), QStringLiteral("Forecolor"),
+                          QStringLiteral("Light gray line")});
+    lists->addRow(QStringLiteral("Row divider style"), m_dividers);
+    m_marquee = new QComboBox(general);
+    m_marquee->addItems({QStringLiteral("Dotted cell border"), QStringLiteral("Solid cell border"),
+                         QStringLiteral("Highlight cell"), QStringLiteral("Highlight row"),
+                         QStringLiteral("Highlight row, raise cell"), QStringLiteral("No marquee"),
+                         QStringLiteral("Floating Editor"), QStringLiteral("Dotted row border")});
+    lists->addRow(QStringLiteral("Marquee style"), m_marquee);
+    auto* font = new QPushButton(QStringLiteral("Font"), general);
+    font->setObjectName(QStringLiteral("generalFont"));
+    lists->addRow(font);
+    generalLayout->addLayout(lists, 1, 1);
+    auto* colors = new QGroupBox(QStringLiteral("[Colors]"), general);
+    auto* colorGrid = new QGridLayout(colors);
+    const QStringList colorCaptions = {QStringLiteral("Background"),           QStringLiteral("Foreground"),
+                                       QStringLiteral("Selection Background"), QStringLiteral("Selection Foreground"),
+                                       QStringLiteral("Even Rows Backgr."),    QStringLiteral("Even Rows Foregr."),
+                                       QStringLiteral("Odd Rows Backgr."),     QStringLiteral("Odd Rows Foregr.")};
+    for (int i = 0; i < colorCaptions.size(); ++i) {
+        auto* button = new QPushButton(colorCaptions[i], colors);
+        button->setObjectName(colorCaptions[i]);
+        colorGrid->addWidget(button, i / 2, i % 2);
+    }
+    generalLayout->addWidget(colors, 2, 0, 1, 2);
+    m_tabs->addTab(general, QStringLiteral("&General"));
+
+    // Columns.
+    auto* columnsTab = new QWidget(m_tabs);
+    auto* columnsLayout = new QHBoxLayout(columnsTab);
+    m_columns = new QListWidget(columnsTab);
+    columnsLayout->addWidget(m_columns, 1);
+    auto* columnEdits = new QFormLayout;
+    m_caption = new QLineEdit(columnsTab);
+    m_format = new QLineEdit(columnsTab);
+    columnEdits->addRow(QStringLiteral("Caption"), m_caption);
+    columnEdits->addRow(QStringLiteral("Format"), m_format);
+    for (const QString& caption : {QStringLiteral("Font"), QStringLiteral("Backcolor"), QStringLiteral("Forecolor")}) {
+        auto* button = new QPushButton(caption, columnsTab);
+        button->setObjectName(QStringLiteral("column") + caption);
+        columnEdits->addRow(button);
+    }
+    columnsLayout->addLayout(columnEdits, 1);
+    m_tabs->addTab(columnsTab, QStringLiteral("&Columns"));
+
+    // Navigation.
+    auto* navigation = new QWidget(m_tabs);
+    auto* navigationLayout = new QHBoxLayout(navigation);
+    auto* tabKey = new QGroupBox(QStringLiteral("[Tab key]"), navigation);
+    auto* tabKeyLayout = new QVBoxLayout(tabKey);
+    m_tabKey = options(
+        {QStringLiteral("Control Navigation"), QStringLiteral("Column Navigation"), QStringLiteral("Grid Navigation")},
+        tabKeyLayout, tabKey);
+    auto* selection = new QGroupBox(QStringLiteral("[Multiline selection]"), navigation);
+    auto* selectionLayout = new QVBoxLayout(selection);
+    m_multiSelect =
+        options({QStringLiteral("None"), QStringLiteral("Mouse only"), QStringLiteral("Keyboard and mouse")},
+                selectionLayout, selection);
+    navigationLayout->addWidget(tabKey);
+    navigationLayout->addWidget(selection);
+    m_tabs->addTab(navigation, QStringLiteral("&Navigation"));
+
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setDefault(true);
+    ok->setToolTip(QStringLiteral("Close window, changes are stored"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel->setToolTip(QStringLiteral("Close window, changes are dismissed"));
+    cancel->setAutoDefault(false);
+    m_apply = new QPushButton(QStringLiteral("&Apply"), this);
+    m_apply->setToolTip(QStringLiteral("Save data"));
+    m_apply->setAutoDefault(false);
+    for (QPushButton* button : {ok, cancel, m_apply})
+        button->setObjectName(button->text().remove(u'&'));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_apply);
+    layout->addLayout(buttons);
+
+    // Immediate edits.
+    connect(m_lines, &QButtonGroup::idClicked, this, [this](int id) {
+        m_style.multipleLines = id;
+        showStyle();
+        edited();
+    });
+    connect(m_alternating, &QCheckBox::clicked, this, [this](bool on) {
+        m_style.alternatingRows = on;
+        showStyle();
+        enableColorButtons();
+        edited();
+    });
+    for (QCheckBox* deferred : {m_columnSizing, m_rowSizing, m_columnMoving})
+        connect(deferred, &QCheckBox::clicked, this, &frmGridLayoutN::edited);
+    connect(m_dividers, &QComboBox::activated, this, [this](int index) {
+        m_style.rowDivider = index;
+        showStyle();
+        edited();
+    });
+    connect(m_marquee, &QComboBox::activated, this, [this](int index) {
+        m_style.marquee = index;
+        showStyle();
+        edited();
+    });
+    connect(font, &QPushButton::clicked, this, &frmGridLayoutN::chooseFont);
+    const auto colorButton = [this](const QString& caption, QColor GridStyle::*member,
+                                    QColor GridStyle::*second = nullptr) {
+        connect(Button(caption), &QPushButton::clicked, this, [this, member, second] { chooseColor(member, second); });
+    };
+    colorButton(QStringLiteral("Background"), &GridStyle::back);
+    colorButton(QStringLiteral("Foreground"), &GridStyle::fore);
+    colorButton(QStringLiteral("Selection Background"), &GridStyle::selectionBack);
+    colorButton(QStringLiteral("Selection Foreground"), &GridStyle::selectionFore);
+    colorButton(QStringLiteral("Even Rows Backgr."), &GridStyle::evenBack);
+    colorButton(QStringLiteral("Even Rows Foregr."), &GridStyle::evenFore);
+    colorButton(QStringLiteral("Odd Rows Backgr."), &GridStyle::oddBack);
+    colorButton(QStringLiteral("Odd Rows Foregr."), &GridStyle::oddFore);
+    connect(findChild<QPushButton*>(QStringLiteral("columnFont")), &QPushButton::clicked, this,
+            &frmGridLayoutN::chooseColumnFont);
+    connect(findChild<QPushButton*>(QStringLiteral("columnBackcolor")), &QPushButton::clicked, this,
+            [this] { chooseColumnColor(true); });
+    connect(findChild<QPushButton*>(QStringLiteral("columnForecolor")), &QPushButton::clicked, this,
+            [this] { chooseColumnColor(false); });
+    connect(m_columns, &QListWidget::currentRowChanged, this, [this] {
+        try {
+            const int column = selectedColumn();
+            const QSignalBlocker captionQuiet(m_caption);
+            const QSignalBlocker formatQuiet(m_format);
+            m_caption->setText(column < 0 ? QString() : m_grid->model()->headerData(column, Qt::Horizontal).toString());
+            m_format->setText(column < 0 ? QString() : m_style.columns.value(column).format);
+        } catch (...) {
+            modLog::ReportError(QStringLiteral("GridLayout:lstCols:Click"));
+        }
+    });
+    connect(m_caption, &QLineEdit::textEdited, this, [this](const QString& text) {
+        try {
+            const int column = selectedColumn();
+            if (column < 0)
+                return;
+            m_style.columns[column].caption = text;
+            m_columns->currentItem()->setText(text);
+            showStyle();
+            edited();
+        } catch (...) {
+            modLog::ReportError(QStringLiteral("frmGridLayoutN:txCaption:Change"));
+        }
+    });
+    connect(m_format, &QLineEdit::textEdited, this, [this](const QString& text) {
+        try {
+            const int column = selectedColumn();
+            if (column < 0)
+                return;
+            m_style.columns[column].format = text;
+            showStyle();
+            edited();
+        } catch (...) {
+            modLog::ReportError(QStringLiteral("frmGridLayoutN:txFormat:Change"));
+        }
+    });
+    connect(m_tabKey, &QButtonGroup::idClicked, this, &frmGridLayoutN::edited);
+    connect(m_multiSelect, &QButtonGroup::idClicked, this, &frmGridLayoutN::edited);
+
+    connect(ok, &QPushButton::clicked, this, [this] {
+        apply();
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_apply, &QPushButton::clicked, this, [this, ok] {
+        apply();
+        ok->setFocus();
+    });
+    m_apply->setEnabled(false);
+    resize(560, 420);
+}
+
+frmGridLayoutN::~frmGridLayoutN()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+frmGridLayoutN* frmGridLayoutN::Instance()
+{
+    return g_instance;
+}
+
+QPushButton* frmGridLayoutN::Button(const QString& caption) const
+{
+    return findChild<QPushButton*>(caption);
+}
+
+QCheckBox* frmGridLayoutN::Check(const QString& caption) const
+{
+    for (QCheckBox* check : findChildren<QCheckBox*>()) {
+        if (check->text() == caption)
+            return check;
+    }
+    return nullptr;
+}
+
+void frmGridLayoutN::SetGrid(QTableView* grid)
+{
+    m_grid = grid;
+    m_tabs->setCurrentIndex(0);
+    snapshot();
+}
+
+int frmGridLayoutN::selectedColumn() const
+{
+    const QListWidgetItem* item = m_columns->currentItem();
+    return item ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+void frmGridLayoutN::snapshot()
+{
+    if (!m_grid)
+        return;
+    m_style = GridStyle::Of(m_grid);
+    m_snapshot = m_style;
+    m_layoutName = modWindow::GridLayoutName(m_grid);
+    // The scratch copy in the layout file; a grid without a layout file has none.
+    try {
+        modWindow::RemoveGridLayout(m_grid, kScratch);
+        modWindow::SetGridLayoutName(m_grid, kScratch);
+        modWindow::SaveGridLayout(m_grid);
+    } catch (...) {
+    }
+    modWindow::SetGridLayoutName(m_grid, m_layoutName);
+    fill();
+    m_unapplied = false;
+    m_apply->setEnabled(false);
+}
+
+void frmGridLayoutN::fill()
+{
+    m_filling = true;
+    m_lines->button(m_style.multipleLines)->setChecked(true);
+    m_alternating->setChecked(m_style.alternatingRows);
+    m_columnSizing->setChecked(m_style.columnSizing);
+    m_rowSizing->setChecked(m_style.rowSizing);
+    m_columnMoving->setChecked(m_style.columnMoving);
+    m_dividers->setCurrentIndex(m_style.rowDivider);
+    m_marquee->setCurrentIndex(m_style.marquee);
+    m_tabKey->button(m_style.tabAction)->setChecked(true);
+    m_multiSelect->button(m_style.multiSelect == 0 ? 0 : m_style.multiSelect == 1 ? 1 : 2)->setChecked(true);
+    m_columns->clear();
+    for (int column = 0; column < m_grid->model()->columnCount(); ++column) {
+        auto* item = new QListWidgetItem(m_grid->model()->headerData(column, Qt::Horizontal).toString(), m_columns);
+        item->setData(Qt::UserRole, column);
+    }
+    if (m_columns->count() > 0)
+        m_columns->setCurrentRow(0);
+    enableColorButtons();
+    m_filling = false;
+}
+
+void frmGridLayoutN::enableColorButtons()
+{
+    const bool alternating = m_style.alternatingRows;
+    for (const QString& caption : {QStringLiteral("Even Rows Backgr."), QStringLiteral("Even Rows Foregr."),
+                                   QStringLiteral("Odd Rows Backgr."), QStringLiteral("Odd Rows Foregr.")})
+        Button(caption)->setEnabled(alternating);
+    Button(QStringLiteral("Background"))->setEnabled(!alternating);
+    Button(QStringLiteral("Foreground"))->setEnabled(!alternating);
+}
+
+void frmGridLayoutN::edited()
+{
+    if (m_filling)
+        return;
+    m_unapplied = true;
+    m_apply->setEnabled(true);
+}
+
+void frmGridLayoutN::showStyle()
+{
+    if (m_grid)
+        GridStyle::Apply(m_grid, m_style);
+}
+
+void frmGridLayoutN::apply()
+{
+    try {
+        m_style.multipleLines = m_lines->checkedId();
+        m_style.alternatingRows = m_alternating->isChecked();
+        m_style.columnSizing = m_columnSizing->isChecked();
+        m_style.rowSizing = m_rowSizing->isChecked();
+        m_style.columnMoving = m_columnMoving->isChecked();
+        m_style.tabAction = m_tabKey->checkedId();
+        m_style.multiSelect = m_multiSelect->checkedId();
+        showStyle();
+    } catch (...) {
+    }
+    snapshot();
+}
+
+void frmGridLayoutN::done(int result)
+{
+    // Cancel, Esc and the close box: the grid as it was at the last snapshot.
+    if (result != QDialog::Accepted && m_grid && m_unapplied)
+        GridStyle::Apply(m_grid, m_snapshot);
+    m_unapplied = false;
+    if (m_grid) {
+        try {
+            modWindow::RemoveGridLayout(m_grid, kScratch);
+        } catch (...) {
+        }
+    }
+    QDialog::done(result);
+}
+
+void frmGridLayoutN::chooseColor(QColor GridStyle::*member, QColor GridStyle::*second)
+{
+    try {
+        clsCommonDialog dialogs;
+        QColor color = (m_style.*member).isValid() ? m_style.*member : m_grid->palette().color(QPalette::Base);
+        if (dialogs.VBChooseColor(color, true, false, false, this)) {
+            m_style.*member = color;
+            if (second)
+                m_style.*second = color;
+            if (member == &GridStyle::back || member == &GridStyle::fore) {
+                // The grid and every column take it.
+                for (auto& column : m_style.columns)
+                    (member == &GridStyle::back ? column.back : column.fore) = QColor();
+            }
+            showStyle();
+        }
+        edited();
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("GridLayOut"));
+    }
+}
+
+void frmGridLayoutN::chooseFont()
+{
+    try {
+        clsCommonDialog dialogs;
+        QFont font = m_style.font;
+        if (dialogs.VBChooseFont(font, this)) {
+            m_style.font = font;
+            for (auto& column : m_style.columns)
+                column.hasFont = false; // every column takes the grid's font
+            showStyle();
+        }
+        edited();
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("GridLayOut"));
+    }
+}
+
+void frmGridLayoutN::chooseColumnFont()
+{
+    try {
+        const int column = selectedColumn();
+        if (column < 0)
+            return;
+        clsCommonDialog dialogs;
+        GridStyle::Column& entry = m_style.columns[column];
+        QFont font = entry.hasFont ? entry.font : m_style.font;
+        if (dialogs.VBChooseFont(font, this)) {
+            entry.font = font;
+            entry.hasFont = true;
+            showStyle();
+        }
+        edited();
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("frmGridLayoutN:SetColsFonts"));
+    }
+}
+
+void frmGridLayoutN::chooseColumnColor(bool back)
+{
+    try {
+        const int column = selectedColumn();
+        if (column < 0)
+            return;
+        clsCommonDialog dialogs;
+        GridStyle::Column& entry = m_style.columns[column];
+        QColor color = back ? entry.back : entry.fore;
+        if (!color.isValid())
+            color = m_grid->palette().color(back ? QPalette::Base : QPalette::Text);
+        if (dialogs.VBChooseColor(color, true, false, false, this)) {
+            (back ? entry.back : entry.fore) = color;
+            showStyle();
+        }
+        edited();
+    } catch (...) {
+        modLog::ReportError(back ? QStringLiteral("frmGridLayoutN:SetColsBackColor")
+                                 : QStringLiteral("frmGridLayoutN:SetColsForeColor"));
+    }
+}
