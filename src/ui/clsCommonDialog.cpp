@@ -4,6 +4,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -201,5 +204,65 @@ bool clsCommonDialog::VBChooseFont(QFont& CurFont, QWidget* Owner, qint32 MinSiz
         chosen.setPointSizeF(MaxSize);
     m_apiReturn = 1;
     CurFont = chosen;
+    return true;
+}
+
+bool clsCommonDialog::VBPrintDlg(PrintRequest& request)
+{
+    m_apiReturn = 0;
+    m_extendedError = 0;
+    QPrinter own;
+    QPrinter& printer = request.Printer ? *request.Printer : own;
+    QPrintDialog dialog(&printer, request.Owner);
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize;
+    if (!request.DisablePageNumbers)
+        options |= QAbstractPrintDialog::PrintPageRange;
+    if (!request.DisableSelection)
+        options |= QAbstractPrintDialog::PrintSelection;
+    if (request.ShowPrintToFile && !request.DisablePrintToFile)
+        options |= QAbstractPrintDialog::PrintToFile;
+    options |= QAbstractPrintDialog::PrintCollateCopies;
+    dialog.setOptions(options);
+    if (request.ToPage >= request.FromPage && request.FromPage > 0)
+        dialog.setFromTo(request.FromPage, request.ToPage);
+    printer.setCopyCount(std::max(1, request.Copies));
+    printer.setCollateCopies(request.Collate);
+    if (Run(dialog) != QDialog::Accepted)
+        return false;
+    m_apiReturn = 1;
+    request.PrintRange = dialog.printRange() == QAbstractPrintDialog::PageRange   ? 1
+                         : dialog.printRange() == QAbstractPrintDialog::Selection ? 2
+                                                                                  : 0;
+    request.FromPage = dialog.fromPage();
+    request.ToPage = dialog.toPage();
+    request.Copies = printer.copyCount();
+    request.Collate = printer.collateCopies();
+    request.PrintToFile = !printer.outputFileName().isEmpty();
+    return true;
+}
+
+bool clsCommonDialog::VBPageSetupDlg(PageSetupRequest& request)
+{
+    m_apiReturn = 0;
+    m_extendedError = 0;
+    QPrinter own;
+    QPrinter& printer = request.Printer ? *request.Printer : own;
+    const QPageLayout::Unit unit = request.Units == 1 ? QPageLayout::Millimeter : QPageLayout::Inch;
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(unit);
+    layout.setOrientation(request.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    layout.setMargins(QMarginsF(request.LeftMargin, request.TopMargin, request.RightMargin, request.BottomMargin));
+    printer.setPageLayout(layout);
+    QPageSetupDialog dialog(&printer, request.Owner);
+    if (Run(dialog) != QDialog::Accepted)
+        return false;
+    m_apiReturn = 1;
+    const QPageLayout chosen = printer.pageLayout();
+    const QMarginsF margins = chosen.margins(unit);
+    request.LeftMargin = margins.left();
+    request.TopMargin = margins.top();
+    request.RightMargin = margins.right();
+    request.BottomMargin = margins.bottom();
+    request.Orientation = chosen.orientation() == QPageLayout::Landscape ? 2 : 1;
     return true;
 }

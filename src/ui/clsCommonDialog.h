@@ -8,6 +8,7 @@
 #include <functional>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 // The standard dialogs behind one call each, with their arguments in and out and plain results:
@@ -50,6 +51,37 @@ public:
     void SetCustomColor(int i, const QColor& color);
 
     bool VBChooseFont(QFont& CurFont, QWidget* Owner = nullptr, qint32 MinSize = 0, qint32 MaxSize = 0);
+
+    // The print dialog: range 0 all, 1 pages, 2 selection; the printer, when given, takes the
+    // choices (copies, orientation, paper).
+    struct PrintRequest
+    {
+        qint32 PrintRange = 0; // in/out
+        bool DisablePageNumbers = false;
+        qint32 FromPage = 1; // in/out
+        qint32 ToPage = -1;  // in/out
+        bool DisableSelection = false;
+        qint32 Copies = 1; // in/out
+        bool ShowPrintToFile = false;
+        bool DisablePrintToFile = true;
+        bool PrintToFile = false; // in/out
+        bool Collate = false;     // in/out
+        QWidget* Owner = nullptr;
+        QPrinter* Printer = nullptr;
+    };
+    bool VBPrintDlg(PrintRequest& request);
+
+    // The page setup dialog: margins in millimetres (Units 1) or inches (Units 0), orientation
+    // 1 portrait or 2 landscape, all in/out.
+    struct PageSetupRequest
+    {
+        QWidget* Owner = nullptr;
+        double LeftMargin = 0, TopMargin = 0, RightMargin = 0, BottomMargin = 0;
+        qint32 Orientation = 1;
+        qint32 Units = 1;
+        QPrinter* Printer = nullptr;
+    };
+    bool VBPageSetupDlg(PageSetupRequest& request);
 
     // The filter list of a "|" (or ":") separated filter text, as pairs of description and
     // patterns; two separators in a row end it.

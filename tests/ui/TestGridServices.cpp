@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -114,6 +115,7 @@ private Q_SLOTS:
     void printToPdfKeepsThePageSetup();
     void filterText_data();
     void filterText();
+    void dialogResults();
     void commandLineExportMatchesTheTable_data();
     void commandLineExportMatchesTheTable();
     void commandLineExportToAnUnwritablePath();
@@ -298,6 +300,52 @@ void TestGridServices::filterText()
     clsCommonDialog dialogs;
     QCOMPARE(dialogs.CustomColor(16), QColor());
     QVERIFY(dialogs.CustomColor(15).isValid());
+}
+
+// A cancelled dialog clears the file request and answers false; confirmed dialogs hand back the
+// choices.
+void TestGridServices::dialogResults()
+{
+    int answer = QDialog::Rejected;
+    clsCommonDialog::SetHook([&](QDialog& dialog) {
+        if (auto* setup = qobject_cast<QPageSetupDialog*>(&dialog))
+            setup->printer()->setPageOrientation(QPageLayout::Landscape);
+        return answer;
+    });
+    const auto hookOff = qScopeGuard([] { clsCommonDialog::SetHook({}); });
+    clsCommonDialog dialogs;
+    clsCommonDialog::FileRequest save;
+    save.Filename = QStringLiteral("calls");
+    QVERIFY(!dialogs.VBGetSaveFileName(save));
+    QCOMPARE(save.Filename, QString());
+    QCOMPARE(save.FilterIndex, 0);
+    QCOMPARE(dialogs.APIReturn(), 0);
+    QCOMPARE(dialogs.ExtendedError(), 0);
+    clsCommonDialog::FileRequest open;
+    QVERIFY(!dialogs.VBGetOpenFileName(open));
+    QCOMPARE(open.FilterIndex, -1);
+    QColor color(Qt::red);
+    QVERIFY(!dialogs.VBChooseColor(color));
+    QVERIFY(!color.isValid());
+
+    answer = QDialog::Accepted;
+    QTemporaryDir folder;
+    clsCommonDialog::PageSetupRequest page;
+    page.LeftMargin = 15;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("x.pdf")));
+    page.Printer = &printer;
+    QVERIFY(dialogs.VBPageSetupDlg(page));
+    QCOMPARE(dialogs.APIReturn(), 1);
+    QCOMPARE(page.Orientation, 2);
+    QCOMPARE(qRound(page.LeftMargin), 15);
+    clsCommonDialog::PrintRequest print;
+    print.Printer = &printer;
+    print.Copies = 2;
+    QVERIFY(dialogs.VBPrintDlg(print));
+    QCOMPARE(print.PrintRange, 0);
+    QVERIFY(print.PrintToFile);
 }
 
 void TestGridServices::commandLineExportMatchesTheTable_data()
