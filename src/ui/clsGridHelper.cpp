@@ -16,6 +16,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
@@ -150,15 +151,11 @@ int clsGridHelper::PaintPages(QPrinter& printer, const QTableView& grid, const G
                               (printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()));
     const QAbstractItemModel& model = *grid.model();
     QFont font = grid.font();
-    painter.setFont(font);
-    const QFontMetrics metrics(font, &printer);
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const int width = page.width();
-    const int pad = metrics.averageCharWidth() / 2;
-    const int rowHeight = metrics.height() + 2 * pad;
-    const int bandHeight = rowHeight + pad;
 
-    // The grid's column widths, scaled to the page when they are wider.
+    // The grid's column widths; a table wider than the page is printed smaller, text and all,
+    // so that it reads as on the screen (down to 6 points; narrower still, cells are cut short).
     const double screenToPrinter = double(printer.logicalDpiX()) / std::max(1, grid.logicalDpiX());
     QList<int> widths;
     double total = 0;
@@ -167,9 +164,17 @@ int clsGridHelper::PaintPages(QPrinter& printer, const QTableView& grid, const G
         total += widths.last();
     }
     if (total > width) {
+        const double factor = width / total;
         for (int& w : widths)
-            w = int(w * width / total);
+            w = int(w * factor);
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(std::max(6.0, font.pointSizeF() * factor));
     }
+    painter.setFont(font);
+    const QFontMetrics metrics(font, &printer);
+    const int pad = metrics.averageCharWidth() / 2;
+    const int rowHeight = metrics.height() + 2 * pad;
+    const int bandHeight = rowHeight + pad;
 
     const int footerHeight = footer.isEmpty() ? 0 : bandHeight;
     const int perPage = std::max(1, (page.height() - bandHeight - rowHeight - footerHeight) / rowHeight);
@@ -184,7 +189,8 @@ int clsGridHelper::PaintPages(QPrinter& printer, const QTableView& grid, const G
             if (isHeader)
                 painter.fillRect(cell, QColor(0xE8, 0xE8, 0xE8));
             painter.drawRect(cell);
-            const QString text = metrics.elidedText(textOf(cut.columns[i]), Qt::ElideRight, widths[i] - 2 * pad);
+            const QString text =
+                painter.fontMetrics().elidedText(textOf(cut.columns[i]), Qt::ElideRight, widths[i] - 2 * pad);
             painter.drawText(cell.adjusted(pad, 0, -pad, 0), int(Qt::AlignLeft | Qt::AlignVCenter), text);
             left += widths[i];
         }
@@ -246,6 +252,9 @@ void clsGridHelper::PrintGrid(QTableView& pObjGrid, const QString& pStrCaption, 
     }
     QPrintPreviewDialog preview(&printer, owner);
     preview.setWindowTitle(pStrCaption);
+    // Maximised; sized to the screen too, for a desktop without a window manager to maximise it.
+    if (const QScreen* screen = owner ? owner->screen() : nullptr)
+        preview.setGeometry(screen->availableGeometry());
     preview.setWindowState(Qt::WindowMaximized);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&](QPrinter* target) { PaintPages(*target, pObjGrid, cut, header, pStrFooter); });

@@ -140,7 +140,6 @@ frmCallTable::frmCallTable(QWidget* parent)
         resize(modWindow::TwipsToPixels(this, 14010, true), modWindow::TwipsToPixels(this, 5025, false));
 
         m_grid->setModel(m_model);
-        GridPresentation::Of(m_grid); // captions, formats, fonts and colours of the user's layouts
         m_grid->setColumnHidden(CallTableModel::colId, true);
         m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -152,6 +151,9 @@ frmCallTable::frmCallTable(QWidget* parent)
         for (int column = 0; column < CallTableModel::colId; ++column)
             m_grid->setColumnWidth(column, modWindow::TwipsToPixels(this, widths[column], true));
         m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        // Captions, formats, fonts and colours of the user's layouts; made once the grid is set
+        // up, so that its look as designed is the look the layout dialog starts from.
+        GridPresentation::Of(m_grid);
         setCentralWidget(m_grid);
         buildMenus();
 

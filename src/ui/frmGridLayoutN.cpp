@@ -230,10 +230,7 @@ frmGridLayoutN::frmGridLayoutN(QWidget* parent)
     connect(m_tabKey, &QButtonGroup::idClicked, this, &frmGridLayoutN::edited);
     connect(m_multiSelect, &QButtonGroup::idClicked, this, &frmGridLayoutN::edited);
 
-    connect(ok, &QPushButton::clicked, this, [this] {
-        apply();
-        accept();
-    });
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_apply, &QPushButton::clicked, this, [this, ok] {
         apply();
@@ -366,8 +363,10 @@ void frmGridLayoutN::apply()
 
 void frmGridLayoutN::done(int result)
 {
-    // Cancel, Esc and the close box: the grid as it was at the last snapshot.
-    if (result != QDialog::Accepted && m_grid && m_unapplied)
+    // OK applies; Cancel, Esc and the close box bring the grid back to the last snapshot.
+    if (result == QDialog::Accepted)
+        apply();
+    else if (m_grid && m_unapplied)
         GridStyle::Apply(m_grid, m_snapshot);
     m_unapplied = false;
     if (m_grid) {

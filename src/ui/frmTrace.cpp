@@ -28,12 +28,12 @@ frmTrace::frmTrace(QWidget* parent)
         font.setPointSizeF(8.25);
         setFont(font);
         m_grid->setModel(m_model);
-        GridPresentation::Of(m_grid);
         m_grid->horizontalHeader()->setStretchLastSection(true);
         m_grid->verticalHeader()->hide();
         m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_grid->setWordWrap(false);
+        GridPresentation::Of(m_grid); // once the grid is set up: its design is the look to start from
         setCentralWidget(m_grid);
 
         QStyle* style = QApplication::style();

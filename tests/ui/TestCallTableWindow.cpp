@@ -1,8 +1,10 @@
 #include "CallTableModel.h"
+#include "GridStyle.h"
 #include "MonitorFixture.h"
 #include "SimExchange.h"
 #include "SimLineProvider.h"
 #include "TapiMonitor.h"
+#include "clsCommonDialog.h"
 #include "clsConnectionManager.h"
 #include "clsIdentification.h"
 #include "clsMsgHook.h"
@@ -97,6 +99,13 @@ void TestCallTableWindow::windowAsDesigned()
     }
     QVERIFY2(tips.contains(QStringLiteral("call=Ring remote number")), qPrintable(tips.join(u',')));
     QVERIFY(tips.contains(QStringLiteral("User=Edit remote party information")));
+    // The layout dialog starts from the table as designed: OK without a change keeps whole rows selected.
+    QCOMPARE(GridStyle::Of(window.Grid()).marquee, 3);
+    clsCommonDialog::SetHook([](QDialog&) { return int(QDialog::Accepted); });
+    window.Action(QStringLiteral("editlayout"))->trigger();
+    clsCommonDialog::SetHook({});
+    QCOMPARE(window.Grid()->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(window.Grid()->selectionMode(), QAbstractItemView::SingleSelection);
     // Calls of the monitor arrive as rows, newest on top.
     f.exchange().Offer(0);
     f.exchange().Offer(1);
