@@ -146,8 +146,21 @@ QStringList RestartArguments(const QStringList& arguments)
     return result;
 }
 
+namespace {
+std::function<void()> g_restartHook;
+}
+
+void SetRestartHook(std::function<void()> hook)
+{
+    g_restartHook = std::move(hook);
+}
+
 void RestartProgram()
 {
+    if (g_restartHook) {
+        g_restartHook();
+        return;
+    }
     const QStringList arguments = RestartArguments(QCoreApplication::arguments().mid(1));
     const QString program = QCoreApplication::applicationFilePath();
     try {

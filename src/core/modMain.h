@@ -27,6 +27,8 @@ QString InstanceSocketPath();
 QStringList RestartArguments(const QStringList& arguments);
 // Stops the monitor and starts the program again as a new process whose first window is minimised.
 void RestartProgram();
+// Tests see a restart here instead of one happening (empty: restarts for real).
+void SetRestartHook(std::function<void()> hook);
 
 // Runs handler on the main thread when SIGINT or SIGTERM arrives.
 void OnStopSignal(std::function<void()> handler);

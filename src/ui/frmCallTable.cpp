@@ -15,6 +15,7 @@
 #include "clsSettings.h"
 #include "clsSystray.h"
 #include "frmAbout.h"
+#include "frmDevices.h"
 #include "frmOCX.h"
 #include "modGlobals.h"
 #include "modHelper.h"
@@ -253,8 +254,14 @@ void frmCallTable::buildMenus()
         [this] { EditNamesInfo(false); });
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-    // The device and settings windows have their own issue; their entries wait for them.
-    add(options, QStringLiteral("devices"), QStringLiteral("&Define Tapi Devices"), {}, 6, [] {})->setEnabled(false);
+    add(options, QStringLiteral("devices"), QStringLiteral("&Define Tapi Devices"), {}, 6, [this] {
+        try {
+            frmDevices::Show(this);
+        } catch (...) {
+            modLog::ReportError(QStringLiteral("mOptionsI:Click"));
+        }
+    });
+    // The settings window is still to come; its entry waits for it.
     add(options, QStringLiteral("settings"), QStringLiteral("General &Settings"), {}, 7, [] {})->setEnabled(false);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));

@@ -1,0 +1,206 @@
+#include "frmDevices.h"
+
+#include "GridStyle.h"
+#include "TapiMonitor.h"
+#include "clsGridHelper.h"
+#include "clsLineInfo.h"
+#include "modLog.h"
+#include "modMain.h"
+#include "modWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<frmDevices> g_instance;
+
+const char* const kCaptions[] = {"TAPI Device", "CallerID?", "Monitor Line", "Outgoing"};
+const char* const kTips[] = {"The name of the device, defined in the computers TAPI configuration",
+                             "Does this line support 'CallerID'. (Is a phone number submitted?)",
+                             "Monitor this device for calls?", "Use this device for active outgoing calls?"};
+
+LineTable* lineTable()
+{
+    TapiMonitor* monitor = TapiMonitor::Instance();
+    return monitor ? &monitor->Lines() : nullptr;
+}
+
+} // namespace
+
+frmDevices::frmDevices(QWidget* parent)
+    : QMainWindow(parent, Qt::Window)
+    , m_rows(new QStandardItemModel(0, kColumns, this))
+    , m_grid(new QTableView(this))
+{
+    setObjectName(QStringLiteral("frmDevices"));
+    setWindowTitle(QStringLiteral("TAPI Devices"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    g_instance = this;
+    try {
+        for (int column = 0; column < kColumns; ++column) {
+            m_rows->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(kCaptions[column]));
+            m_rows->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(kTips[column]), Qt::ToolTipRole);
+        }
+        fill();
+        m_grid->setModel(m_rows);
+        m_grid->verticalHeader()->hide();
+        m_grid->horizontalHeader()->setStretchLastSection(true);
+        m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        m_grid->setColumnWidth(colDevice, 260);
+        GridPresentation::Of(m_grid);
+
+        auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+        ok->setObjectName(QStringLiteral("OK"));
+        ok->setDefault(true);
+        auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+        cancel->setObjectName(QStringLiteral("Cancel"));
+        cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+        connect(ok, &QPushButton::clicked, this, &frmDevices::StoreData);
+        connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+        auto* central = new QWidget(this);
+        auto* layout = new QVBoxLayout(central);
+        layout->addWidget(m_grid, 1);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(ok);
+        buttons->addWidget(cancel);
+        layout->addLayout(buttons);
+        setCentralWidget(central);
+
+        QStyle* style = QApplication::style();
+        QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+        const auto item = [this](QMenu* menu, const char* name, const QString& caption, const QIcon& icon) {
+            QAction* action = menu->addAction(icon, caption);
+            action->setObjectName(QLatin1String(name));
+            return action;
+        };
+        connect(item(file, "print", QStringLiteral("&Print"), style->standardIcon(QStyle::SP_FileDialogDetailedView)),
+                &QAction::triggered, this, [this] {
+                    fileCommand([this] { clsGridHelper().PrintGrid(*m_grid, windowTitle(), true, {}, false); });
+                });
+        connect(item(file, "export", QStringLiteral("E&xport"), style->standardIcon(QStyle::SP_DialogSaveButton)),
+                &QAction::triggered, this,
+                [this] { fileCommand([this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); }); });
+        file->addSeparator();
+        connect(item(file, "exit", QStringLiteral("&Exit"), style->standardIcon(QStyle::SP_DialogCloseButton)),
+                &QAction::triggered, this, &QWidget::close);
+        QMenu* layoutMenu = menuBar()->addMenu(QStringLiteral("&Layout"));
+        connect(item(layoutMenu, "columnorder", QStringLiteral("&Column Order"), {}), &QAction::triggered, this,
+                [this] { layoutCommand([this] { clsGridHelper().ConfigRows(*m_grid); }); });
+        connect(item(layoutMenu, "editlayout", QStringLiteral("&Edit Layout"), {}), &QAction::triggered, this,
+                [this] { layoutCommand([this] { clsGridHelper().EditLayout(*m_grid, windowTitle()); }); });
+        connect(item(layoutMenu, "savelayout", QStringLiteral("&Save Layout"),
+                     style->standardIcon(QStyle::SP_DialogSaveButton)),
+                &QAction::triggered, this, [this] { layoutCommand([this] { modWindow::SaveGridLayout(m_grid); }); });
+
+        // Never smaller than 200 x 150 pixels.
+        setMinimumSize(200, 150);
+        setMaximumSize(32000, 32000);
+        resize(560, 300);
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("RaruDozeruv:Load"));
+    }
+}
+
+frmDevices::~frmDevices() = default;
+
+frmDevices* frmDevices::Instance()
+{
+    return g_instance.data();
+}
+
+frmDevices* frmDevices::Show(QWidget* parent)
+{
+    frmDevices* window = g_instance.data();
+    if (!window)
+        window = new frmDevices(parent);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+void frmDevices::fill()
+{
+    m_rows->setRowCount(0);
+    const LineTable* lines = lineTable();
+    if (!lines)
+        return;
+    for (const clsLineInfo& line : *lines) {
+        auto* device = new QStandardItem(line.LineName());
+        device->setEditable(false);
+        auto* callerId = new QStandardItem(line.HasCallerId() ? QStringLiteral("Yes") : QStringLiteral("No"));
+        callerId->setEditable(false);
+        const auto check = [](bool on) {
+            auto* item = new QStandardItem;
+            item->setCheckable(true);
+            item->setEditable(false);
+            item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+            return item;
+        };
+        m_rows->appendRow({device, callerId, check(line.Monitor()), check(line.UseOutGoing())});
+    }
+}
+
+void frmDevices::StoreData()
+{
+    try {
+        if (QWidget* editor = QApplication::focusWidget(); editor && m_grid->isAncestorOf(editor))
+            m_grid->setFocus(); // a pending cell edit reaches the row store
+        if (LineTable* lines = lineTable()) {
+            for (int row = 0; row < lines->size() && row < m_rows->rowCount(); ++row) {
+                // Each setter writes its value only when it changed.
+                (*lines)[row].SetMonitor(m_rows->item(row, colMonitor)->checkState() == Qt::Checked);
+                (*lines)[row].SetUseOutGoing(m_rows->item(row, colOutgoing)->checkState() == Qt::Checked);
+            }
+        }
+        modMain::RestartProgram();
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("Devices:StoreData"));
+    }
+    close();
+}
+
+void frmDevices::fileCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("Devices:mFile"));
+    }
+}
+
+void frmDevices::layoutCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("Devices:mLayout"));
+    }
+}
+
+void frmDevices::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (std::exchange(m_activated, true))
+        return;
+    modWindow::LoadGridLayout(m_grid, QStringLiteral("Devices"), QStringLiteral("DEFAULT"));
+    modWindow::LoadWinPosSize(this);
+}
+
+void frmDevices::closeEvent(QCloseEvent* event)
+{
+    modWindow::StoreWinPosSize(this);
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QStandardItemModel;
+class QTableView;
+
+// The device window "TAPI Devices": the lines of the line table, which of them are monitored and
+// which places outgoing calls. OK stores the changed choices and restarts the monitor (lines are
+// opened only at start); Cancel, Exit and the close box store nothing. One at a time.
+class frmDevices : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmDevices)
+
+public:
+    enum Column
+    {
+        colDevice,
+        colCallerId,
+        colMonitor,
+        colOutgoing,
+        kColumns
+    };
+
+    explicit frmDevices(QWidget* parent = nullptr);
+    ~frmDevices() override;
+
+    // The window while one exists; Show makes it (owned by parent) or brings it forward.
+    static frmDevices* Instance();
+    static frmDevices* Show(QWidget* parent);
+
+    QTableView* Grid() const { return m_grid; }
+    QStandardItemModel* Rows() const { return m_rows; }
+    // OK: stores the choices, restarts, closes.
+    void StoreData();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void fill();
+    void fileCommand(const std::function<void()>& command);
+    void layoutCommand(const std::function<void()>& command);
+
+    QStandardItemModel* m_rows;
+    QTableView* m_grid;
+    bool m_activated = false;
+};
