@@ -107,7 +107,7 @@ frmDevices::frmDevices(QWidget* parent)
         // Never smaller than 200 x 150 pixels.
         setMinimumSize(200, 150);
         setMaximumSize(32000, 32000);
-        resize(560, 300);
+        resize(660, 300); // the four columns without a scroll bar
     } catch (...) {
         modLog::ReportError(QStringLiteral("RaruDozeruv:Load"));
     }
