@@ -1,7 +1,6 @@
 #include "frmDevices.h"
 
 #include "GridStyle.h"
-#include "TapiMonitor.h"
 #include "clsGridHelper.h"
 #include "clsLineInfo.h"
 #include "modLog.h"
@@ -29,16 +28,11 @@ const char* const kTips[] = {"The name of the device, defined in the computers T
                              "Does this line support 'CallerID'. (Is a phone number submitted?)",
                              "Monitor this device for calls?", "Use this device for active outgoing calls?"};
 
-LineTable* lineTable()
-{
-    TapiMonitor* monitor = TapiMonitor::Instance();
-    return monitor ? &monitor->Lines() : nullptr;
-}
-
 } // namespace
 
-frmDevices::frmDevices(QWidget* parent)
+frmDevices::frmDevices(LineTable* lines, QWidget* parent)
     : QMainWindow(parent, Qt::Window)
+    , m_lines(lines)
     , m_rows(new QStandardItemModel(0, kColumns, this))
     , m_grid(new QTableView(this))
 {
@@ -120,11 +114,11 @@ frmDevices* frmDevices::Instance()
     return g_instance.data();
 }
 
-frmDevices* frmDevices::Show(QWidget* parent)
+frmDevices* frmDevices::Show(LineTable* lines, QWidget* parent)
 {
     frmDevices* window = g_instance.data();
     if (!window)
-        window = new frmDevices(parent);
+        window = new frmDevices(lines, parent);
     window->show();
     window->raise();
     window->activateWindow();
@@ -134,10 +128,9 @@ frmDevices* frmDevices::Show(QWidget* parent)
 void frmDevices::fill()
 {
     m_rows->setRowCount(0);
-    const LineTable* lines = lineTable();
-    if (!lines)
+    if (!m_lines)
         return;
-    for (const clsLineInfo& line : *lines) {
+    for (const clsLineInfo& line : std::as_const(*m_lines)) {
         auto* device = new QStandardItem(line.LineName());
         device->setEditable(false);
         auto* callerId = new QStandardItem(line.HasCallerId() ? QStringLiteral("Yes") : QStringLiteral("No"));
@@ -158,11 +151,11 @@ void frmDevices::StoreData()
     try {
         if (QWidget* editor = QApplication::focusWidget(); editor && m_grid->isAncestorOf(editor))
             m_grid->setFocus(); // a pending cell edit reaches the row store
-        if (LineTable* lines = lineTable()) {
-            for (int row = 0; row < lines->size() && row < m_rows->rowCount(); ++row) {
+        if (m_lines) {
+            for (int row = 0; row < m_lines->size() && row < m_rows->rowCount(); ++row) {
                 // Each setter writes its value only when it changed.
-                (*lines)[row].SetMonitor(m_rows->item(row, colMonitor)->checkState() == Qt::Checked);
-                (*lines)[row].SetUseOutGoing(m_rows->item(row, colOutgoing)->checkState() == Qt::Checked);
+                (*m_lines)[row].SetMonitor(m_rows->item(row, colMonitor)->checkState() == Qt::Checked);
+                (*m_lines)[row].SetUseOutGoing(m_rows->item(row, colOutgoing)->checkState() == Qt::Checked);
             }
         }
         modMain::RestartProgram();

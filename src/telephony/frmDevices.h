@@ -1,6 +1,10 @@
 #pragma once
 
+#include "clsLineInfo.h"
+
 #include <QMainWindow>
+
+#include <functional>
 
 class QStandardItemModel;
 class QTableView;
@@ -23,12 +27,13 @@ public:
         kColumns
     };
 
-    explicit frmDevices(QWidget* parent = nullptr);
+    // Shows and changes the lines of this line table (the running monitor's).
+    explicit frmDevices(LineTable* lines, QWidget* parent = nullptr);
     ~frmDevices() override;
 
     // The window while one exists; Show makes it (owned by parent) or brings it forward.
     static frmDevices* Instance();
-    static frmDevices* Show(QWidget* parent);
+    static frmDevices* Show(LineTable* lines, QWidget* parent);
 
     QTableView* Grid() const { return m_grid; }
     QStandardItemModel* Rows() const { return m_rows; }
@@ -44,6 +49,7 @@ private:
     void fileCommand(const std::function<void()>& command);
     void layoutCommand(const std::function<void()>& command);
 
+    LineTable* m_lines;
     QStandardItemModel* m_rows;
     QTableView* m_grid;
     bool m_activated = false;

@@ -256,7 +256,8 @@ void frmCallTable::buildMenus()
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     add(options, QStringLiteral("devices"), QStringLiteral("&Define Tapi Devices"), {}, 6, [this] {
         try {
-            frmDevices::Show(this);
+            TapiMonitor* monitor = TapiMonitor::Instance();
+            frmDevices::Show(monitor ? &monitor->Lines() : nullptr, this);
         } catch (...) {
             modLog::ReportError(QStringLiteral("mOptionsI:Click"));
         }
