@@ -56,6 +56,16 @@ void LogSkipped(const QString& pStrName, const QString& pStrWhat, const ErrorInf
 // Reports the error being handled (call it in a catch block) under the caller's name string.
 void ReportError(const QString& pStrName);
 void ReportError(const QString& pStrName, const ErrorInfo& error);
+// Runs a step of a handler or a sequence; a failure is reported under the name and what comes
+// after the step goes on.
+template <typename Step> void Guarded(const QString& pStrName, Step&& step)
+{
+    try {
+        step();
+    } catch (...) {
+        ReportError(pStrName);
+    }
+}
 void LogMsgBox(const QString& pStrPrompt, int pIntButtons, const QString& pStrTitle, const QString& pStrHelpFile = {},
                int pLngContext = 0);
 void TraceCommunication(bool pBolSent, const QString& pStrPeer, const QByteArray& pBytData);

@@ -24,17 +24,6 @@ TapiMonitor::NetworkFactory g_networkFactory;
 
 const QString kTitle = modGlobals::kMsgBoxTitle;
 
-// Step names of the start sequence and the stop sequence: a failing step is reported and the
-// next one runs, so a bad log file or a broken device never keeps the monitor from starting.
-template <typename Step> void guardedStep(const QString& name, Step step)
-{
-    try {
-        step();
-    } catch (...) {
-        modLog::ReportError(name);
-    }
-}
-
 template <typename Step> void quietStep(Step step)
 {
     try {
@@ -53,26 +42,28 @@ TapiMonitor::TapiMonitor(StartKind kind, QObject* parent)
         g_monitor = this;
     if (!clsMakeCall::Lines())
         clsMakeCall::SetLines(this);
+    // A failing start step is reported and the next one runs: a bad log file or a broken device
+    // never keeps the monitor from starting.
     const QString name = QStringLiteral("TapiMonitor:Class_Initialize");
     modGlobals::SetInstanceId(modHelper::NewGuidString());
     modGlobals::SetSettings(std::make_unique<clsSettings>(modGlobals::CommandLine()));
-    guardedStep(name, [&] { m_host = std::make_unique<frmOCX>(*this); });
-    guardedStep(name, [&] {
+    modLog::Guarded(name, [&] { m_host = std::make_unique<frmOCX>(*this); });
+    modLog::Guarded(name, [&] {
         modLog::WriteLog(QStringLiteral("Start ") + modGlobals::kAppTitle + QLatin1Char(' ') +
                          modGlobals::AppVersion());
         const QString folder = modHelper::PrivateFolder();
         if (!folder.isEmpty())
             modLog::WriteLog(QStringLiteral("Private folder %1 (%2)").arg(folder, modHelper::PrivateFolderNote()));
     });
-    guardedStep(name, [&] { EnumerateLines(); });
-    guardedStep(name, [&] { LoadInstances(); });
+    modLog::Guarded(name, [&] { EnumerateLines(); });
+    modLog::Guarded(name, [&] { LoadInstances(); });
     m_calls = std::make_unique<clsCallInfos>();
-    guardedStep(name, [&] {
+    modLog::Guarded(name, [&] {
         m_phoneBook = std::make_unique<clsIdentification>();
         m_phoneBook->SetChangedHandler([this](const clsCaller& caller) { CallerInfoChanged(caller); });
         NameLookup::Install(m_phoneBook.get());
     });
-    guardedStep(name, [&] { StartNetWorking(); });
+    modLog::Guarded(name, [&] { StartNetWorking(); });
     m_callBacks = std::make_unique<QList<QPair<QString, std::shared_ptr<iCallBack>>>>();
     m_callsRetry.setInterval(30000);
     connect(&m_callsRetry, &QTimer::timeout, this, [this] { writeWaitingCalls(); });

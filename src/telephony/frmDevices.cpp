@@ -22,6 +22,8 @@
 namespace {
 
 QPointer<frmDevices> g_instance;
+const QString kFileError = QStringLiteral("Devices:mFile");
+const QString kLayoutError = QStringLiteral("Devices:mLayout");
 
 const char* const kCaptions[] = {"TAPI Device", "CallerID?", "Monitor Line", "Outgoing"};
 const char* const kTips[] = {"The name of the device, defined in the computers TAPI configuration",
@@ -81,22 +83,26 @@ frmDevices::frmDevices(LineTable* lines, QWidget* parent)
         };
         connect(item(file, "print", QStringLiteral("&Print"), style->standardIcon(QStyle::SP_FileDialogDetailedView)),
                 &QAction::triggered, this, [this] {
-                    fileCommand([this] { clsGridHelper().PrintGrid(*m_grid, windowTitle(), true, {}, false); });
+                    modLog::Guarded(kFileError,
+                                    [this] { clsGridHelper().PrintGrid(*m_grid, windowTitle(), true, {}, false); });
                 });
         connect(item(file, "export", QStringLiteral("E&xport"), style->standardIcon(QStyle::SP_DialogSaveButton)),
-                &QAction::triggered, this,
-                [this] { fileCommand([this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); }); });
+                &QAction::triggered, this, [this] {
+                    modLog::Guarded(kFileError, [this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); });
+                });
         file->addSeparator();
         connect(item(file, "exit", QStringLiteral("&Exit"), style->standardIcon(QStyle::SP_DialogCloseButton)),
                 &QAction::triggered, this, &QWidget::close);
         QMenu* layoutMenu = menuBar()->addMenu(QStringLiteral("&Layout"));
         connect(item(layoutMenu, "columnorder", QStringLiteral("&Column Order"), {}), &QAction::triggered, this,
-                [this] { layoutCommand([this] { clsGridHelper().ConfigRows(*m_grid); }); });
-        connect(item(layoutMenu, "editlayout", QStringLiteral("&Edit Layout"), {}), &QAction::triggered, this,
-                [this] { layoutCommand([this] { clsGridHelper().EditLayout(*m_grid, windowTitle()); }); });
+                [this] { modLog::Guarded(kLayoutError, [this] { clsGridHelper().ConfigRows(*m_grid); }); });
+        connect(item(layoutMenu, "editlayout", QStringLiteral("&Edit Layout"), {}), &QAction::triggered, this, [this] {
+            modLog::Guarded(kLayoutError, [this] { clsGridHelper().EditLayout(*m_grid, windowTitle()); });
+        });
         connect(item(layoutMenu, "savelayout", QStringLiteral("&Save Layout"),
                      style->standardIcon(QStyle::SP_DialogSaveButton)),
-                &QAction::triggered, this, [this] { layoutCommand([this] { modWindow::SaveGridLayout(m_grid); }); });
+                &QAction::triggered, this,
+                [this] { modLog::Guarded(kLayoutError, [this] { modWindow::SaveGridLayout(m_grid); }); });
 
         // Never smaller than 200 x 150 pixels.
         setMinimumSize(200, 150);
@@ -163,24 +169,6 @@ void frmDevices::StoreData()
         modLog::ReportError(QStringLiteral("Devices:StoreData"));
     }
     close();
-}
-
-void frmDevices::fileCommand(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (...) {
-        modLog::ReportError(QStringLiteral("Devices:mFile"));
-    }
-}
-
-void frmDevices::layoutCommand(const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (...) {
-        modLog::ReportError(QStringLiteral("Devices:mLayout"));
-    }
 }
 
 void frmDevices::showEvent(QShowEvent* event)

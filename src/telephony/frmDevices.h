@@ -4,8 +4,6 @@
 
 #include <QMainWindow>
 
-#include <functional>
-
 class QStandardItemModel;
 class QTableView;
 
@@ -46,8 +44,6 @@ protected:
 
 private:
     void fill();
-    void fileCommand(const std::function<void()>& command);
-    void layoutCommand(const std::function<void()>& command);
 
     LineTable* m_lines;
     QStandardItemModel* m_rows;

@@ -101,8 +101,7 @@ bool clsCommonDialog::VBGetSaveFileName(FileRequest& request)
 
 bool clsCommonDialog::fileDialog(FileRequest& request, bool save)
 {
-    m_apiReturn = 0;
-    m_extendedError = 0;
+    begin();
     const QList<QPair<QString, QString>> filters = SplitFilter(request.Filter);
     QStringList qtFilters;
     for (const auto& entry : filters)
@@ -152,6 +151,12 @@ bool clsCommonDialog::fileDialog(FileRequest& request, bool save)
     return true;
 }
 
+void clsCommonDialog::begin()
+{
+    m_apiReturn = 0;
+    m_extendedError = 0;
+}
+
 QColor clsCommonDialog::CustomColor(int i) const
 {
     if (i < 0 || i > 15)
@@ -176,8 +181,7 @@ bool clsCommonDialog::VBChooseColor(QColor& Color, bool AnyColor, bool FullOpen,
     Q_UNUSED(AnyColor)
     Q_UNUSED(FullOpen)
     Q_UNUSED(DisableFullOpen)
-    m_apiReturn = 0;
-    m_extendedError = 0;
+    begin();
     for (int i = 0; i < 16; ++i)
         QColorDialog::setCustomColor(i, CustomColor(i));
     QColorDialog dialog(Color, Owner);
@@ -192,8 +196,7 @@ bool clsCommonDialog::VBChooseColor(QColor& Color, bool AnyColor, bool FullOpen,
 
 bool clsCommonDialog::VBChooseFont(QFont& CurFont, QWidget* Owner, qint32 MinSize, qint32 MaxSize)
 {
-    m_apiReturn = 0;
-    m_extendedError = 0;
+    begin();
     QFontDialog dialog(CurFont, Owner);
     if (Run(dialog) != QDialog::Accepted)
         return false;
@@ -209,8 +212,7 @@ bool clsCommonDialog::VBChooseFont(QFont& CurFont, QWidget* Owner, qint32 MinSiz
 
 bool clsCommonDialog::VBPrintDlg(PrintRequest& request)
 {
-    m_apiReturn = 0;
-    m_extendedError = 0;
+    begin();
     QPrinter own;
     QPrinter& printer = request.Printer ? *request.Printer : own;
     QPrintDialog dialog(&printer, request.Owner);
@@ -243,8 +245,7 @@ bool clsCommonDialog::VBPrintDlg(PrintRequest& request)
 
 bool clsCommonDialog::VBPageSetupDlg(PageSetupRequest& request)
 {
-    m_apiReturn = 0;
-    m_extendedError = 0;
+    begin();
     QPrinter own;
     QPrinter& printer = request.Printer ? *request.Printer : own;
     const QPageLayout::Unit unit = request.Units == 1 ? QPageLayout::Millimeter : QPageLayout::Inch;

@@ -96,6 +96,8 @@ public:
 
 private:
     bool fileDialog(FileRequest& request, bool save);
+    // Every dialog call starts from "cancelled, no error".
+    void begin();
 
     qint32 m_apiReturn = 0;
     qint32 m_extendedError = 0;

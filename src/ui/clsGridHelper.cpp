@@ -17,13 +17,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QUrlQuery>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 

@@ -218,27 +218,14 @@ void frmCallTable::buildMenus()
     });
 
     QMenu* layout = menuBar()->addMenu(QStringLiteral("&Layout"));
-    add(layout, QStringLiteral("columnorder"), QStringLiteral("&Column order"), {}, 10, [this] {
-        try {
-            clsGridHelper().ConfigRows(*m_grid);
-        } catch (...) {
-            modLog::ReportError(QStringLiteral("RaruDozeruv:mLayout"));
-        }
+    const QString layoutError = QStringLiteral("RaruDozeruv:mLayout");
+    add(layout, QStringLiteral("columnorder"), QStringLiteral("&Column order"), {}, 10,
+        [this, layoutError] { modLog::Guarded(layoutError, [this] { clsGridHelper().ConfigRows(*m_grid); }); });
+    add(layout, QStringLiteral("editlayout"), QStringLiteral("&Edit layout"), {}, 9, [this, layoutError] {
+        modLog::Guarded(layoutError, [this] { clsGridHelper().EditLayout(*m_grid, windowTitle()); });
     });
-    add(layout, QStringLiteral("editlayout"), QStringLiteral("&Edit layout"), {}, 9, [this] {
-        try {
-            clsGridHelper().EditLayout(*m_grid, windowTitle());
-        } catch (...) {
-            modLog::ReportError(QStringLiteral("RaruDozeruv:mLayout"));
-        }
-    });
-    add(layout, QStringLiteral("savelayout"), QStringLiteral("&Save layout"), {}, 8, [this] {
-        try {
-            modWindow::SaveGridLayout(m_grid);
-        } catch (...) {
-            modLog::ReportError(QStringLiteral("RaruDozeruv:mLayout"));
-        }
-    });
+    add(layout, QStringLiteral("savelayout"), QStringLiteral("&Save layout"), {}, 8,
+        [this, layoutError] { modLog::Guarded(layoutError, [this] { modWindow::SaveGridLayout(m_grid); }); });
 
     QMenu* actions = menuBar()->addMenu(QStringLiteral("&Actions"));
     add(actions, QStringLiteral("call"), QStringLiteral("&Call remote number"), QKeySequence(Qt::CTRL | Qt::Key_T), 11,
@@ -255,12 +242,10 @@ void frmCallTable::buildMenus()
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     add(options, QStringLiteral("devices"), QStringLiteral("&Define Tapi Devices"), {}, 6, [this] {
-        try {
+        modLog::Guarded(QStringLiteral("mOptionsI:Click"), [this] {
             TapiMonitor* monitor = TapiMonitor::Instance();
             frmDevices::Show(monitor ? &monitor->Lines() : nullptr, this);
-        } catch (...) {
-            modLog::ReportError(QStringLiteral("mOptionsI:Click"));
-        }
+        });
     });
     // The settings window is still to come; its entry waits for it.
     add(options, QStringLiteral("settings"), QStringLiteral("General &Settings"), {}, 7, [] {})->setEnabled(false);
@@ -512,11 +497,7 @@ void frmCallTable::fileCommand(const std::function<void()>& command)
 {
     // The table does not minimise itself while the user prints or exports.
     m_busy = true;
-    try {
-        command();
-    } catch (...) {
-        modLog::ReportError(QStringLiteral("RaruDozeruv:mFile"));
-    }
+    modLog::Guarded(QStringLiteral("RaruDozeruv:mFile"), command);
     m_busy = false;
     ResetInactivity();
 }

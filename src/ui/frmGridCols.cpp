@@ -67,18 +67,11 @@ frmGridCols::frmGridCols(QWidget* parent)
                       QStringLiteral("Markierte Elemente nach oben verschieben"), this);
     m_down = moveButton(QStringLiteral("F6"), QStyle::SP_ArrowDown,
                         QStringLiteral("Markierte Elemente nach unten verschieben"), this);
-    m_ok = new QPushButton(QStringLiteral("&OK"), this);
-    m_ok->setDefault(true);
-    m_ok->setToolTip(QStringLiteral("Close window, changes are stored"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setToolTip(QStringLiteral("Close window, changes are dismissed"));
-    cancel->setAutoDefault(false);
-    m_save = new QPushButton(QStringLiteral("&Save"), this);
-    m_save->setToolTip(QStringLiteral("Save data"));
-    m_save->setAutoDefault(false);
-    m_save->setEnabled(false);
-    for (QPushButton* button : {m_toShown, m_toAvailable, m_up, m_down, m_ok, cancel, m_save})
-        button->setObjectName(button->text().remove(u'&'));
+    const modWindow::DialogButtons buttons = modWindow::AddDialogButtons(this, QStringLiteral("&Save"));
+    m_ok = buttons.ok;
+    m_save = buttons.store;
+    for (QPushButton* button : {m_toShown, m_toAvailable, m_up, m_down})
+        button->setObjectName(button->text());
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Available"), this), 0, 0);
@@ -97,12 +90,7 @@ frmGridCols::frmGridCols(QWidget* parent)
     right->addWidget(m_down);
     right->addStretch();
     grid->addLayout(right, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_save);
-    grid->addLayout(buttons, 2, 0, 1, 4);
+    grid->addLayout(buttons.row, 2, 0, 1, 4);
 
     connect(m_toShown, &QPushButton::clicked, this, [this] { MoveToShown(std::exchange(m_allToShown, false)); });
     connect(m_toAvailable, &QPushButton::clicked, this,
@@ -114,7 +102,7 @@ frmGridCols::frmGridCols(QWidget* parent)
             Store();
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, [this] {
         Store();
         m_ok->setFocus();

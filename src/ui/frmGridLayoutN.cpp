@@ -128,25 +128,12 @@ frmGridLayoutN::frmGridLayoutN(QWidget* parent)
     navigationLayout->addWidget(selection);
     m_tabs->addTab(navigation, QStringLiteral("&Navigation"));
 
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setDefault(true);
-    ok->setToolTip(QStringLiteral("Close window, changes are stored"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cancel->setToolTip(QStringLiteral("Close window, changes are dismissed"));
-    cancel->setAutoDefault(false);
-    m_apply = new QPushButton(QStringLiteral("&Apply"), this);
-    m_apply->setToolTip(QStringLiteral("Save data"));
-    m_apply->setAutoDefault(false);
-    for (QPushButton* button : {ok, cancel, m_apply})
-        button->setObjectName(button->text().remove(u'&'));
+    const modWindow::DialogButtons buttons = modWindow::AddDialogButtons(this, QStringLiteral("&Apply"));
+    QPushButton* ok = buttons.ok;
+    m_apply = buttons.store;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(m_apply);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     // Immediate edits.
     connect(m_lines, &QButtonGroup::idClicked, this, [this](int id) {
@@ -173,9 +160,8 @@ frmGridLayoutN::frmGridLayoutN(QWidget* parent)
         edited();
     });
     connect(font, &QPushButton::clicked, this, &frmGridLayoutN::chooseFont);
-    const auto colorButton = [this](const QString& caption, QColor GridStyle::*member,
-                                    QColor GridStyle::*second = nullptr) {
-        connect(Button(caption), &QPushButton::clicked, this, [this, member, second] { chooseColor(member, second); });
+    const auto colorButton = [this](const QString& caption, QColor GridStyle::*member) {
+        connect(Button(caption), &QPushButton::clicked, this, [this, member] { chooseColor(member); });
     };
     colorButton(QStringLiteral("Background"), &GridStyle::back);
     colorButton(QStringLiteral("Foreground"), &GridStyle::fore);
@@ -192,51 +178,36 @@ frmGridLayoutN::frmGridLayoutN(QWidget* parent)
     connect(findChild<QPushButton*>(QStringLiteral("columnForecolor")), &QPushButton::clicked, this,
             [this] { chooseColumnColor(false); });
     connect(m_columns, &QListWidget::currentRowChanged, this, [this] {
-        try {
+        modLog::Guarded(QStringLiteral("GridLayout:lstCols:Click"), [this] {
             const int column = selectedColumn();
             const QSignalBlocker captionQuiet(m_caption);
             const QSignalBlocker formatQuiet(m_format);
             m_caption->setText(column < 0 ? QString() : m_grid->model()->headerData(column, Qt::Horizontal).toString());
             m_format->setText(column < 0 ? QString() : m_style.columns.value(column).format);
-        } catch (...) {
-            modLog::ReportError(QStringLiteral("GridLayout:lstCols:Click"));
-        }
+        });
     });
     connect(m_caption, &QLineEdit::textEdited, this, [this](const QString& text) {
-        try {
-            const int column = selectedColumn();
-            if (column < 0)
-                return;
-            m_style.columns[column].caption = text;
+        editColumn(QStringLiteral("frmGridLayoutN:txCaption:Change"), [&](GridStyle::Column& column) {
+            column.caption = text;
             m_columns->currentItem()->setText(text);
-            showStyle();
-            edited();
-        } catch (...) {
-            modLog::ReportError(QStringLiteral("frmGridLayoutN:txCaption:Change"));
-        }
+            return true;
+        });
     });
     connect(m_format, &QLineEdit::textEdited, this, [this](const QString& text) {
-        try {
-            const int column = selectedColumn();
-            if (column < 0)
-                return;
-            m_style.columns[column].format = text;
-            showStyle();
-            edited();
-        } catch (...) {
-            modLog::ReportError(QStringLiteral("frmGridLayoutN:txFormat:Change"));
-        }
+        editColumn(QStringLiteral("frmGridLayoutN:txFormat:Change"), [&](GridStyle::Column& column) {
+            column.format = text;
+            return true;
+        });
     });
     connect(m_tabKey, &QButtonGroup::idClicked, this, &frmGridLayoutN::edited);
     connect(m_multiSelect, &QButtonGroup::idClicked, this, &frmGridLayoutN::edited);
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_apply, &QPushButton::clicked, this, [this, ok] {
         apply();
         ok->setFocus();
     });
-    m_apply->setEnabled(false);
     resize(560, 420);
 }
 
@@ -309,7 +280,7 @@ void frmGridLayoutN::fill()
     m_dividers->setCurrentIndex(m_style.rowDivider);
     m_marquee->setCurrentIndex(m_style.marquee);
     m_tabKey->button(m_style.tabAction)->setChecked(true);
-    m_multiSelect->button(m_style.multiSelect == 0 ? 0 : m_style.multiSelect == 1 ? 1 : 2)->setChecked(true);
+    m_multiSelect->button(m_style.multiSelect)->setChecked(true);
     m_columns->clear();
     for (int column = 0; column < m_grid->model()->columnCount(); ++column) {
         auto* item = new QListWidgetItem(m_grid->model()->headerData(column, Qt::Horizontal).toString(), m_columns);
@@ -378,83 +349,75 @@ void frmGridLayoutN::done(int result)
     QDialog::done(result);
 }
 
-void frmGridLayoutN::chooseColor(QColor GridStyle::*member, QColor GridStyle::*second)
+void frmGridLayoutN::edit(const QString& errorName, const std::function<bool()>& change)
 {
-    try {
-        clsCommonDialog dialogs;
-        QColor color = (m_style.*member).isValid() ? m_style.*member : m_grid->palette().color(QPalette::Base);
-        if (dialogs.VBChooseColor(color, true, false, false, this)) {
-            m_style.*member = color;
-            if (second)
-                m_style.*second = color;
-            if (member == &GridStyle::back || member == &GridStyle::fore) {
-                // The grid and every column take it.
-                for (auto& column : m_style.columns)
-                    (member == &GridStyle::back ? column.back : column.fore) = QColor();
-            }
+    // A dialog that was cancelled still counts as an edit.
+    modLog::Guarded(errorName, [&] {
+        if (change())
             showStyle();
-        }
         edited();
-    } catch (...) {
-        modLog::ReportError(QStringLiteral("GridLayOut"));
-    }
+    });
+}
+
+void frmGridLayoutN::editColumn(const QString& errorName, const std::function<bool(GridStyle::Column&)>& change)
+{
+    const int column = selectedColumn();
+    if (column >= 0)
+        edit(errorName, [&] { return change(m_style.columns[column]); });
+}
+
+void frmGridLayoutN::chooseColor(QColor GridStyle::*member)
+{
+    edit(QStringLiteral("GridLayOut"), [&] {
+        QColor color = (m_style.*member).isValid() ? m_style.*member : m_grid->palette().color(QPalette::Base);
+        if (!clsCommonDialog().VBChooseColor(color, true, false, false, this))
+            return false;
+        m_style.*member = color;
+        if (member == &GridStyle::back || member == &GridStyle::fore) {
+            // The grid and every column take it.
+            for (auto& column : m_style.columns)
+                (member == &GridStyle::back ? column.back : column.fore) = QColor();
+        }
+        return true;
+    });
 }
 
 void frmGridLayoutN::chooseFont()
 {
-    try {
-        clsCommonDialog dialogs;
+    edit(QStringLiteral("GridLayOut"), [&] {
         QFont font = m_style.font;
-        if (dialogs.VBChooseFont(font, this)) {
-            m_style.font = font;
-            for (auto& column : m_style.columns)
-                column.hasFont = false; // every column takes the grid's font
-            showStyle();
-        }
-        edited();
-    } catch (...) {
-        modLog::ReportError(QStringLiteral("GridLayOut"));
-    }
+        if (!clsCommonDialog().VBChooseFont(font, this))
+            return false;
+        m_style.font = font;
+        for (auto& column : m_style.columns)
+            column.hasFont = false; // every column takes the grid's font
+        return true;
+    });
 }
 
 void frmGridLayoutN::chooseColumnFont()
 {
-    try {
-        const int column = selectedColumn();
-        if (column < 0)
-            return;
-        clsCommonDialog dialogs;
-        GridStyle::Column& entry = m_style.columns[column];
+    editColumn(QStringLiteral("frmGridLayoutN:SetColsFonts"), [&](GridStyle::Column& entry) {
         QFont font = entry.hasFont ? entry.font : m_style.font;
-        if (dialogs.VBChooseFont(font, this)) {
-            entry.font = font;
-            entry.hasFont = true;
-            showStyle();
-        }
-        edited();
-    } catch (...) {
-        modLog::ReportError(QStringLiteral("frmGridLayoutN:SetColsFonts"));
-    }
+        if (!clsCommonDialog().VBChooseFont(font, this))
+            return false;
+        entry.font = font;
+        entry.hasFont = true;
+        return true;
+    });
 }
 
 void frmGridLayoutN::chooseColumnColor(bool back)
 {
-    try {
-        const int column = selectedColumn();
-        if (column < 0)
-            return;
-        clsCommonDialog dialogs;
-        GridStyle::Column& entry = m_style.columns[column];
-        QColor color = back ? entry.back : entry.fore;
-        if (!color.isValid())
-            color = m_grid->palette().color(back ? QPalette::Base : QPalette::Text);
-        if (dialogs.VBChooseColor(color, true, false, false, this)) {
-            (back ? entry.back : entry.fore) = color;
-            showStyle();
-        }
-        edited();
-    } catch (...) {
-        modLog::ReportError(back ? QStringLiteral("frmGridLayoutN:SetColsBackColor")
-                                 : QStringLiteral("frmGridLayoutN:SetColsForeColor"));
-    }
+    editColumn(back ? QStringLiteral("frmGridLayoutN:SetColsBackColor")
+                    : QStringLiteral("frmGridLayoutN:SetColsForeColor"),
+               [&](GridStyle::Column& entry) {
+                   QColor color = back ? entry.back : entry.fore;
+                   if (!color.isValid())
+                       color = m_grid->palette().color(back ? QPalette::Base : QPalette::Text);
+                   if (!clsCommonDialog().VBChooseColor(color, true, false, false, this))
+                       return false;
+                   (back ? entry.back : entry.fore) = color;
+                   return true;
+               });
 }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -50,7 +52,11 @@ private:
     void edited();
     void enableColorButtons();
     void showStyle();
-    void chooseColor(QColor GridStyle::*member, QColor GridStyle::*second = nullptr);
+    // One edit of the look: the change answers whether it changed the style (a cancelled dialog
+    // does not, but is an edit all the same); a failure is reported under the name.
+    void edit(const QString& errorName, const std::function<bool()>& change);
+    void editColumn(const QString& errorName, const std::function<bool(GridStyle::Column&)>& change);
+    void chooseColor(QColor GridStyle::*member);
     void chooseColumnColor(bool back);
     void chooseFont();
     void chooseColumnFont();

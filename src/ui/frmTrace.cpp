@@ -15,6 +15,10 @@
 #include <QStyle>
 #include <QTableView>
 
+namespace {
+const QString kLayoutError = QStringLiteral("Trace:mLayout");
+}
+
 frmTrace::frmTrace(QWidget* parent)
     : QMainWindow(parent)
     , m_model(new TraceModel(this))
@@ -38,47 +42,33 @@ frmTrace::frmTrace(QWidget* parent)
 
         QStyle* style = QApplication::style();
         QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-        const auto fileCommand = [this](auto command) {
-            try {
-                command();
-            } catch (...) {
-                modLog::ReportError(QStringLiteral("RaruDozeruv:FileI"));
-            }
-        };
+        const QString fileError = QStringLiteral("RaruDozeruv:FileI");
         QAction* print =
             file->addAction(style->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("&Print"));
         print->setObjectName(QStringLiteral("print"));
         print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-        connect(print, &QAction::triggered, this, [this, fileCommand] {
-            fileCommand([this] { clsGridHelper().PrintGrid(*m_grid, windowTitle(), true, {}, false); });
+        connect(print, &QAction::triggered, this, [this, fileError] {
+            modLog::Guarded(fileError, [this] { clsGridHelper().PrintGrid(*m_grid, windowTitle(), true, {}, false); });
         });
         QAction* exportRows =
             file->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("E&xport"));
         exportRows->setObjectName(QStringLiteral("export"));
         exportRows->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-        connect(exportRows, &QAction::triggered, this,
-                [this, fileCommand] { fileCommand([this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); }); });
+        connect(exportRows, &QAction::triggered, this, [this, fileError] {
+            modLog::Guarded(fileError, [this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); });
+        });
         file->addSeparator();
         connect(file->addAction(style->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Exit")),
                 &QAction::triggered, this, &QWidget::hide);
 
         QAction* columnOrder = m_layoutMenu->addAction(QStringLiteral("&Column Order"));
         columnOrder->setObjectName(QStringLiteral("columnorder"));
-        connect(columnOrder, &QAction::triggered, this, [this] {
-            try {
-                clsGridHelper().ConfigRows(*m_grid);
-            } catch (...) {
-                modLog::ReportError(QStringLiteral("Trace:mLayout"));
-            }
-        });
+        connect(columnOrder, &QAction::triggered, this,
+                [this] { modLog::Guarded(kLayoutError, [this] { clsGridHelper().ConfigRows(*m_grid); }); });
         QAction* editLayout = m_layoutMenu->addAction(QStringLiteral("&Edit Layout"));
         editLayout->setObjectName(QStringLiteral("editlayout"));
         connect(editLayout, &QAction::triggered, this, [this] {
-            try {
-                clsGridHelper().EditLayout(*m_grid, windowTitle());
-            } catch (...) {
-                modLog::ReportError(QStringLiteral("Trace:mLayout"));
-            }
+            modLog::Guarded(kLayoutError, [this] { clsGridHelper().EditLayout(*m_grid, windowTitle()); });
         });
         connect(
             m_layoutMenu->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Save Layout")),
@@ -163,9 +153,5 @@ void frmTrace::Unload()
 
 void frmTrace::saveLayout()
 {
-    try {
-        modWindow::SaveGridLayout(m_grid);
-    } catch (...) {
-        modLog::ReportError(QStringLiteral("Trace:mLayout"));
-    }
+    modLog::Guarded(kLayoutError, [this] { modWindow::SaveGridLayout(m_grid); });
 }

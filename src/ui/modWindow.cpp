@@ -9,12 +9,14 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTableView>
@@ -49,6 +51,42 @@ QJsonObject readLayouts(const QString& path)
         throw MorvekError(MorvekError::TypeMismatch, QStringLiteral("MorvekTapiMonitor"),
                           QStringLiteral("The layout file %1 is damaged: %2").arg(path, error.errorString()));
     return document.object();
+}
+
+void writeLayouts(const QString& path, const QJsonObject& document)
+{
+    const QByteArray content = QJsonDocument(document).toJson();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
+        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+}
+
+// Layout names match without regard to case; true when one was there.
+bool removeNamed(QJsonObject& layouts, const QString& name)
+{
+    bool removed = false;
+    for (const QString& key : layouts.keys()) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            layouts.remove(key);
+            removed = true;
+        }
+    }
+    return removed;
+}
+
+// The layout names in a file; internal ones ("$...") only when asked for.
+QStringList namesIn(const QString& path, bool withInternal)
+{
+    QStringList names;
+    if (path.isEmpty())
+        return names;
+    const QJsonObject layouts = readLayouts(path).value(QStringLiteral("layouts")).toObject();
+    for (const QString& key : layouts.keys()) {
+        if (withInternal || !key.startsWith(u'$'))
+            names << key;
+    }
+    return names;
 }
 
 QJsonObject layoutOf(const QTableView* grid)
@@ -161,18 +199,9 @@ bool LoadGridLayout(QTableView* grid, const QString& gridName, const QString& la
     if (!grid)
         return false;
     try {
-        const QString path = LayoutFile(gridName);
-        grid->setProperty(kLayoutFileProperty, path);
+        grid->setProperty(kLayoutFileProperty, LayoutFile(gridName));
         grid->setProperty(kLayoutNameProperty, layoutName);
-        if (!FileExists(path))
-            return false;
-        const QJsonObject layouts = readLayouts(path).value(QStringLiteral("layouts")).toObject();
-        for (auto it = layouts.constBegin(); it != layouts.constEnd(); ++it) {
-            if (it.key().compare(layoutName, Qt::CaseInsensitive) == 0) {
-                applyLayout(grid, it.value().toObject());
-                return true;
-            }
-        }
+        return LoadCurrentGridLayout(grid);
     } catch (...) {
         modLog::ReportError(QStringLiteral("Helper:LoadGridLayout:") + gridName);
     }
@@ -193,31 +222,11 @@ void SaveGridLayout(QTableView* grid)
         // A damaged file is replaced by one that holds this layout.
     }
     QJsonObject layouts = document.value(QStringLiteral("layouts")).toObject();
-    for (const QString& key : layouts.keys()) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            layouts.remove(key);
-    }
+    removeNamed(layouts, name);
     layouts.insert(name, layoutOf(grid));
     document.insert(QStringLiteral("layouts"), layouts);
-    const QByteArray content = QJsonDocument(document).toJson();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
-        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
-                          QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+    writeLayouts(path, document);
 }
-
-namespace {
-
-void writeLayouts(const QString& path, const QJsonObject& document)
-{
-    const QByteArray content = QJsonDocument(document).toJson();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
-        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
-                          QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
-}
-
-} // namespace
 
 QString GridLayoutName(const QTableView* grid)
 {
@@ -232,27 +241,16 @@ void SetGridLayoutName(QTableView* grid, const QString& name)
 
 QStringList GridLayoutNames(const QTableView* grid, bool withInternal)
 {
-    QStringList names;
-    if (!grid)
-        return names;
-    const QString path = grid->property(kLayoutFileProperty).toString();
-    if (path.isEmpty())
-        return names;
-    const QJsonObject layouts = readLayouts(path).value(QStringLiteral("layouts")).toObject();
-    for (const QString& key : layouts.keys()) {
-        if (withInternal || !key.startsWith(u'$'))
-            names << key;
-    }
-    return names;
+    return grid ? namesIn(grid->property(kLayoutFileProperty).toString(), withInternal) : QStringList();
 }
 
 bool LoadCurrentGridLayout(QTableView* grid)
 {
     if (!grid)
         return false;
-    const QString path = grid->property(kLayoutFileProperty).toString();
     const QString name = GridLayoutName(grid);
-    const QJsonObject layouts = readLayouts(path).value(QStringLiteral("layouts")).toObject();
+    const QJsonObject layouts =
+        readLayouts(grid->property(kLayoutFileProperty).toString()).value(QStringLiteral("layouts")).toObject();
     for (auto it = layouts.constBegin(); it != layouts.constEnd(); ++it) {
         if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
             applyLayout(grid, it.value().toObject());
@@ -269,17 +267,30 @@ void RemoveGridLayout(QTableView* grid, const QString& name)
         return;
     QJsonObject document = readLayouts(path);
     QJsonObject layouts = document.value(QStringLiteral("layouts")).toObject();
-    bool removed = false;
-    for (const QString& key : layouts.keys()) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0) {
-            layouts.remove(key);
-            removed = true;
-        }
-    }
-    if (!removed)
+    if (!removeNamed(layouts, name))
         return;
     document.insert(QStringLiteral("layouts"), layouts);
     writeLayouts(path, document);
+}
+
+DialogButtons AddDialogButtons(QWidget* dialog, const QString& storeCaption)
+{
+    const auto button = [dialog](const QString& caption, const QString& tip) {
+        auto* made = new QPushButton(caption, dialog);
+        made->setObjectName(QString(caption).remove(u'&'));
+        made->setToolTip(tip);
+        made->setAutoDefault(false);
+        return made;
+    };
+    DialogButtons buttons{button(QStringLiteral("&OK"), QStringLiteral("Close window, changes are stored")),
+                          button(QStringLiteral("&Cancel"), QStringLiteral("Close window, changes are dismissed")),
+                          button(storeCaption, QStringLiteral("Save data")), new QHBoxLayout};
+    buttons.ok->setDefault(true);
+    buttons.store->setEnabled(false);
+    buttons.row->addStretch();
+    for (QPushButton* made : {buttons.ok, buttons.cancel, buttons.store})
+        buttons.row->addWidget(made);
+    return buttons;
 }
 
 void ListBoxKeySearch(QListWidget* list, int& key, int position)
@@ -311,13 +322,7 @@ void ListBoxKeySearch(QListWidget* list, int& key, int position)
 
 QStringList LayoutNames(const QString& gridName, bool withInternal)
 {
-    QStringList names;
-    const QJsonObject layouts = readLayouts(LayoutFile(gridName)).value(QStringLiteral("layouts")).toObject();
-    for (const QString& key : layouts.keys()) {
-        if (withInternal || !key.startsWith(u'$'))
-            names << key;
-    }
-    return names;
+    return namesIn(LayoutFile(gridName), withInternal);
 }
 
 bool ShellOpen(const QString& target)

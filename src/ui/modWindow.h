@@ -5,7 +5,9 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QListWidget;
+class QPushButton;
 class QTableView;
 class QWidget;
 
@@ -42,6 +44,18 @@ QStringList GridLayoutNames(const QTableView* grid, bool withInternal = false);
 bool LoadCurrentGridLayout(QTableView* grid);
 // Removes a layout from the grid's file; a name that is not there is no error.
 void RemoveGridLayout(QTableView* grid, const QString& name);
+
+// The buttons under a grid dialog: "&OK" (the default), "&Cancel" and the one that stores
+// without closing ("&Save", "&Apply"), disabled until there is something to store; each is named
+// by its caption without the "&", and the row puts them at the right.
+struct DialogButtons
+{
+    QPushButton* ok;
+    QPushButton* cancel;
+    QPushButton* store;
+    QHBoxLayout* row;
+};
+DialogButtons AddDialogButtons(QWidget* dialog, const QString& storeCaption);
 
 // Type-ahead in a list: the next item (after the current one, round to it) whose character at
 // the 1-based position is the key's letter becomes the only selected and current item, and the
