@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -74,33 +73,32 @@ frmDevices::frmDevices(LineTable* lines, QWidget* parent)
         layout->addLayout(buttons);
         setCentralWidget(central);
 
-        QStyle* style = QApplication::style();
         QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
         const auto item = [this](QMenu* menu, const char* name, const QString& caption, const QIcon& icon) {
             QAction* action = menu->addAction(icon, caption);
             action->setObjectName(QLatin1String(name));
             return action;
         };
-        connect(item(file, "print", QStringLiteral("&Print"), style->standardIcon(QStyle::SP_FileDialogDetailedView)),
-                &QAction::triggered, this, [this] {
+        connect(item(file, "print", QStringLiteral("&Print"), modWindow::MenuImage(0)), &QAction::triggered, this,
+                [this] {
                     modLog::Guarded(kFileError,
                                     [this] { clsGridHelper().PrintGrid(*m_grid, windowTitle(), true, {}, false); });
                 });
-        connect(item(file, "export", QStringLiteral("E&xport"), style->standardIcon(QStyle::SP_DialogSaveButton)),
-                &QAction::triggered, this, [this] {
-                    modLog::Guarded(kFileError, [this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); });
-                });
+        connect(
+            item(file, "export", QStringLiteral("E&xport"), modWindow::MenuImage(1)), &QAction::triggered, this,
+            [this] { modLog::Guarded(kFileError, [this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); }); });
         file->addSeparator();
-        connect(item(file, "exit", QStringLiteral("&Exit"), style->standardIcon(QStyle::SP_DialogCloseButton)),
-                &QAction::triggered, this, &QWidget::close);
+        connect(item(file, "exit", QStringLiteral("&Exit"), modWindow::MenuImage(2)), &QAction::triggered, this,
+                &QWidget::close);
         QMenu* layoutMenu = menuBar()->addMenu(QStringLiteral("&Layout"));
-        connect(item(layoutMenu, "columnorder", QStringLiteral("&Column Order"), {}), &QAction::triggered, this,
+        connect(item(layoutMenu, "columnorder", QStringLiteral("&Column Order"), modWindow::MenuImage(10)),
+                &QAction::triggered, this,
                 [this] { modLog::Guarded(kLayoutError, [this] { clsGridHelper().ConfigRows(*m_grid); }); });
-        connect(item(layoutMenu, "editlayout", QStringLiteral("&Edit Layout"), {}), &QAction::triggered, this, [this] {
-            modLog::Guarded(kLayoutError, [this] { clsGridHelper().EditLayout(*m_grid, windowTitle()); });
-        });
-        connect(item(layoutMenu, "savelayout", QStringLiteral("&Save Layout"),
-                     style->standardIcon(QStyle::SP_DialogSaveButton)),
+        connect(item(layoutMenu, "editlayout", QStringLiteral("&Edit Layout"), modWindow::MenuImage(9)),
+                &QAction::triggered, this, [this] {
+                    modLog::Guarded(kLayoutError, [this] { clsGridHelper().EditLayout(*m_grid, windowTitle()); });
+                });
+        connect(item(layoutMenu, "savelayout", QStringLiteral("&Save Layout"), modWindow::MenuImage(8)),
                 &QAction::triggered, this,
                 [this] { modLog::Guarded(kLayoutError, [this] { modWindow::SaveGridLayout(m_grid); }); });
 

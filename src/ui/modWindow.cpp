@@ -7,18 +7,23 @@
 #include "modLog.h"
 #include "mvkghlp.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QUrl>
 #include <QWidget>
@@ -135,7 +140,74 @@ void applyLayout(QTableView* grid, const QJsonObject& layout)
                          GridStyle::fromJson(layout.value(QStringLiteral("style")).toObject(), GridStyle::Of(grid)));
 }
 
+// A picture from the desktop's icon theme, or our own. Drawn at the usual sizes with a disabled
+// form of our making: greyed and faded, whatever the style or theme would do with it.
+QIcon picture(const QString& themeName, const QString& own, QStyle::StandardPixmap standard = QStyle::SP_CustomBase)
+{
+    QIcon source = QIcon::fromTheme(themeName);
+    if (source.isNull())
+        source = own.isEmpty() ? QApplication::style()->standardIcon(standard)
+                               : QIcon(QStringLiteral(":/icons/") + own + QStringLiteral(".svg"));
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48}) {
+        const QPixmap normal = source.pixmap(size, size);
+        if (normal.isNull())
+            continue;
+        icon.addPixmap(normal, QIcon::Normal);
+        QImage faded = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < faded.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(faded.scanLine(y));
+            for (int x = 0; x < faded.width(); ++x) {
+                const int grey = qGray(line[x]);
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+            }
+        }
+        icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+    }
+    return icon;
+}
+
 } // namespace
+
+QIcon MenuImage(int index)
+{
+    switch (index) {
+    case 0:
+        return picture(QStringLiteral("document-print"), QStringLiteral("print"));
+    case 1:
+        return picture(QStringLiteral("document-export"), QStringLiteral("export"));
+    case 2:
+        return picture(QStringLiteral("application-exit"), QStringLiteral("exit"));
+    case 3:
+        return picture(QStringLiteral("mail-send"), {}, QStyle::SP_MessageBoxInformation);
+    case 4:
+        return picture(QStringLiteral("go-home"), {}, QStyle::SP_DirHomeIcon);
+    case 5:
+        return picture(QStringLiteral("help-about"), {}, QStyle::SP_MessageBoxQuestion);
+    case 6:
+        return picture(QStringLiteral("network-wired"), {}, QStyle::SP_DriveNetIcon);
+    case 7:
+        return picture(QStringLiteral("preferences-system"), {}, QStyle::SP_FileDialogContentsView);
+    case 8:
+        return picture(QStringLiteral("document-save"), {}, QStyle::SP_DialogSaveButton);
+    case 9:
+        return picture(QStringLiteral("document-properties"), {}, QStyle::SP_FileDialogListView);
+    case 10:
+        return picture(QStringLiteral("view-sort-ascending"), {}, QStyle::SP_ArrowRight);
+    case 11:
+        return picture(QStringLiteral("call-start"), QStringLiteral("call"));
+    case 12:
+        return picture(QStringLiteral("contact-new"), QStringLiteral("edit-name"));
+    case 13:
+        return picture(QStringLiteral("help-browser"), {}, QStyle::SP_DialogHelpButton);
+    case 14:
+        return picture(QStringLiteral("call-start"), QStringLiteral("answer"));
+    case 15:
+        return picture(QStringLiteral("call-stop"), QStringLiteral("hangup"));
+    default:
+        return {};
+    }
+}
 
 int PixelsToTwips(const QWidget* window, int pixels, bool horizontal)
 {

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QIcon;
 class QListWidget;
 class QPushButton;
 class QTableView;
@@ -16,6 +17,12 @@ class QWidget;
 namespace modWindow {
 
 // Twips (1/1440 inch) on the window's screen.
+// The menu pictures by their fixed indices (0 print, 1 export, 2 exit, 3 mail, 4 homepage,
+// 5 about, 6 devices, 7 settings, 8 save layout, 9 edit layout, 10 column order, 11 call, 12 edit
+// name, 13 help, 14 answer, 15 hang up): the desktop's icon theme first, our own pictures
+// otherwise, each with a disabled form that looks disabled whatever the style does.
+QIcon MenuImage(int index);
+
 int PixelsToTwips(const QWidget* window, int pixels, bool horizontal);
 int TwipsToPixels(const QWidget* window, int twips, bool horizontal);
 
