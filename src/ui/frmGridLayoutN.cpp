@@ -369,7 +369,14 @@ void frmGridLayoutN::editColumn(const QString& errorName, const std::function<bo
 void frmGridLayoutN::chooseColor(QColor GridStyle::*member)
 {
     edit(QStringLiteral("GridLayOut"), [&] {
-        QColor color = (m_style.*member).isValid() ? m_style.*member : m_grid->palette().color(QPalette::Base);
+        // Unset, a colour starts from what the grid shows for it now.
+        const QPalette::ColorRole shown =
+            member == &GridStyle::selectionBack   ? QPalette::Highlight
+            : member == &GridStyle::selectionFore ? QPalette::HighlightedText
+            : member == &GridStyle::fore || member == &GridStyle::evenFore || member == &GridStyle::oddFore
+                ? QPalette::Text
+                : QPalette::Base;
+        QColor color = (m_style.*member).isValid() ? m_style.*member : m_grid->palette().color(shown);
         if (!clsCommonDialog().VBChooseColor(color, true, false, false, this))
             return false;
         m_style.*member = color;

@@ -322,13 +322,19 @@ void TestLayoutDialogs::layoutSettingsEditAndCancel()
     QVERIFY(dialog.Button(QStringLiteral("Background"))->isEnabled());
     QVERIFY(dialog.Button(QStringLiteral("Foreground"))->isEnabled());
 
-    // The Foreground colour dialog cancelled: no cell's colour changes.
+    // The Foreground colour dialog starts from the text colour; cancelled, no cell's colour changes.
     const QVariant foreBefore = grid.view.model()->index(1, 1).data(Qt::ForegroundRole);
-    clsCommonDialog::SetHook([](QDialog& colorDialog) {
-        return qobject_cast<QColorDialog*>(&colorDialog) ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    QColor offered;
+    clsCommonDialog::SetHook([&offered](QDialog& colorDialog) {
+        if (auto* colors = qobject_cast<QColorDialog*>(&colorDialog)) {
+            offered = colors->currentColor();
+            return int(QDialog::Rejected);
+        }
+        return int(QDialog::Accepted);
     });
     const auto hookOff = qScopeGuard([] { clsCommonDialog::SetHook({}); });
     dialog.Button(QStringLiteral("Foreground"))->click();
+    QCOMPARE(offered, grid.view.palette().color(QPalette::Text));
     QCOMPARE(grid.view.model()->index(1, 1).data(Qt::ForegroundRole), foreBefore);
 
     dialog.Button(QStringLiteral("Cancel"))->click();
