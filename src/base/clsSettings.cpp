@@ -242,6 +242,12 @@ const clsSettings::Definition* clsSettings::find(const QString& valueName)
     return nullptr;
 }
 
+std::pair<qint32, qint32> clsSettings::Range(Id id)
+{
+    const Definition& definition = definitions()[static_cast<std::size_t>(id)];
+    return {definition.minimum, definition.maximum};
+}
+
 QString clsSettings::ValueText(const QString& valueName) const
 {
     const Definition* definition = find(valueName);

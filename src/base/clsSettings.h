@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 // Every general setting of the monitor, read once from the settings store when the object is
 // made and written back one value at a time by the setters. One instance per process
@@ -133,6 +134,8 @@ public:
         Unknown,
         NotSettable
     };
+    // The smallest and largest number that a number setting's setter takes.
+    static std::pair<qint32, qint32> Range(Id id);
     // Converts the text to the setting's type and calls its setter. A refusal says why in pWhy.
     SetResult SetValueText(const QString& valueName, const QString& text, QString* pWhy = nullptr);
     // A check of a text value beyond its type: the reason it is refused, or empty text. File

@@ -33,6 +33,7 @@ public:
 // Message box styles, with their classic values.
 constexpr int vbOKOnly = 0;
 constexpr int vbCritical = 16;
+constexpr int vbExclamation = 48;
 
 // The program's diary and error reports: log lines to the trace window and the log file, error
 // log lines, the error report box, message boxes and the network communication trace.

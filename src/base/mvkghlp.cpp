@@ -14,6 +14,16 @@
 
 namespace {
 
+std::function<void(const QString&, const QString&)>& writeWatcher()
+{
+    static std::function<void(const QString&, const QString&)> watcher;
+    return watcher;
+}
+
+} // namespace
+
+namespace {
+
 const QString kSource = QStringLiteral("mvkghlp");
 const QString kReportName = QStringLiteral("Registry:Open");
 
@@ -232,6 +242,8 @@ void reg_SaveSettingString(const QString& pStrKeyPath, const QString& pStrValueN
     const QString key = resolveKey(settings, pStrKeyPath, pStrValueName, found);
     settings.setValue(key, pStrText);
     commit(settings, what);
+    if (writeWatcher())
+        writeWatcher()(pStrKeyPath, pStrValueName);
 }
 
 QStringList reg_GetValueNames(const QString& pStrKeyPath)
@@ -271,6 +283,11 @@ QString StoreFile()
 {
     const Store& s = store();
     return s.configuredPath.isEmpty() ? defaultStoreFile() : s.configuredPath;
+}
+
+void SetWriteWatcher(std::function<void(const QString& keyPath, const QString& valueName)> watcher)
+{
+    writeWatcher() = std::move(watcher);
 }
 
 void SetStoreFile(const QString& path)

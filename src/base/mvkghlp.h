@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The per-user store of text values by key path and value name that all stored choices go
 // through (settings, window positions, line flags). One INI file per user,
 // $XDG_CONFIG_HOME/Morvek/registry.ini by default; key paths keep their backslash names and are
@@ -25,5 +27,7 @@ namespace mvkghlp {
 QString StoreFile();
 // Use another store file from now on (tests; an empty path returns to the default).
 void SetStoreFile(const QString& path);
+// Told of every value written, after it is stored (tests see the order of a dialog's writes).
+void SetWriteWatcher(std::function<void(const QString& keyPath, const QString& valueName)> watcher);
 
 } // namespace mvkghlp

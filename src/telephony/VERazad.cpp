@@ -1,5 +1,6 @@
 #include "VERazad.h"
 
+#include "MorvekError.h"
 #include "modLog.h"
 #include "mvkghlp.h"
 #include "sim/SimLineProvider.h"
@@ -26,6 +27,11 @@ qint32 VERazad::HangUp(qint32)
     return -1;
 }
 
+QString VERazad::Registration(qint32)
+{
+    return {};
+}
+
 namespace LineProviders {
 
 std::unique_ptr<iLineProvider> Create(QObject* owner)
@@ -45,6 +51,21 @@ std::unique_ptr<iLineProvider> Create(QObject* owner)
         }
     }
     return std::make_unique<SimLineProvider>(owner);
+}
+
+QString StoredName()
+{
+    return reg_GetSettingString(kKeyPath, kValueName, kDefault).trimmed().toLower();
+}
+
+void SetStoredName(const QString& name)
+{
+    const QString value = name.trimmed().toLower();
+    if (value != QLatin1String("sim") && value != QLatin1String("sip"))
+        throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"),
+                          QStringLiteral("the line provider \"%1\" is neither sim nor sip").arg(name));
+    if (value != StoredName())
+        reg_SaveSettingString(kKeyPath, kValueName, value);
 }
 
 } // namespace LineProviders

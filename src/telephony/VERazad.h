@@ -36,6 +36,9 @@ public:
     virtual bool CanControlCalls() const;
     virtual qint32 Answer(qint32 pLngHandle);
     virtual qint32 HangUp(qint32 pLngHandle);
+    // Whether the device's account is registered with its telephone system, in words; empty for
+    // a device that has no registration (the simulated lines).
+    virtual QString Registration(qint32 pLngDevice);
 
     static constexpr qint32 kCapsCallerId = 4;
 
@@ -79,5 +82,9 @@ inline const QString kDefault = QStringLiteral("sim");
 // The provider named in the settings store ("sim" unless it says otherwise); an unknown name is
 // reported and the simulated lines are used.
 std::unique_ptr<iLineProvider> Create(QObject* owner);
+// The stored name, and its setter: a name other than "sim" or "sip" is refused (MorvekError with
+// the reason); the same name writes nothing.
+QString StoredName();
+void SetStoredName(const QString& name);
 
 } // namespace LineProviders

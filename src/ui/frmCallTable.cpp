@@ -17,6 +17,7 @@
 #include "frmAbout.h"
 #include "frmDevices.h"
 #include "frmOCX.h"
+#include "frmSettings.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "modLog.h"
@@ -179,8 +180,8 @@ void frmCallTable::buildMenus()
             frmDevices::Show(monitor ? &monitor->Lines() : nullptr, this);
         });
     });
-    // The settings window is still to come; its entry waits for it.
-    add(options, QStringLiteral("settings"), QStringLiteral("General &Settings"), {}, 7, [] {})->setEnabled(false);
+    add(options, QStringLiteral("settings"), QStringLiteral("General &Settings"), {}, 7,
+        [this] { modLog::Guarded(QStringLiteral("mOptionsI:Click"), [this] { frmSettings::Show(this); }); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     add(help, QStringLiteral("about"), QStringLiteral("&About"), {}, 5, [this] {
@@ -564,6 +565,10 @@ void frmCallTable::closeEvent(QCloseEvent* event)
     if (m_unloading || automationStart())
         return;
     // The final close of a user start ends the monitor and the program.
+    try {
+        frmSettings::Unload();
+    } catch (...) {
+    }
     try {
         if (TapiMonitor* monitor = TapiMonitor::Instance())
             monitor->Shutdown();

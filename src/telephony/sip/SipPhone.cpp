@@ -2,6 +2,7 @@
 
 #include "BaresipLink.h"
 #include "BaresipMqttLink.h"
+#include "SipSettings.h"
 #include "TextConvert.h"
 #include "clsCallInfo.h"
 #include "modFile.h"
@@ -85,6 +86,7 @@ void SipPhone::useLink(BaresipChannel* link)
             for (qint32 device = 0; device < m_accounts.size(); ++device)
                 raise(device, [](SipLineControl* c) { Q_EMIT c->OnLineState(c->Index(), 0, 0); });
         }
+        addAccounts();
         // Events are not buffered: what happened meanwhile is asked for.
         m_resyncToken = m_link->Send(QStringLiteral("listcalls"));
     });
@@ -158,6 +160,8 @@ void SipPhone::Start()
                 continue;
             Account account = ParseAccount(line);
             account.passwordFile = stored(QStringLiteral("Line%1PasswordFile").arg(i), QString());
+            const QString keyring = stored(QStringLiteral("Line%1Keyring").arg(i), QStringLiteral("0"));
+            account.inKeyring = TextConvert::isBool(keyring) && TextConvert::toBool(keyring);
             m_accounts << account;
         }
         m_own = stored(QStringLiteral("Mode"), QStringLiteral("own")).trimmed().toLower() != QLatin1String("attach");
@@ -230,19 +234,32 @@ void SipPhone::writeConfiguration()
         config += QStringLiteral("dns_server %1\n").arg(dns);
     writePrivateFile(m_folder + QStringLiteral("/config"), config.toUtf8());
 
-    // The password never stands in the settings store: it is read from a file of the user's.
-    QString accounts;
-    for (const Account& account : std::as_const(m_accounts)) {
+    // The accounts reach the softphone through its private control channel once it listens
+    // (addAccounts): their passwords never stand in a file of its configuration.
+    writePrivateFile(m_folder + QStringLiteral("/accounts"), QByteArray());
+}
+
+void SipPhone::addAccounts()
+{
+    if (!m_own || std::exchange(m_accountsAdded, true))
+        return;
+    for (qint32 device = 0; device < m_accounts.size(); ++device) {
+        const Account& account = m_accounts[device];
         QString line = account.line;
         if (!line.contains(QLatin1String("answermode=")))
             line += QStringLiteral(";answermode=manual");
-        if (!account.passwordFile.isEmpty()) {
-            const QString password = QString::fromUtf8(ReadWholeFile(account.passwordFile)).trimmed();
-            line += QStringLiteral(";auth_pass=") + password;
+        try {
+            const QString password = SipSettings::Passwords::Read(account.aor, account.passwordFile, account.inKeyring);
+            if (!password.isEmpty())
+                line += QStringLiteral(";auth_pass=") + password;
+        } catch (...) {
+            modLog::WriteLogQuietly(QStringLiteral("SIP: %1: the password cannot be read: %2")
+                                        .arg(account.aor, CurrentError().description));
         }
-        accounts += line + QLatin1Char('\n');
+        m_registration.insert(device, line.contains(QLatin1String("regint=0")) ? QStringLiteral("Not asked")
+                                                                               : QStringLiteral("No"));
+        m_link->Send(QStringLiteral("uanew"), line);
     }
-    writePrivateFile(m_folder + QStringLiteral("/accounts"), accounts.toUtf8());
 }
 
 void SipPhone::writeBrokerConfiguration()
@@ -342,6 +359,7 @@ void SipPhone::startProcess()
     }
     auto* process = new QProcess(this);
     m_process = process;
+    m_accountsAdded = false; // a new softphone knows no account yet
     process->setProcessChannelMode(QProcess::MergedChannels);
     connect(process, &QProcess::readyRead, this, [this, process] {
         while (process->canReadLine()) {
@@ -448,8 +466,23 @@ bool SipPhone::IsLive(qint32 handle) const
 void SipPhone::OnEvent(const QJsonObject& event)
 {
     const QString type = event.value(QStringLiteral("type")).toString();
+    if (type.startsWith(QLatin1String("REGISTER")) || type == QLatin1String("UNREGISTERING")) {
+        const qint32 device = deviceOf(event.value(QStringLiteral("accountaor")).toString());
+        if (device < 0)
+            return;
+        const QString reason = event.value(QStringLiteral("param")).toString();
+        if (type == QLatin1String("REGISTER_OK"))
+            m_registration.insert(device, QStringLiteral("Yes"));
+        else if (type == QLatin1String("REGISTER_FAIL"))
+            m_registration.insert(device, QStringLiteral("Failed: ") + reason);
+        else if (type == QLatin1String("REGISTERING"))
+            m_registration.insert(device, QStringLiteral("Registering"));
+        else
+            m_registration.insert(device, QStringLiteral("No"));
+        return;
+    }
     if (!type.startsWith(QLatin1String("CALL_")))
-        return; // registrations, shutdown and the like
+        return; // shutdown and the like
     const qint32 device = deviceOf(event.value(QStringLiteral("accountaor")).toString());
     if (device < 0) {
         modLog::WriteLogQuietly(QStringLiteral("SIP: event for an unknown account skipped: ") +
@@ -530,6 +563,16 @@ void SipPhone::OnResponse(const QJsonObject& response)
         for (const qint32 handle : handles)
             endCall(handle);
     }
+}
+
+QString SipPhone::Registration(qint32 device) const
+{
+    if (device < 0 || device >= m_accounts.size())
+        return {};
+    if (m_faulted)
+        return QStringLiteral("No");
+    // An attached softphone registered its accounts before we listened, or did not.
+    return m_registration.value(device, m_own ? QStringLiteral("No") : QStringLiteral("Unknown"));
 }
 
 qint32 SipPhone::Open(SipLineControl* control, qint32 device)
@@ -648,6 +691,11 @@ qint32 SipLineControl::Answer(qint32 pLngHandle)
 qint32 SipLineControl::HangUp(qint32 pLngHandle)
 {
     return m_phone ? m_phone->HangUp(pLngHandle) : SipPhone::kNotRunning;
+}
+
+QString SipLineControl::Registration(qint32 pLngDevice)
+{
+    return m_phone ? m_phone->Registration(pLngDevice) : QStringLiteral("No");
 }
 
 SipLineProvider::SipLineProvider(QObject* owner)

@@ -65,6 +65,7 @@ public:
         QString aor;  // sip:user@host
         QString user;
         QString passwordFile;
+        bool inKeyring = false; // the password is in the desktop keyring
     };
 
     explicit SipPhone(QObject* parent = nullptr);
@@ -85,6 +86,10 @@ public:
     qint32 Dial(SipLineControl* control, const QString& number);
     qint32 Answer(qint32 handle);
     qint32 HangUp(qint32 handle);
+
+    // The account's registration as the softphone last reported it: "Yes", "No", "Registering",
+    // "Failed: <reason>"; "Not asked" for an account that does not register (regint=0).
+    QString Registration(qint32 device) const;
 
     // The softphone's messages (the control link hands them in; tests may too).
     void OnEvent(const QJsonObject& event);
@@ -118,6 +123,7 @@ private:
     void startBroker();
     void startProcess();
     void connectControl();
+    void addAccounts();
     void fault(qint32 code, const QString& reason);
     void scheduleRecovery();
     template <typename Emit> void raise(qint32 device, Emit emitOn);
@@ -143,6 +149,8 @@ private:
     bool m_stopping = false;
     bool m_faulted = false;
     QString m_resyncToken;
+    QHash<qint32, QString> m_registration; // by device
+    bool m_accountsAdded = false;          // to the softphone process that runs now
 };
 
 // A line control on the softphone.
@@ -163,6 +171,7 @@ public:
     bool CanControlCalls() const override { return true; }
     qint32 Answer(qint32 pLngHandle) override;
     qint32 HangUp(qint32 pLngHandle) override;
+    QString Registration(qint32 pLngDevice) override;
 
     qint32 OpenedDevice() const { return m_device; }
     void SetOpenedDevice(qint32 device) { m_device = device; }

@@ -1,0 +1,625 @@
+#include "frmSettings.h"
+
+#include "MorvekError.h"
+#include "TextConvert.h"
+#include "VERazad.h"
+#include "clsCommonDialog.h"
+#include "clsConnectionManager.h"
+#include "clsSettings.h"
+#include "modGlobals.h"
+#include "modLog.h"
+#include "modMain.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<frmSettings> g_instance;
+const QString kReadName = QStringLiteral("Settings:ReadSettings");
+const QString kSaveName = QStringLiteral("Settings:SaveSettings");
+const QString kTitle = QStringLiteral("General Settings");
+using Id = clsSettings::Id;
+
+clsSettings& settings()
+{
+    return *modGlobals::Settings();
+}
+
+QLabel* buddyLabel(const QString& caption, QWidget* field)
+{
+    auto* label = new QLabel(caption);
+    label->setBuddy(field);
+    return label;
+}
+
+// A caption without its access key, for messages.
+QString plain(QString caption)
+{
+    return caption.remove(u'&').simplified();
+}
+
+} // namespace
+
+frmSettings::frmSettings(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowTitle(kTitle);
+    setModal(false);
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+    g_instance = this;
+    // The office server's address and network fields are checked as the command line checks them.
+    clsConnectionManager::InstallSettingRules();
+
+    const auto check = [this](const char* name, const QString& caption) {
+        auto* box = new QCheckBox(caption, this);
+        box->setObjectName(QLatin1String(name));
+        connect(box, &QCheckBox::clicked, this, &frmSettings::ApplyRules);
+        return box;
+    };
+    const auto text = [this](const char* name, int maxLength = 32767) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QLatin1String(name));
+        box->setMaxLength(maxLength);
+        return box;
+    };
+    const auto group = [this](const QString& caption) {
+        auto* box = new QGroupBox(caption, this);
+        return std::make_pair(box, new QGridLayout(box));
+    };
+
+    // The general page.
+    m_network = check("chkNetwork", QStringLiteral("&Use network mode"));
+    m_server = check("chkServer", QStringLiteral("This is  the &server"));
+    m_sendInfo = check("chkSendInfo", QStringLiteral("Send TAPI &information to server"));
+    const auto portRange = clsSettings::Range(Id::NetworkPort);
+    m_port = numberField("txtPort", portRange.first, portRange.second, 5);
+    m_serverName = text("txtServer");
+    m_saveCalls = check("chkSaveCalls", QStringLiteral("&Save calls to file"));
+    m_callsFile = text("txtCallsFile");
+    m_callsBrowse = browseButton("cmdCallsFile");
+    const auto readRange = clsSettings::Range(Id::ReadOldCalls);
+    m_readOld = numberField("txtReadOldCalls", readRange.first, readRange.second);
+    const auto linesRange = clsSettings::Range(Id::MaxCallLines);
+    m_maxLines = numberField("txtMaxCallLines", linesRange.first, linesRange.second);
+    m_prefix = text("txtFirstDigit", 1);
+    const auto digitsRange = clsSettings::Range(Id::MaxIntDigits);
+    m_maxDigits = numberField("txtMaxIntDigits", digitsRange.first, digitsRange.second, 1);
+    m_tray = check("chkTray", QStringLiteral("&Minimize to System-Tray"));
+    m_autoStart = check("chkAutoStart", QStringLiteral("&Auto-Startup"));
+    m_popUp = check("chkPopUp", QStringLiteral("P&op-Up on new call information"));
+    const auto inactiveRange = clsSettings::Range(Id::InactiveTime);
+    m_inactive = numberField("txtInactiveTime", inactiveRange.first, inactiveRange.second);
+    m_idFile = text("txtIdFile");
+    m_idBrowse = browseButton("cmdIdFile");
+
+    auto* general = new QWidget(this);
+    auto* generalLayout = new QVBoxLayout(general);
+    {
+        auto [box, grid] = group(QStringLiteral("Network"));
+        grid->addWidget(m_network, 0, 0, 1, 2);
+        grid->addWidget(m_server, 0, 2, 1, 2);
+        grid->addWidget(m_sendInfo, 1, 0, 1, 4);
+        grid->addWidget(buddyLabel(QStringLiteral("P&ort number"), m_port), 2, 0);
+        grid->addWidget(m_port, 2, 1);
+        grid->addWidget(buddyLabel(QStringLiteral("Server&name / IP"), m_serverName), 2, 2);
+        grid->addWidget(m_serverName, 2, 3);
+        grid->setColumnStretch(3, 1);
+        generalLayout->addWidget(box);
+    }
+    {
+        auto [box, grid] = group(QStringLiteral("Record"));
+        grid->addWidget(m_saveCalls, 0, 0, 1, 3);
+        grid->addWidget(m_callsFile, 1, 0, 1, 2);
+        grid->addWidget(m_callsBrowse, 1, 2);
+        grid->addWidget(buddyLabel(QStringLiteral("How many historic records to read at &start-up"), m_readOld), 2, 0);
+        grid->addWidget(m_readOld, 2, 1, 1, 2, Qt::AlignLeft);
+        grid->addWidget(buddyLabel(QStringLiteral("How many records to hold in &memory"), m_maxLines), 3, 0);
+        grid->addWidget(m_maxLines, 3, 1, 1, 2, Qt::AlignLeft);
+        grid->setColumnStretch(1, 1);
+        generalLayout->addWidget(box);
+    }
+    {
+        auto [box, grid] = group(QStringLiteral("PBX"));
+        grid->addWidget(buddyLabel(QStringLiteral("&Prefix for external calls"), m_prefix), 0, 0);
+        grid->addWidget(m_prefix, 0, 1, Qt::AlignLeft);
+        grid->addWidget(buddyLabel(QStringLiteral("&Max digits for internal number"), m_maxDigits), 1, 0);
+        grid->addWidget(m_maxDigits, 1, 1, Qt::AlignLeft);
+        m_prefix->setFixedWidth(m_maxDigits->sizeHint().height() * 2);
+        m_maxDigits->setFixedWidth(m_maxDigits->sizeHint().height() * 2);
+        grid->setColumnStretch(1, 1);
+        generalLayout->addWidget(box);
+    }
+    {
+        auto [box, grid] = group(QStringLiteral("Behaviour"));
+        grid->addWidget(m_tray, 0, 0);
+        grid->addWidget(m_autoStart, 0, 1);
+        grid->addWidget(m_popUp, 1, 0, 1, 2);
+        grid->addWidget(buddyLabel(QStringLiteral("Minimize after seconds of &inactivity"), m_inactive), 2, 0);
+        grid->addWidget(m_inactive, 2, 1, Qt::AlignLeft);
+        generalLayout->addWidget(box);
+    }
+    {
+        auto [box, grid] = group(QStringLiteral("Number to Names"));
+        grid->addWidget(buddyLabel(QStringLiteral("&Store in file"), m_idFile), 0, 0);
+        grid->addWidget(m_idFile, 0, 1);
+        grid->addWidget(m_idBrowse, 0, 2);
+        grid->setColumnStretch(1, 1);
+        generalLayout->addWidget(box);
+    }
+    generalLayout->addStretch();
+
+    // The lines and server page: what the Linux monitor adds.
+    m_provider = new QComboBox(this);
+    m_provider->setObjectName(QStringLiteral("cboProvider"));
+    m_provider->addItem(QStringLiteral("Simulated lines (sim)"), QStringLiteral("sim"));
+    m_provider->addItem(QStringLiteral("SIP accounts through the softphone baresip (sip)"), QStringLiteral("sip"));
+    connect(m_provider, &QComboBox::currentIndexChanged, this, &frmSettings::ApplyRules);
+    m_accountList = new QListWidget(this);
+    m_accountList->setObjectName(QStringLiteral("lstAccounts"));
+    m_sipAddress = text("txtSipAddress");
+    m_sipAddress->setPlaceholderText(QStringLiteral("sip:201@pbx.example.com"));
+    m_sipRegistrar = text("txtSipRegistrar");
+    m_sipRegistrar->setPlaceholderText(QStringLiteral("the address's domain"));
+    m_sipUser = text("txtSipUser");
+    m_sipUser->setPlaceholderText(QStringLiteral("the address's user"));
+    m_sipPassword = text("txtSipPassword");
+    m_sipPassword->setEchoMode(QLineEdit::Password);
+    m_sipPasswordNote = new QLabel(this);
+    m_sipPasswordNote->setObjectName(QStringLiteral("lblSipPassword"));
+    auto* addAccount = new QPushButton(QStringLiteral("A&dd account"), this);
+    addAccount->setObjectName(QStringLiteral("cmdAddAccount"));
+    auto* removeAccount = new QPushButton(QStringLiteral("Remo&ve account"), this);
+    removeAccount->setObjectName(QStringLiteral("cmdRemoveAccount"));
+    connect(addAccount, &QPushButton::clicked, this, &frmSettings::addAccount);
+    connect(removeAccount, &QPushButton::clicked, this, &frmSettings::removeAccount);
+    connect(m_accountList, &QListWidget::currentRowChanged, this, &frmSettings::showAccount);
+    for (QLineEdit* field : {m_sipAddress, m_sipRegistrar, m_sipUser, m_sipPassword})
+        connect(field, &QLineEdit::textEdited, this, &frmSettings::editAccount);
+    m_mode = new QComboBox(this);
+    m_mode->setObjectName(QStringLiteral("cboSoftphone"));
+    m_mode->addItem(QStringLiteral("Started by the monitor (own)"), QStringLiteral("own"));
+    m_mode->addItem(QStringLiteral("A baresip that runs already (attach)"), QStringLiteral("attach"));
+    connect(m_mode, &QComboBox::currentIndexChanged, this, &frmSettings::ApplyRules);
+    m_controlAddress = text("txtControlAddress");
+    m_controlAddress->setPlaceholderText(QStringLiteral("127.0.0.1:4444"));
+    m_allowedClients = text("txtAllowedClients");
+    m_allowedClients->setPlaceholderText(QStringLiteral("loopback and this machine's networks"));
+    m_listenAddress = text("txtListenAddress");
+    m_listenAddress->setPlaceholderText(QStringLiteral("all addresses"));
+    const auto connectionsRange = clsSettings::Range(Id::MaxConnections);
+    m_maxConnections = numberField("txtMaxConnections", connectionsRange.first, connectionsRange.second, 5);
+
+    auto* lines = new QWidget(this);
+    auto* linesLayout = new QVBoxLayout(lines);
+    {
+        auto [box, grid] = group(QStringLiteral("Telephone lines"));
+        grid->addWidget(buddyLabel(QStringLiteral("Line &provider"), m_provider), 0, 0);
+        grid->addWidget(m_provider, 0, 1);
+        grid->setColumnStretch(1, 1);
+        linesLayout->addWidget(box);
+    }
+    {
+        auto [box, grid] = group(QStringLiteral("SIP accounts"));
+        m_sipGroup = box;
+        grid->addWidget(m_accountList, 0, 0, 5, 1);
+        grid->addWidget(buddyLabel(QStringLiteral("Addr&ess"), m_sipAddress), 0, 1);
+        grid->addWidget(m_sipAddress, 0, 2);
+        grid->addWidget(buddyLabel(QStringLiteral("&Registrar"), m_sipRegistrar), 1, 1);
+        grid->addWidget(m_sipRegistrar, 1, 2);
+        grid->addWidget(buddyLabel(QStringLiteral("User for &login"), m_sipUser), 2, 1);
+        grid->addWidget(m_sipUser, 2, 2);
+        grid->addWidget(buddyLabel(QStringLiteral("Pass&word"), m_sipPassword), 3, 1);
+        grid->addWidget(m_sipPassword, 3, 2);
+        grid->addWidget(m_sipPasswordNote, 4, 1, 1, 2);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(addAccount);
+        buttons->addWidget(removeAccount);
+        buttons->addStretch();
+        grid->addLayout(buttons, 5, 0, 1, 3);
+        grid->addWidget(buddyLabel(QStringLiteral("Soft&phone"), m_mode), 6, 0);
+        grid->addWidget(m_mode, 6, 1, 1, 2);
+        grid->addWidget(buddyLabel(QStringLiteral("Con&trol address"), m_controlAddress), 7, 0);
+        grid->addWidget(m_controlAddress, 7, 1, 1, 2);
+        grid->setColumnStretch(2, 1);
+        m_accountList->setMaximumWidth(fontMetrics().averageCharWidth() * 34);
+        linesLayout->addWidget(box);
+    }
+    {
+        auto [box, grid] = group(QStringLiteral("Office server"));
+        m_serverGroup = box;
+        grid->addWidget(buddyLabel(QStringLiteral("Allowed &clients (addresses, networks)"), m_allowedClients), 0, 0);
+        grid->addWidget(m_allowedClients, 0, 1);
+        grid->addWidget(buddyLabel(QStringLiteral("&Listen address"), m_listenAddress), 1, 0);
+        grid->addWidget(m_listenAddress, 1, 1);
+        grid->addWidget(buddyLabel(QStringLiteral("Most c&onnections at once"), m_maxConnections), 2, 0);
+        grid->addWidget(m_maxConnections, 2, 1, Qt::AlignLeft);
+        grid->setColumnStretch(1, 1);
+        linesLayout->addWidget(box);
+    }
+    linesLayout->addStretch();
+
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("tabPages"));
+    pages->addTab(general, QStringLiteral("&General"));
+    pages->addTab(lines, QStringLiteral("&Lines and server"));
+
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setObjectName(QStringLiteral("OK"));
+    ok->setDefault(true);
+    ok->setAutoDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancel->setObjectName(QStringLiteral("Cancel"));
+    connect(ok, &QPushButton::clicked, this, &frmSettings::SaveSettings);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject); // Esc too
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    // Top to bottom, as the fields stand; a disabled field is passed over.
+    const QList<QWidget*> order{m_network,   m_server,    m_sendInfo,    m_port,      m_serverName,
+                                m_saveCalls, m_callsFile, m_callsBrowse, m_readOld,   m_maxLines,
+                                m_prefix,    m_maxDigits, m_tray,        m_autoStart, m_popUp,
+                                m_inactive,  m_idFile,    m_idBrowse,    ok,          cancel};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(m_callsBrowse, &QToolButton::clicked, this, [this] {
+        browse(m_callsFile, QStringLiteral("Export Files (*.CSV)|*.CSV|All Files (*.*)|*.*"),
+               QStringLiteral("Define Export File"));
+    });
+    connect(m_idBrowse, &QToolButton::clicked, this, [this] {
+        browse(m_idFile, QStringLiteral("Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*"),
+               QStringLiteral("Define Phone Book File"));
+    });
+
+    // A fixed border: the size the fields need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+frmSettings::~frmSettings() = default;
+
+frmSettings* frmSettings::Instance()
+{
+    return g_instance.data();
+}
+
+frmSettings* frmSettings::Show(QWidget* parent)
+{
+    frmSettings* dialog = g_instance.data();
+    if (!dialog) {
+        dialog = new frmSettings(parent);
+        dialog->ReadSettings();
+        dialog->adjustSize();
+        if (const QScreen* screen = dialog->screen())
+            dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+void frmSettings::reject()
+{
+    Unload(); // Cancel, Esc: nothing is stored
+}
+
+void frmSettings::closeEvent(QCloseEvent* event)
+{
+    QDialog::closeEvent(event);
+    Unload();
+}
+
+void frmSettings::Unload()
+{
+    if (frmSettings* dialog = g_instance.data()) {
+        g_instance.clear();
+        dialog->hide();
+        dialog->deleteLater();
+    }
+}
+
+namespace {
+
+// Digits of a whole number within the range: a keystroke that leaves the range is not taken (the
+// stock validator lets "99999" stand in a field that ends at 65535, to be dropped later).
+class RangeValidator : public QIntValidator
+{
+public:
+    using QIntValidator::QIntValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        bool number = false;
+        const qlonglong value = input.toLongLong(&number);
+        if (number && value > top())
+            return Invalid;
+        return QIntValidator::validate(input, pos);
+    }
+};
+
+} // namespace
+
+QLineEdit* frmSettings::numberField(const char* name, qint32 minimum, qint32 maximum, int maxLength)
+{
+    auto* box = new QLineEdit(this);
+    box->setObjectName(QLatin1String(name));
+    // Digits only: a keystroke that makes no number of the range is not taken. What is left
+    // incomplete (empty, or below the smallest) is named on OK.
+    box->setValidator(new RangeValidator(minimum, maximum, box));
+    box->setMaxLength(std::min(maxLength, static_cast<int>(QString::number(maximum).size())));
+    const QString range = QStringLiteral("%1 to %2").arg(minimum).arg(maximum);
+    box->setToolTip(range);
+    box->setPlaceholderText(range);
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(box->maxLength() + 2, u'0')));
+    return box;
+}
+
+QToolButton* frmSettings::browseButton(const char* name)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    button->setToolTip(QStringLiteral("Choose the file"));
+    button->setAccessibleName(QStringLiteral("Browse"));
+    return button;
+}
+
+void frmSettings::ReadSettings()
+{
+    // In the order of the settings store's reading; each field by itself.
+    const auto read = [](auto&& step) { modLog::Guarded(kReadName, step); };
+    const auto number = [](QLineEdit* box, qint32 value) { box->setText(QString::number(value)); };
+    read([&] { m_saveCalls->setChecked(settings().SaveCallsToFile()); });
+    read([&] { m_callsFile->setText(settings().FileSaveCalls()); });
+    read([&] { number(m_readOld, settings().ReadOldCalls()); });
+    read([&] { number(m_maxLines, settings().MaxCallLines()); });
+    read([&] { m_prefix->setText(settings().FirstDigit()); });
+    read([&] { m_tray->setChecked(settings().MinimizeToTray()); });
+    read([&] { m_popUp->setChecked(settings().PopUpOnNewCall()); });
+    read([&] { number(m_inactive, settings().InactiveTime()); });
+    read([&] { m_idFile->setText(settings().IdFile()); });
+    read([&] { number(m_maxDigits, settings().MaxIntDigits()); });
+    read([&] { m_autoStart->setChecked(settings().AutoStart()); });
+    read([&] { m_network->setChecked(settings().UseNetwork()); });
+    read([&] { m_server->setChecked(settings().IsServer()); });
+    read([&] { number(m_port, settings().NetworkPort()); });
+    read([&] { m_serverName->setText(settings().Server()); });
+    read([&] { m_sendInfo->setChecked(settings().SendTapiInfoToServer()); });
+
+    read([&] { m_provider->setCurrentIndex(std::max(0, m_provider->findData(LineProviders::StoredName()))); });
+    read([&] {
+        m_accounts = SipSettings::Accounts();
+        m_newPasswords = QList<QString>(m_accounts.size());
+        m_accountList->clear();
+        for (const SipSettings::Account& account : std::as_const(m_accounts))
+            m_accountList->addItem(account.address);
+        m_accountList->setCurrentRow(m_accounts.isEmpty() ? -1 : 0);
+        showAccount(m_accountList->currentRow());
+    });
+    read([&] { m_mode->setCurrentIndex(std::max(0, m_mode->findData(SipSettings::Mode()))); });
+    read([&] { m_controlAddress->setText(SipSettings::ControlAddress()); });
+    read([&] { m_allowedClients->setText(settings().AllowedClients()); });
+    read([&] { m_listenAddress->setText(settings().ListenAddress()); });
+    read([&] { number(m_maxConnections, settings().MaxConnections()); });
+    ApplyRules();
+}
+
+void frmSettings::ApplyRules()
+{
+    const auto enable = [](std::initializer_list<QWidget*> widgets, bool on) {
+        for (QWidget* widget : widgets)
+            widget->setEnabled(on);
+    };
+    enable({m_callsFile, m_callsBrowse}, m_saveCalls->isChecked());
+    const bool network = m_network->isChecked();
+    enable({m_server, m_serverName, m_port, m_sendInfo}, network);
+    if (network) {
+        // A network client keeps neither calls file nor phone book: both come from the server.
+        const bool server = m_server->isChecked();
+        enable({m_saveCalls, m_callsFile, m_idFile, m_callsBrowse, m_idBrowse}, server);
+        enable({m_serverName, m_sendInfo}, !server);
+    } else {
+        enable({m_saveCalls, m_idFile, m_idBrowse}, true);
+    }
+    m_serverGroup->setEnabled(network && m_server->isChecked());
+    const bool sip = m_provider->currentData().toString() == QLatin1String("sip");
+    m_sipGroup->setEnabled(sip);
+    m_controlAddress->setEnabled(sip && m_mode->currentData().toString() == QLatin1String("attach"));
+    const bool account = m_accountList->currentRow() >= 0;
+    enable({m_sipAddress, m_sipRegistrar, m_sipUser, m_sipPassword}, account);
+    if (auto* remove = findChild<QPushButton*>(QStringLiteral("cmdRemoveAccount")))
+        remove->setEnabled(account);
+}
+
+void frmSettings::showAccount(int row)
+{
+    const bool valid = row >= 0 && row < m_accounts.size();
+    const SipSettings::Account account = valid ? m_accounts[row] : SipSettings::Account{};
+    m_sipAddress->setText(account.address);
+    m_sipRegistrar->setText(account.registrar);
+    m_sipUser->setText(account.user);
+    // A stored password is never shown back: the field is for a new one.
+    m_sipPassword->clear();
+    const bool newPassword = valid && !m_newPasswords.value(row).isEmpty();
+    m_sipPasswordNote->setText(!valid                ? QString()
+                               : newPassword         ? QStringLiteral("A new password is typed.")
+                               : account.hasPassword ? QStringLiteral("A password is kept; type to replace it.")
+                                                     : QStringLiteral("No password is kept."));
+    ApplyRules();
+}
+
+void frmSettings::editAccount()
+{
+    const int row = m_accountList->currentRow();
+    if (row < 0 || row >= m_accounts.size())
+        return;
+    SipSettings::Account& account = m_accounts[row];
+    account.address = m_sipAddress->text().trimmed();
+    account.registrar = m_sipRegistrar->text().trimmed();
+    account.user = m_sipUser->text().trimmed();
+    if (!m_sipPassword->text().isEmpty())
+        m_newPasswords[row] = m_sipPassword->text();
+    m_accountList->item(row)->setText(account.address);
+}
+
+void frmSettings::addAccount()
+{
+    m_accounts << SipSettings::Account{};
+    m_newPasswords << QString();
+    m_accountList->addItem(QString());
+    m_accountList->setCurrentRow(static_cast<int>(m_accounts.size()) - 1);
+    m_sipAddress->setText(QStringLiteral("sip:"));
+    m_sipAddress->setFocus();
+}
+
+void frmSettings::removeAccount()
+{
+    const int row = m_accountList->currentRow();
+    if (row < 0 || row >= m_accounts.size())
+        return;
+    m_accounts.removeAt(row);
+    m_newPasswords.removeAt(row);
+    delete m_accountList->takeItem(row);
+    showAccount(m_accountList->currentRow());
+}
+
+void frmSettings::browse(QLineEdit* box, const QString& filter, const QString& title)
+{
+    modLog::Guarded(QStringLiteral("Settings:Search"), [&] {
+        clsCommonDialog dialogs;
+        clsCommonDialog::FileRequest request;
+        request.Filename = box->text();
+        request.Filter = filter;
+        request.FilterIndex = 1;
+        request.DlgTitle = title;
+        request.FileMustExist = false;
+        request.OverWritePrompt = false;
+        request.Owner = this;
+        if (dialogs.VBGetSaveFileName(request))
+            box->setText(request.Filename);
+    });
+}
+
+void frmSettings::storeField(const QString& caption, const QString& text, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const MorvekError& error) {
+        if (error.number() != MorvekError::InvalidArgument)
+            modLog::ReportError(kSaveName);
+        else
+            m_refused
+                << QStringLiteral("%1: \"%2\" was not stored: %3.").arg(plain(caption), text, error.description());
+    } catch (...) {
+        modLog::ReportError(kSaveName);
+    }
+}
+
+void frmSettings::storeNumber(const QString& caption, QLineEdit* box, qint32 current,
+                              const std::function<void(qint32)>& set, const std::function<qint32()>& get)
+{
+    const QString text = box->text().trimmed();
+    storeField(caption, text, [&] {
+        if (!box->hasAcceptableInput())
+            throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"),
+                              QStringLiteral("it is no number from %1; %2 stays").arg(box->toolTip()).arg(current));
+        const qint32 value = TextConvert::toInt32(text);
+        set(value);
+        if (get() != value)
+            throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"),
+                              QStringLiteral("the setting keeps %1").arg(get()));
+    });
+}
+
+void frmSettings::storeText(const QString& caption, const QString& valueName, const QString& text)
+{
+    storeField(caption, text, [&] {
+        QString why;
+        if (settings().SetValueText(valueName, text, &why) == clsSettings::SetResult::Refused)
+            throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"), why);
+    });
+}
+
+void frmSettings::SaveSettings()
+{
+    m_refused.clear();
+    // In the order the settings are stored; each by itself, disabled fields like enabled ones.
+    clsSettings& s = settings();
+    const auto flag = [this](const QString& caption, QCheckBox* box, auto set) {
+        storeField(caption, {}, [&] { set(box->isChecked()); });
+    };
+    flag(m_saveCalls->text(), m_saveCalls, [&](bool on) { s.SetSaveCallsToFile(on); });
+    storeText(QStringLiteral("Calls file"), QStringLiteral("FileSaveCalls"), m_callsFile->text());
+    storeNumber(
+        QStringLiteral("How many historic records to read at start-up"), m_readOld, s.ReadOldCalls(),
+        [&](qint32 v) { s.SetReadOldCalls(v); }, [&] { return s.ReadOldCalls(); });
+    storeNumber(
+        QStringLiteral("How many records to hold in memory"), m_maxLines, s.MaxCallLines(),
+        [&](qint32 v) { s.SetMaxCallLines(v); }, [&] { return s.MaxCallLines(); });
+    storeText(QStringLiteral("Prefix for external calls"), QStringLiteral("FirstDigit"), m_prefix->text().trimmed());
+    flag(m_tray->text(), m_tray, [&](bool on) { s.SetMinimizeToTray(on); });
+    flag(m_popUp->text(), m_popUp, [&](bool on) { s.SetPopUpOnNewCall(on); });
+    storeNumber(
+        QStringLiteral("Minimize after seconds of inactivity"), m_inactive, s.InactiveTime(),
+        [&](qint32 v) { s.SetInactiveTime(v); }, [&] { return s.InactiveTime(); });
+    storeText(QStringLiteral("Phone book file"), QStringLiteral("IDFile"), m_idFile->text());
+    storeNumber(
+        QStringLiteral("Max digits for internal number"), m_maxDigits, s.MaxIntDigits(),
+        [&](qint32 v) { s.SetMaxIntDigits(v); }, [&] { return s.MaxIntDigits(); });
+    flag(m_autoStart->text(), m_autoStart, [&](bool on) { s.SetAutoStart(on); });
+    flag(m_network->text(), m_network, [&](bool on) { s.SetUseNetwork(on); });
+    flag(m_server->text(), m_server, [&](bool on) { s.SetIsServer(on); });
+    storeNumber(
+        QStringLiteral("Port number"), m_port, s.NetworkPort(), [&](qint32 v) { s.SetNetworkPort(v); },
+        [&] { return s.NetworkPort(); });
+    storeText(QStringLiteral("Servername / IP"), QStringLiteral("Server"), m_serverName->text());
+    flag(m_sendInfo->text(), m_sendInfo, [&](bool on) { s.SetSendTapiInfoToServer(on); });
+
+    const QString provider = m_provider->currentData().toString();
+    storeField(QStringLiteral("Line provider"), provider, [&] { LineProviders::SetStoredName(provider); });
+    storeField(QStringLiteral("SIP accounts"), QString(),
+               [&] { SipSettings::SetAccounts(m_accounts, m_newPasswords); });
+    const QString mode = m_mode->currentData().toString();
+    storeField(QStringLiteral("Softphone"), mode, [&] { SipSettings::SetMode(mode); });
+    // Only an attached softphone has a control address to check.
+    if (m_controlAddress->text().trimmed() != SipSettings::ControlAddress()) {
+        const QString address = m_controlAddress->text().trimmed();
+        storeField(QStringLiteral("Control address"), address, [&] { SipSettings::SetControlAddress(address); });
+    }
+    storeText(QStringLiteral("Allowed clients"), QStringLiteral("AllowedClients"), m_allowedClients->text().trimmed());
+    storeText(QStringLiteral("Listen address"), QStringLiteral("ListenAddress"), m_listenAddress->text().trimmed());
+    storeNumber(
+        QStringLiteral("Most connections at once"), m_maxConnections, s.MaxConnections(),
+        [&](qint32 v) { s.SetMaxConnections(v); }, [&] { return s.MaxConnections(); });
+
+    // What was not taken is said before the monitor starts afresh without it.
+    if (!m_refused.isEmpty())
+        modLog::LogMsgBox(QStringLiteral("These settings were not changed:\n\n") + m_refused.join(u'\n'), vbExclamation,
+                          kTitle);
+    modLog::Guarded(kSaveName, [] { modMain::RestartProgram(); });
+    Unload();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "SipSettings.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QToolButton;
+
+// The settings window "General Settings": the general settings, and on a second page the
+// telephone lines' provider, the SIP accounts and the office server's guard. It shows the
+// settings object's values, enables the fields that the chosen network role uses, and on OK
+// stores every field through the settings' setters and restarts the monitor, so that every change
+// takes effect in a fresh start. Number fields take only digits and say their range; a value
+// that a setter still refuses is named in a message before the restart. One at a time.
+class frmSettings : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmSettings)
+
+public:
+    explicit frmSettings(QWidget* parent = nullptr);
+    ~frmSettings() override;
+
+    // The window while one exists; Show makes, loads and shows it (owned by parent) or brings the
+    // one there is forward. Unload closes it without storing (the call table closing the program).
+    static frmSettings* Instance();
+    static frmSettings* Show(QWidget* parent);
+    static void Unload();
+
+    // Fills every field from the settings and applies the enabling rules.
+    void ReadSettings();
+    void ApplyRules();
+    // OK: stores every field in order, names the refused values, restarts, closes.
+    void SaveSettings();
+    // The refusals of the last OK, one text each.
+    const QStringList& Refused() const { return m_refused; }
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLineEdit* numberField(const char* name, qint32 minimum, qint32 maximum, int maxLength = 10);
+    QToolButton* browseButton(const char* name);
+    void browse(QLineEdit* box, const QString& filter, const QString& title);
+    void showAccount(int row);
+    void editAccount();
+    void addAccount();
+    void removeAccount();
+    // Stores one field: step gets the value's text and calls the setter; a refusal is kept for
+    // the message, any other failure is reported, and the next field follows either way.
+    void storeField(const QString& caption, const QString& text, const std::function<void()>& step);
+    void storeNumber(const QString& caption, QLineEdit* box, qint32 current, const std::function<void(qint32)>& set,
+                     const std::function<qint32()>& get);
+    void storeText(const QString& caption, const QString& valueName, const QString& text);
+
+    // The general page, in the order of the settings it edits.
+    QCheckBox* m_network;
+    QCheckBox* m_server;
+    QCheckBox* m_sendInfo;
+    QLineEdit* m_port;
+    QLineEdit* m_serverName;
+    QCheckBox* m_saveCalls;
+    QLineEdit* m_callsFile;
+    QToolButton* m_callsBrowse;
+    QLineEdit* m_readOld;
+    QLineEdit* m_maxLines;
+    QLineEdit* m_prefix;
+    QLineEdit* m_maxDigits;
+    QCheckBox* m_tray;
+    QCheckBox* m_autoStart;
+    QCheckBox* m_popUp;
+    QLineEdit* m_inactive;
+    QLineEdit* m_idFile;
+    QToolButton* m_idBrowse;
+
+    // The lines and server page.
+    QComboBox* m_provider;
+    QGroupBox* m_sipGroup;
+    QListWidget* m_accountList;
+    QLineEdit* m_sipAddress;
+    QLineEdit* m_sipRegistrar;
+    QLineEdit* m_sipUser;
+    QLineEdit* m_sipPassword;
+    QLabel* m_sipPasswordNote;
+    QComboBox* m_mode;
+    QLineEdit* m_controlAddress;
+    QGroupBox* m_serverGroup;
+    QLineEdit* m_allowedClients;
+    QLineEdit* m_listenAddress;
+    QLineEdit* m_maxConnections;
+
+    QList<SipSettings::Account> m_accounts;
+    QList<QString> m_newPasswords;
+    QStringList m_refused;
+};

@@ -1,0 +1,449 @@
+// The settings window driven as a user drives it: which fields are open for which network role,
+// what OK stores (in what order) and what it refuses aloud, what Cancel leaves alone, the file
+// pickers, and where a SIP password goes. A restart is seen through the restart hook, never made.
+#include "SipPhone.h"
+#include "SipSettings.h"
+#include "TestSupport.h"
+#include "VERazad.h"
+#include "clsCommonDialog.h"
+#include "clsSettings.h"
+#include "frmSettings.h"
+#include "modGlobals.h"
+#include "modMain.h"
+#include "mvkghlp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QByteArray storeContent()
+{
+    QFile file(mvkghlp::StoreFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct SettingsFixture
+{
+    SettingsFixture()
+    {
+        process.makeSettings();
+        SipSettings::Passwords::SetKeyringEnabled(false); // as on a desktop without a keyring
+        modMain::SetRestartHook([this] { ++restarts; });
+        mvkghlp::SetWriteWatcher([this](const QString&, const QString& name) { writes << name; });
+    }
+    ~SettingsFixture()
+    {
+        mvkghlp::SetWriteWatcher({});
+        modMain::SetRestartHook({});
+        clsCommonDialog::SetHook({});
+        delete frmSettings::Instance();
+        SipSettings::Passwords::SetKeyringEnabled(true);
+    }
+    frmSettings& open() { return *frmSettings::Show(nullptr); }
+    template <typename T = QWidget> T* field(const QString& name)
+    {
+        T* widget = frmSettings::Instance()->findChild<T*>(name);
+        if (!widget)
+            qFatal("no field %s", qPrintable(name));
+        return widget;
+    }
+    void type(const QString& name, const QString& text)
+    {
+        auto* box = field<QLineEdit>(name);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+    void press(const QString& name) { field<QAbstractButton>(name)->click(); }
+    clsSettings& settings() { return *modGlobals::Settings(); }
+
+    IsolatedProcess process;
+    int restarts = 0;
+    QStringList writes;
+};
+
+} // namespace
+
+class TestSettingsWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsTheStoredValues();
+    void enablingRules_data();
+    void enablingRules();
+    void okStoresEveryFieldInOrderAndRestarts();
+    void okWithNothingChangedWritesNothingAndRestarts();
+    void cancelChangesNothing_data();
+    void cancelChangesNothing();
+    void numberFieldsTakeOnlyDigits();
+    void refusedValuesAreNamed_data();
+    void refusedValuesAreNamed();
+    void browseButtonsPickAFile_data();
+    void browseButtonsPickAFile();
+    void sipPasswordStaysInItsOwnFile();
+};
+
+void TestSettingsWindow::showsTheStoredValues()
+{
+    SettingsFixture f;
+    f.settings().SetMaxCallLines(700);
+    f.settings().SetFirstDigit(QStringLiteral("9"));
+    f.settings().SetUseNetwork(true);
+    f.settings().SetServer(QStringLiteral("office-pc"));
+    frmSettings& dialog = f.open();
+    QCOMPARE(&f.open(), &dialog); // opening twice shows the same window
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("General Settings"));
+    QVERIFY(!dialog.isModal());
+    QCOMPARE(f.field<QCheckBox>("chkServer")->text(), QStringLiteral("This is  the &server"));
+    QCOMPARE(f.field<QLineEdit>("txtMaxCallLines")->text(), QStringLiteral("700"));
+    QCOMPARE(f.field<QLineEdit>("txtFirstDigit")->text(), QStringLiteral("9"));
+    QCOMPARE(f.field<QLineEdit>("txtPort")->text(), QStringLiteral("1960"));
+    QCOMPARE(f.field<QLineEdit>("txtServer")->text(), QStringLiteral("office-pc"));
+    QVERIFY(f.field<QCheckBox>("chkNetwork")->isChecked());
+    QVERIFY(f.field<QCheckBox>("chkPopUp")->isChecked());
+    QCOMPARE(f.field<QLineEdit>("txtCallsFile")->text(), f.settings().FileSaveCalls());
+    QCOMPARE(f.field<QLineEdit>("txtPort")->toolTip(), QStringLiteral("1 to 65535"));
+}
+
+void TestSettingsWindow::enablingRules_data()
+{
+    QTest::addColumn<bool>("network");
+    QTest::addColumn<bool>("server");
+    QTest::addColumn<bool>("saveCalls");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<QStringList>("disabled");
+    // The fields that the rules decide; the rest are always open.
+    QTest::newRow("stand-alone") << false << false << true
+                                 << QStringList{"chkSaveCalls", "txtCallsFile", "cmdCallsFile", "txtIdFile",
+                                                "cmdIdFile"}
+                                 << QStringList{"chkServer", "txtServer", "txtPort", "chkSendInfo",
+                                                "txtAllowedClients"};
+    QTest::newRow("stand-alone, not saving")
+        << false << false << false << QStringList{"chkSaveCalls", "txtIdFile", "cmdIdFile"}
+        << QStringList{"txtCallsFile", "cmdCallsFile", "chkServer", "txtServer", "txtPort", "chkSendInfo"};
+    QTest::newRow("client") << true << false << true << QStringList{"chkServer", "txtPort", "txtServer", "chkSendInfo"}
+                            << QStringList{"chkSaveCalls", "txtCallsFile",      "cmdCallsFile",     "txtIdFile",
+                                           "cmdIdFile",    "txtAllowedClients", "txtMaxConnections"};
+    QTest::newRow("server, not saving") << true << true << false
+                                        << QStringList{"chkServer",        "txtPort",           "chkSaveCalls",
+                                                       "txtCallsFile",     "cmdCallsFile",      "txtIdFile",
+                                                       "cmdIdFile",        "txtAllowedClients", "txtListenAddress",
+                                                       "txtMaxConnections"}
+                                        << QStringList{"txtServer", "chkSendInfo"};
+}
+
+void TestSettingsWindow::enablingRules()
+{
+    QFETCH(bool, network);
+    QFETCH(bool, server);
+    QFETCH(bool, saveCalls);
+    QFETCH(QStringList, enabled);
+    QFETCH(QStringList, disabled);
+    SettingsFixture f;
+    frmSettings& dialog = f.open();
+    // Clicked as a user clicks them: every click applies the rules again.
+    const auto setBox = [&](const QString& name, bool on) {
+        if (f.field<QCheckBox>(name)->isChecked() != on)
+            f.press(name);
+    };
+    setBox(QStringLiteral("chkSaveCalls"), saveCalls);
+    setBox(QStringLiteral("chkNetwork"), true);
+    setBox(QStringLiteral("chkServer"), server);
+    setBox(QStringLiteral("chkNetwork"), network);
+    for (const QString& name : enabled)
+        QVERIFY2(f.field(name)->isEnabled(), qPrintable(name));
+    for (const QString& name : disabled)
+        QVERIFY2(!f.field(name)->isEnabled(), qPrintable(name));
+
+    // The same after loading the stored choices.
+    f.settings().SetUseNetwork(network);
+    f.settings().SetIsServer(server);
+    f.settings().SetSaveCallsToFile(saveCalls);
+    delete &dialog;
+    f.open();
+    for (const QString& name : enabled)
+        QVERIFY2(f.field(name)->isEnabled(), qPrintable(name));
+    for (const QString& name : disabled)
+        QVERIFY2(!f.field(name)->isEnabled(), qPrintable(name));
+}
+
+void TestSettingsWindow::okStoresEveryFieldInOrderAndRestarts()
+{
+    SettingsFixture f;
+    const QString callsFile = f.process.path(QStringLiteral("office-calls.txt"));
+    const QString phoneBook = f.process.path(QStringLiteral("names.txt"));
+    QPointer<frmSettings> dialog = &f.open();
+    f.type("txtCallsFile", callsFile);
+    f.press("chkSaveCalls"); // off
+    f.type("txtReadOldCalls", QStringLiteral("250"));
+    f.type("txtMaxCallLines", QStringLiteral("900"));
+    f.type("txtFirstDigit", QStringLiteral("9"));
+    f.press("chkTray");
+    f.press("chkPopUp"); // off
+    f.type("txtInactiveTime", QStringLiteral("0"));
+    f.type("txtIdFile", phoneBook);
+    f.type("txtMaxIntDigits", QStringLiteral("4"));
+    f.press("chkNetwork");
+    f.press("chkServer");
+    f.type("txtPort", QStringLiteral("2960"));
+    f.type("txtAllowedClients", QStringLiteral("192.168.10.0/24"));
+    f.type("txtMaxConnections", QStringLiteral("40"));
+    f.press("OK");
+
+    QCOMPARE(f.restarts, 1);
+    QTRY_VERIFY(!dialog);
+    QVERIFY(f.process.presenter.messages.isEmpty());
+    // Through the setters, in the order they are stored.
+    QCOMPARE(f.writes, (QStringList{"SaveCallsToFile", "FileSaveCalls", "ReadOldCalls", "MaxCallLines", "FirstDigit",
+                                    "MinimizeToTray", "PopUpOnNewCall", "InactiveTime", "IDFile", "MaxIntDigits",
+                                    "UseNetwork", "IsServer", "NetworkPort", "AllowedClients", "MaxConnections"}));
+    clsSettings& s = f.settings();
+    QCOMPARE(s.SaveCallsToFile(), false);
+    QCOMPARE(s.FileSaveCalls(), callsFile);
+    QCOMPARE(s.ReadOldCalls(), 250);
+    QCOMPARE(s.MaxCallLines(), 900);
+    QCOMPARE(s.FirstDigit(), QStringLiteral("9"));
+    QCOMPARE(s.InactiveTime(), 0);
+    QCOMPARE(s.IdFile(), phoneBook);
+    QCOMPARE(s.MaxIntDigits(), 4);
+    QVERIFY(s.IsServer() && s.UseNetwork() && s.MinimizeToTray() && !s.PopUpOnNewCall());
+    QCOMPARE(s.NetworkPort(), 2960);
+    QCOMPARE(s.MaxConnections(), 40);
+    // What the next start reads.
+    QCOMPARE(reg_GetSettingString(clsSettings::kKeyPath, QStringLiteral("UseNetWork"), {}), QStringLiteral("1"));
+}
+
+void TestSettingsWindow::okWithNothingChangedWritesNothingAndRestarts()
+{
+    SettingsFixture f;
+    const QByteArray before = storeContent();
+    f.open();
+    f.press("OK");
+    QCOMPARE(f.restarts, 1);
+    QCOMPARE(f.writes, QStringList());
+    QCOMPARE(storeContent(), before);
+}
+
+void TestSettingsWindow::cancelChangesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("the close box") << "close";
+}
+
+void TestSettingsWindow::cancelChangesNothing()
+{
+    QFETCH(QString, how);
+    SettingsFixture f;
+    const QByteArray before = storeContent();
+    QPointer<frmSettings> dialog = &f.open();
+    f.press("chkNetwork");
+    f.type("txtMaxCallLines", QStringLiteral("10"));
+    f.type("txtSipAddress", QStringLiteral("sip:1@x")); // disabled: nothing happens
+    if (how == QLatin1String("Cancel"))
+        f.press("Cancel");
+    else if (how == QLatin1String("Escape"))
+        QTest::keyClick(f.field("txtMaxCallLines"), Qt::Key_Escape);
+    else
+        dialog->close();
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(f.restarts, 0);
+    QCOMPARE(f.writes, QStringList());
+    QCOMPARE(storeContent(), before);
+    QCOMPARE(f.settings().MaxCallLines(), 5000);
+}
+
+void TestSettingsWindow::numberFieldsTakeOnlyDigits()
+{
+    SettingsFixture f;
+    f.open();
+    f.press("chkNetwork");
+    f.type("txtPort", QStringLiteral("12a"));
+    QCOMPARE(f.field<QLineEdit>("txtPort")->text(), QStringLiteral("12"));
+    f.type("txtPort", QStringLiteral("99999")); // above 65535: the last digit is not taken
+    QCOMPARE(f.field<QLineEdit>("txtPort")->text(), QStringLiteral("9999"));
+    f.type("txtMaxIntDigits", QStringLiteral("7"));
+    QCOMPARE(f.field<QLineEdit>("txtMaxIntDigits")->text(), QString());
+    f.type("txtMaxIntDigits", QStringLiteral("2"));
+    f.type("txtInactiveTime", QStringLiteral("-5"));
+    QCOMPARE(f.field<QLineEdit>("txtInactiveTime")->text(), QStringLiteral("5"));
+    f.press("OK");
+    QCOMPARE(f.settings().NetworkPort(), 9999);
+    QCOMPARE(f.settings().MaxIntDigits(), 2);
+    QCOMPARE(f.settings().InactiveTime(), 5);
+    QVERIFY(f.process.presenter.messages.isEmpty());
+}
+
+void TestSettingsWindow::refusedValuesAreNamed_data()
+{
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("named"); // what the message must say
+    QTest::newRow("records in memory below 2") << "txtMaxCallLines"
+                                               << "1"
+                                               << "How many records to hold in memory: \"1\" was not stored";
+    QTest::newRow("an empty number") << "txtReadOldCalls"
+                                     << ""
+                                     << "How many historic records to read at start-up";
+    QTest::newRow("a calls file in no folder") << "txtCallsFile"
+                                               << "/no/such/folder/Calls.TXT"
+                                               << "the folder /no/such/folder does not exist";
+    QTest::newRow("a network that is none") << "txtAllowedClients"
+                                            << "10.0.0.0/33"
+                                            << "Allowed clients: \"10.0.0.0/33\" was not stored";
+    QTest::newRow("a listen address that is none") << "txtListenAddress"
+                                                   << "everywhere"
+                                                   << "\"everywhere\" is no address";
+}
+
+void TestSettingsWindow::refusedValuesAreNamed()
+{
+    QFETCH(QString, fieldName);
+    QFETCH(QString, text);
+    QFETCH(QString, named);
+    SettingsFixture f;
+    f.open();
+    f.press("chkNetwork");
+    f.press("chkServer");
+    f.type(fieldName, text);
+    f.type("txtInactiveTime", QStringLiteral("30")); // the others are still stored
+    const QString before = f.settings().ValueText(QStringLiteral("MaxCallLines")) +
+                           f.settings().ValueText(QStringLiteral("ReadOldCalls")) + f.settings().FileSaveCalls() +
+                           f.settings().AllowedClients() + f.settings().ListenAddress();
+    f.press("OK");
+    QCOMPARE(f.process.presenter.messages.size(), 1);
+    const QString message = f.process.presenter.messages[0].text;
+    QVERIFY2(message.contains(named), qPrintable(message));
+    QCOMPARE(f.process.presenter.messages[0].title, QStringLiteral("General Settings"));
+    QCOMPARE(f.settings().ValueText(QStringLiteral("MaxCallLines")) +
+                 f.settings().ValueText(QStringLiteral("ReadOldCalls")) + f.settings().FileSaveCalls() +
+                 f.settings().AllowedClients() + f.settings().ListenAddress(),
+             before);
+    QCOMPARE(f.settings().InactiveTime(), 30);
+    QVERIFY(f.settings().IsServer());
+    QCOMPARE(f.restarts, 1);
+    QVERIFY(f.process.presenter.errorReports.isEmpty());
+}
+
+void TestSettingsWindow::browseButtonsPickAFile_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("firstFilter");
+    QTest::newRow("calls file") << "cmdCallsFile"
+                                << "txtCallsFile"
+                                << "Define Export File"
+                                << "Export Files (*.CSV *.csv)";
+    QTest::newRow("phone book") << "cmdIdFile"
+                                << "txtIdFile"
+                                << "Define Phone Book File"
+                                << "Text Files (*.TXT *.txt)";
+}
+
+void TestSettingsWindow::browseButtonsPickAFile()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, box);
+    QFETCH(QString, title);
+    QFETCH(QString, firstFilter);
+    SettingsFixture f;
+    f.open();
+    const QString chosen = f.process.path(QStringLiteral("chosen.txt"));
+    const QString before = f.field<QLineEdit>(box)->text();
+    bool answer = false;
+    QString seen;
+    clsCommonDialog::SetHook([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        seen = files->windowTitle() + u'|' + files->selectedNameFilter() + u'|' +
+               files->selectedFiles().value(0).section(u'/', -1) + u'|' +
+               QString::number(files->testOption(QFileDialog::DontConfirmOverwrite));
+        if (!answer)
+            return int(QDialog::Rejected);
+        files->selectFile(chosen);
+        return int(QDialog::Accepted);
+    });
+    f.press(button);
+    // The filter's patterns are matched without regard to case: "(*.CSV *.csv)".
+    QCOMPARE(seen, title + u'|' + firstFilter + u'|' + before.section(u'/', -1) + QStringLiteral("|1"));
+    QCOMPARE(f.field<QLineEdit>(box)->text(), before); // cancelled: unchanged
+    answer = true;
+    f.press(button);
+    QCOMPARE(f.field<QLineEdit>(box)->text(), chosen);
+    QCOMPARE(f.writes, QStringList()); // nothing is stored before OK
+}
+
+void TestSettingsWindow::sipPasswordStaysInItsOwnFile()
+{
+    SettingsFixture f;
+    const QString secret = QStringLiteral("Zq7-never-shown");
+    f.open();
+    f.field<QComboBox>("cboProvider")->setCurrentIndex(1);
+    f.press("cmdAddAccount");
+    f.type("txtSipAddress", QStringLiteral("sip:201@pbx.example.com"));
+    f.type("txtSipRegistrar", QStringLiteral("10.1.1.5:5060"));
+    f.type("txtSipUser", QStringLiteral("auth201"));
+    f.type("txtSipPassword", QStringLiteral("semi;colon"));
+    f.press("OK");
+    // A password that the softphone's account line cannot carry is refused, with the account.
+    QCOMPARE(f.process.presenter.messages.size(), 1);
+    QVERIFY(f.process.presenter.messages[0].text.contains(QStringLiteral("the password holds")));
+    QCOMPARE(SipSettings::Accounts().size(), 0);
+    QCOMPARE(LineProviders::StoredName(), QStringLiteral("sip"));
+
+    f.open();
+    f.press("cmdAddAccount");
+    f.type("txtSipAddress", QStringLiteral("sip:201@pbx.example.com"));
+    f.type("txtSipRegistrar", QStringLiteral("10.1.1.5:5060"));
+    f.type("txtSipUser", QStringLiteral("auth201"));
+    f.type("txtSipPassword", secret);
+    f.press("OK");
+    QCOMPARE(f.process.presenter.messages.size(), 1);
+    const QList<SipSettings::Account> accounts = SipSettings::Accounts();
+    QCOMPARE(accounts.size(), 1);
+    QCOMPARE(accounts[0].address, QStringLiteral("sip:201@pbx.example.com"));
+    QCOMPARE(accounts[0].registrar, QStringLiteral("10.1.1.5:5060"));
+    QCOMPARE(accounts[0].user, QStringLiteral("auth201"));
+    QVERIFY(accounts[0].hasPassword);
+    QCOMPARE(reg_GetSettingString(SipPhone::kKeyPath, QStringLiteral("Line0Account"), {}),
+             QStringLiteral("<sip:201@pbx.example.com>;auth_user=auth201;outbound=\"sip:10.1.1.5:5060\""));
+
+    // The password is in one file of the user's alone, and in no other file of the account.
+    const QString passwordFile = reg_GetSettingString(SipPhone::kKeyPath, QStringLiteral("Line0PasswordFile"), {});
+    QVERIFY(passwordFile.startsWith(SipSettings::Passwords::Folder()));
+    // Owner, group and others' bits: 0600 and 0700.
+    QCOMPARE(int(QFile::permissions(passwordFile) & 0x7077), 0x6000);
+    QCOMPARE(int(QFile::permissions(SipSettings::Passwords::Folder()) & 0x7077), 0x7000);
+    QStringList holders;
+    for (QDirIterator it(f.process.path({}), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(secret.toUtf8()))
+            holders << file.fileName();
+    }
+    QCOMPARE(holders, QStringList{passwordFile});
+
+    // Never shown back; a removed account takes its password file with it.
+    f.open();
+    QCOMPARE(f.field<QLineEdit>("txtSipPassword")->text(), QString());
+    QCOMPARE(f.field<QListWidget>("lstAccounts")->count(), 1);
+    f.press("cmdRemoveAccount");
+    f.press("OK");
+    QCOMPARE(SipSettings::Accounts().size(), 0);
+    QVERIFY(!QFile::exists(passwordFile));
+}
+
+QTEST_MAIN(TestSettingsWindow)
+#include "TestSettingsWindow.moc"
