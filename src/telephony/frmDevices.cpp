@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,16 +25,18 @@ QPointer<frmDevices> g_instance;
 const QString kFileError = QStringLiteral("Devices:mFile");
 const QString kLayoutError = QStringLiteral("Devices:mLayout");
 
-const char* const kCaptions[] = {"TAPI Device", "CallerID?", "Monitor Line", "Outgoing"};
+const char* const kCaptions[] = {"TAPI Device", "CallerID?", "Monitor Line", "Outgoing", "Registered"};
 const char* const kTips[] = {"The name of the device, defined in the computers TAPI configuration",
                              "Does this line support 'CallerID'. (Is a phone number submitted?)",
-                             "Monitor this device for calls?", "Use this device for active outgoing calls?"};
+                             "Monitor this device for calls?", "Use this device for active outgoing calls?",
+                             "Is the line's SIP account registered with its telephone system?"};
 
 } // namespace
 
-frmDevices::frmDevices(LineTable* lines, QWidget* parent)
+frmDevices::frmDevices(LineTable* lines, QWidget* parent, RegistrationOf registration)
     : QMainWindow(parent, Qt::Window)
     , m_lines(lines)
+    , m_registration(std::move(registration))
     , m_rows(new QStandardItemModel(0, kColumns, this))
     , m_grid(new QTableView(this))
 {
@@ -54,6 +57,11 @@ frmDevices::frmDevices(LineTable* lines, QWidget* parent)
         m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
         m_grid->setColumnWidth(colDevice, 260);
         GridPresentation::Of(m_grid);
+        showRegistration();
+        // A registration comes and goes while the window is open.
+        auto* refresh = new QTimer(this);
+        connect(refresh, &QTimer::timeout, this, &frmDevices::showRegistration);
+        refresh->start(1000);
 
         auto* ok = new QPushButton(QStringLiteral("&OK"), this);
         ok->setObjectName(QStringLiteral("OK"));
@@ -105,7 +113,7 @@ frmDevices::frmDevices(LineTable* lines, QWidget* parent)
         // Never smaller than 200 x 150 pixels.
         setMinimumSize(200, 150);
         setMaximumSize(32000, 32000);
-        resize(660, 300); // the four columns without a scroll bar
+        resize(m_grid->isColumnHidden(colRegistered) ? 660 : 800, 300); // the columns without a scroll bar
     } catch (...) {
         modLog::ReportError(QStringLiteral("RaruDozeruv:Load"));
     }
@@ -118,11 +126,11 @@ frmDevices* frmDevices::Instance()
     return g_instance.data();
 }
 
-frmDevices* frmDevices::Show(LineTable* lines, QWidget* parent)
+frmDevices* frmDevices::Show(LineTable* lines, QWidget* parent, RegistrationOf registration)
 {
     frmDevices* window = g_instance.data();
     if (!window)
-        window = new frmDevices(lines, parent);
+        window = new frmDevices(lines, parent, std::move(registration));
     window->show();
     window->raise();
     window->activateWindow();
@@ -146,8 +154,22 @@ void frmDevices::fill()
             item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
             return item;
         };
-        m_rows->appendRow({device, callerId, check(line.Monitor()), check(line.UseOutGoing())});
+        auto* registered = new QStandardItem;
+        registered->setEditable(false);
+        m_rows->appendRow({device, callerId, check(line.Monitor()), check(line.UseOutGoing()), registered});
     }
+}
+
+void frmDevices::showRegistration()
+{
+    bool any = false;
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        const QString text = m_registration ? m_registration(row) : QString();
+        any = any || !text.isEmpty();
+        if (m_rows->item(row, colRegistered)->text() != text)
+            m_rows->item(row, colRegistered)->setText(text);
+    }
+    m_grid->setColumnHidden(colRegistered, !any);
 }
 
 void frmDevices::StoreData()

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QStandardItemModel;
 class QTableView;
 
@@ -22,16 +24,19 @@ public:
         colCallerId,
         colMonitor,
         colOutgoing,
+        colRegistered, // SIP lines only: whether the account is registered (read-only)
         kColumns
     };
+    // Line i's registration in words, or empty when the line has none (the simulated lines).
+    using RegistrationOf = std::function<QString(qint32 line)>;
 
     // Shows and changes the lines of this line table (the running monitor's).
-    explicit frmDevices(LineTable* lines, QWidget* parent = nullptr);
+    explicit frmDevices(LineTable* lines, QWidget* parent = nullptr, RegistrationOf registration = {});
     ~frmDevices() override;
 
     // The window while one exists; Show makes it (owned by parent) or brings it forward.
     static frmDevices* Instance();
-    static frmDevices* Show(LineTable* lines, QWidget* parent);
+    static frmDevices* Show(LineTable* lines, QWidget* parent, RegistrationOf registration = {});
 
     QTableView* Grid() const { return m_grid; }
     QStandardItemModel* Rows() const { return m_rows; }
@@ -44,8 +49,10 @@ protected:
 
 private:
     void fill();
+    void showRegistration();
 
     LineTable* m_lines;
+    RegistrationOf m_registration;
     QStandardItemModel* m_rows;
     QTableView* m_grid;
     bool m_activated = false;

@@ -177,7 +177,12 @@ void frmCallTable::buildMenus()
     add(options, QStringLiteral("devices"), QStringLiteral("&Define Tapi Devices"), {}, 6, [this] {
         modLog::Guarded(QStringLiteral("mOptionsI:Click"), [this] {
             TapiMonitor* monitor = TapiMonitor::Instance();
-            frmDevices::Show(monitor ? &monitor->Lines() : nullptr, this);
+            frmDevices::Show(monitor ? &monitor->Lines() : nullptr, this, [](qint32 line) {
+                // Asked anew each time: a restart of the monitor makes new controls.
+                TapiMonitor* running = TapiMonitor::Instance();
+                VERazad* control = running && running->Host() ? running->Host()->Control(0) : nullptr;
+                return control ? control->Registration(line) : QString();
+            });
         });
     });
     add(options, QStringLiteral("settings"), QStringLiteral("General &Settings"), {}, 7,
