@@ -11,9 +11,11 @@
 #include "clsSettings.h"
 #include "frmAbout.h"
 #include "frmCallTable.h"
+#include "frmDevices.h"
 #include "frmGridCols.h"
 #include "frmGridLayoutN.h"
 #include "frmOCX.h"
+#include "frmSettings.h"
 #include "frmTrace.h"
 #include "modGlobals.h"
 #include "modHelper.h"
@@ -21,10 +23,13 @@
 #include "mvkghlp.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPixmap>
 #include <QPrintPreviewDialog>
@@ -45,6 +50,7 @@ private Q_SLOTS:
     void storedPlaceAndLayoutWin();
     void aboutBoxShowsTheProgram();
     void fileMenusOpenTheirDialogs();
+    void optionsMenuOpensTheDeviceAndSettingsWindows();
 };
 
 void TestFirstStartUnderX::firstStartShowsEveryColumnWhole()
@@ -205,6 +211,59 @@ void TestFirstStartUnderX::fileMenusOpenTheirDialogs()
         }
     }
     QCOMPARE(opened.join(u','), expected.join(u',').arg(QStringLiteral("CTI Logging")));
+}
+
+void TestFirstStartUnderX::optionsMenuOpensTheDeviceAndSettingsWindows()
+{
+    MonitorFixture base;
+    CallTableHost host;
+    TapiMonitor monitor;
+    monitor.ShowCallTable();
+    frmCallTable& table = *host.Window();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    // As a user reaches them: the Options menu open, then the entry's access key.
+    QMenu* options = nullptr;
+    for (QAction* action : table.menuBar()->actions()) {
+        if (action->text() == QLatin1String("&Options"))
+            options = action->menu();
+    }
+    QVERIFY(options);
+    const auto choose = [&](Qt::Key entry) {
+        table.activateWindow();
+        table.menuBar()->setActiveAction(options->menuAction());
+        QVERIFY(QTest::qWaitForWindowExposed(options));
+        QTest::keyClick(options, entry);
+    };
+    choose(Qt::Key_D);
+    QTRY_VERIFY(frmDevices::Instance());
+    QVERIFY(QTest::qWaitForWindowExposed(frmDevices::Instance()));
+    QCOMPARE(frmDevices::Instance()->windowTitle(), QStringLiteral("TAPI Devices"));
+    frmDevices::Instance()->close();
+
+    choose(Qt::Key_S);
+    QTRY_VERIFY(frmSettings::Instance());
+    frmSettings& settings = *frmSettings::Instance();
+    QVERIFY(QTest::qWaitForWindowExposed(&settings));
+    QCOMPARE(settings.windowTitle(), QStringLiteral("General Settings"));
+    QVERIFY(!settings.isModal());
+    // Whole on the screen, with every caption whole in the font in use.
+    QVERIFY(settings.screen()->availableGeometry().contains(settings.frameGeometry()));
+    for (const QAbstractButton* box : settings.findChildren<QAbstractButton*>()) {
+        if (box->isVisible() && !box->text().isEmpty())
+            QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->text()));
+    }
+    for (const QLabel* label : settings.findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty())
+            QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->text()));
+    }
+    settings.grab().save(QStringLiteral("settings-window.png"));
+    choose(Qt::Key_S); // a second time: the same window
+    QCOMPARE(frmSettings::Instance(), &settings);
+    // The program's close takes the settings window with it, storing nothing.
+    QPointer<frmSettings> tracked = &settings;
+    table.Unload();
+    frmSettings::Unload();
+    QTRY_VERIFY(!tracked);
 }
 
 QTEST_MAIN(TestFirstStartUnderX)
