@@ -12,6 +12,7 @@
 #include "modMain.h"
 #include "mvkghlp.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
@@ -115,6 +116,18 @@ void TestSettingsWindow::showsTheStoredValues()
     QVERIFY(f.field<QCheckBox>("chkPopUp")->isChecked());
     QCOMPARE(f.field<QLineEdit>("txtCallsFile")->text(), f.settings().FileSaveCalls());
     QCOMPARE(f.field<QLineEdit>("txtPort")->toolTip(), QStringLiteral("1 to 65535"));
+
+    // Tab goes top to bottom and passes over what the role does not use: as a client, from the
+    // port to the server name, then past the calls file and its button to the record counts.
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    f.field("txtPort")->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, (QStringList{"txtServer", "txtReadOldCalls", "txtMaxCallLines", "txtFirstDigit"}));
 }
 
 void TestSettingsWindow::enablingRules_data()
