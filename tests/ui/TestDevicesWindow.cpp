@@ -93,6 +93,8 @@ void TestDevicesWindow::showsTheLines()
     QCOMPARE(rows.item(0, frmDevices::colOutgoing)->checkState(), Qt::Checked);
     QCOMPARE(rows.item(1, frmDevices::colOutgoing)->checkState(), Qt::Unchecked);
     QVERIFY(window.minimumSize() == QSize(200, 150));
+    // Simulated lines register nowhere: no "Registered" column.
+    QVERIFY(window.Grid()->isColumnHidden(frmDevices::colRegistered));
 }
 
 void TestDevicesWindow::cancelAndCloseStoreNothing_data()
