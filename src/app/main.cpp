@@ -1,3 +1,4 @@
+#include "AutomationService.h"
 #include "CallTableModel.h"
 #include "ConsoleCallTable.h"
 #include "GridExport.h"
@@ -325,6 +326,10 @@ int main(int argc, char* argv[])
                                                                  : TapiMonitor::StartKind::User);
     if (!automationStart)
         monitor->ShowCallTable();
+    // Other programs attach over the session bus; an automation start ends with its last reference.
+    auto bus = std::make_unique<AutomationService>(*monitor, [] { QCoreApplication::quit(); });
+    if (QString why; !bus->Publish(&why))
+        modLog::WriteLogQuietly(QStringLiteral("Automation over the session bus is not available: %1").arg(why));
     if (parser.isSet(demo) && !modMain::PlayDemo(*monitor))
         modLog::WriteLogQuietly(
             QStringLiteral("The demo needs the simulated lines; the configured line provider is used"));
@@ -334,6 +339,7 @@ int main(int argc, char* argv[])
         QCoreApplication::quit();
     });
     const int result = app->exec();
+    bus.reset();
     monitor.reset();
 #ifdef MORVEK_WITH_UI
     callTable.reset();

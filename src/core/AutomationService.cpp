@@ -1,0 +1,398 @@
+#include "AutomationService.h"
+
+#include "MorvekError.h"
+#include "TapiMonitor.h"
+#include "adaptor_callinfo.h"
+#include "adaptor_factory.h"
+#include "adaptor_itapimonitor.h"
+#include "adaptor_tapimonitor.h"
+#include "modLog.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QEventLoop>
+
+namespace {
+
+const QString kCallBackInterface = QStringLiteral("com.morvek.TapiMonitor._iCallBack");
+
+// An application's callback object, reached on the application's own connection.
+class BusCallBack : public iCallBack
+{
+public:
+    BusCallBack(AutomationService& service, QString caller, QString path)
+        : m_service(service)
+        , m_caller(std::move(caller))
+        , m_path(std::move(path))
+    {}
+
+    void CallArrive(const QString& pStrPhoneNo, QString& pStrName) override
+    {
+        const QDBusMessage reply = call(QStringLiteral("CallArrive"), {pStrPhoneNo, pStrName});
+        if (!reply.arguments().isEmpty())
+            pStrName = reply.arguments().constFirst().toString();
+    }
+
+    void TAPIMessageArrived(const CallInfoPtr& pCallInfo) override
+    {
+        call(QStringLiteral("TAPIMessageArrived"),
+             {QVariant::fromValue(QDBusObjectPath(m_service.ExportRecord(pCallInfo)))});
+    }
+
+private:
+    // Synchronous, as the call flow wants its answer, but never longer than the timeout: an
+    // application that hangs, fails or is gone fails this notification.
+    QDBusMessage call(const QString& member, const QVariantList& arguments)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(m_caller, m_path, kCallBackInterface, member);
+        message.setArguments(arguments);
+        // A local event loop, as the platform's own calls wait: the application may call the
+        // monitor back meanwhile (set Promoted on the record it was handed).
+        QDBusPendingCall pending = m_service.Bus().asyncCall(message, AutomationService::kCallbackTimeout);
+        QDBusPendingCallWatcher watcher(pending);
+        if (!pending.isFinished()) {
+            QEventLoop loop;
+            QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(AutomationService::kCallbackTimeout + 500, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (!pending.isFinished())
+            throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("Automation"),
+                              QStringLiteral("the callback %1 %2 of %3 did not answer").arg(m_path, member, m_caller));
+        const QDBusMessage reply = pending.reply();
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("Automation"),
+                              QStringLiteral("the callback %1 %2 of %3 failed: %4")
+                                  .arg(m_path, member, m_caller, reply.errorMessage()));
+        return reply;
+    }
+
+    AutomationService& m_service;
+    QString m_caller;
+    QString m_path;
+};
+
+// Runs a bus call's work; a failure goes back to the caller as an error reply, never further.
+template <typename Work> auto answer(QDBusContext& context, Work&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (...) {
+        const ErrorInfo error = CurrentError();
+        if (context.calledFromDBus())
+            context.sendErrorReply(QDBusError::Failed, error.description);
+        return decltype(work())();
+    }
+}
+
+} // namespace
+
+AutomationService::AutomationService(TapiMonitor& monitor, std::function<void()> ends, QDBusConnection bus)
+    : m_monitor(monitor)
+    , m_ends(std::move(ends))
+    , m_bus(std::move(bus))
+    , m_watcher(new QDBusServiceWatcher(this))
+{
+    new FactoryAdaptor(this);
+    m_watcher->setConnection(m_bus);
+    m_watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &AutomationService::callerGone);
+    // A record stays on the bus while the monitor holds it, and a little after.
+    connect(&m_sweep, &QTimer::timeout, this, &AutomationService::sweepRecords);
+    m_sweep.start(30000);
+    // Every TapiMonitor object tells of the monitor's events.
+    connect(&m_monitor, &TapiMonitor::CallArrive, this, [this](const QString& number, QString& name) {
+        for (const Reference& reference : std::as_const(m_references)) {
+            if (auto* object = qobject_cast<AutomationMonitor*>(reference.object))
+                Q_EMIT object->CallArrive(number, name);
+        }
+    });
+    connect(&m_monitor, &TapiMonitor::TapiMsg, this, [this](const CallInfoPtr& record) {
+        if (m_references.isEmpty())
+            return;
+        const QDBusObjectPath path(ExportRecord(record));
+        for (const Reference& reference : std::as_const(m_references)) {
+            if (auto* object = qobject_cast<AutomationMonitor*>(reference.object))
+                Q_EMIT object->TapiMsg(path);
+        }
+    });
+}
+
+AutomationService::~AutomationService()
+{
+    if (m_published) {
+        m_bus.unregisterService(kServiceName);
+        m_bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
+    }
+}
+
+bool AutomationService::Publish(QString* pWhy)
+{
+    QString why;
+    if (!m_bus.isConnected())
+        why = QStringLiteral("there is no session bus");
+    else if (!m_bus.registerObject(QStringLiteral("/"), this, QDBusConnection::ExportAdaptors))
+        why = QStringLiteral("the object / is taken");
+    else if (!m_bus.registerService(kServiceName)) {
+        why = QStringLiteral("another program serves %1").arg(kServiceName);
+        m_bus.unregisterObject(QStringLiteral("/"));
+    }
+    m_published = why.isEmpty();
+    if (pWhy)
+        *pWhy = why;
+    return m_published;
+}
+
+QString AutomationService::CallerOf(const QDBusContext& context) const
+{
+    return context.calledFromDBus() ? context.message().service() : QString();
+}
+
+QDBusObjectPath AutomationService::create(bool full)
+{
+    const QString caller = CallerOf(*this);
+    const QString path = QStringLiteral("/%1/%2")
+                             .arg(full ? QStringLiteral("TapiMonitor") : QStringLiteral("iTapiMonitor"))
+                             .arg(m_nextObject++);
+    QObject* object = nullptr;
+    if (full) {
+        auto* monitor = new AutomationMonitor(*this, this);
+        new _TapiMonitorAdaptor(monitor);
+        new _iTapiMonitorAdaptor(monitor);
+        object = monitor;
+    } else {
+        object = new AutomationInterfaceOnly(this);
+        new _iTapiMonitorAdaptor(object);
+    }
+    if (!m_bus.registerObject(path, object, QDBusConnection::ExportAdaptors)) {
+        delete object;
+        sendErrorReply(QDBusError::Failed, QStringLiteral("the object %1 cannot be made").arg(path));
+        return {};
+    }
+    m_references.insert(path, {caller, object});
+    if (!caller.isEmpty())
+        m_watcher->addWatchedService(caller);
+    return QDBusObjectPath(path);
+}
+
+QDBusObjectPath AutomationService::CreateTapiMonitor()
+{
+    return create(true);
+}
+
+QDBusObjectPath AutomationService::CreateiTapiMonitor()
+{
+    return create(false);
+}
+
+void AutomationService::Release(const QDBusObjectPath& path)
+{
+    const auto found = m_references.constFind(path.path());
+    // Only what the caller holds is the caller's to release.
+    if (found == m_references.constEnd() || found->caller != CallerOf(*this)) {
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("%1 is not yours to release").arg(path.path()));
+        return;
+    }
+    dropReference(path.path());
+}
+
+void AutomationService::dropReference(const QString& path)
+{
+    const Reference reference = m_references.take(path);
+    m_bus.unregisterObject(path);
+    delete reference.object;
+    // The last reference of an automation start ends it.
+    if (m_references.isEmpty() && m_monitor.Kind() == TapiMonitor::StartKind::Automation)
+        Free();
+}
+
+void AutomationService::callerGone(const QString& caller)
+{
+    m_watcher->removeWatchedService(caller);
+    for (auto it = m_callbackOwners.begin(); it != m_callbackOwners.end();) {
+        if (it.value() == caller) {
+            m_monitor.FreeCallBack(it.key());
+            it = m_callbackOwners.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    QStringList paths;
+    for (auto it = m_references.cbegin(); it != m_references.cend(); ++it) {
+        if (it->caller == caller)
+            paths << it.key();
+    }
+    if (!paths.isEmpty())
+        modLog::WriteLogQuietly(
+            QStringLiteral("Automation: %1 has left the bus; its objects and callbacks are released").arg(caller));
+    for (const QString& path : std::as_const(paths))
+        dropReference(path);
+}
+
+QString AutomationService::Attach(const QString& caller, const QDBusObjectPath& path)
+{
+    if (caller.isEmpty() || path.path().isEmpty())
+        throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("Automation"),
+                          QStringLiteral("a callback is an object of the calling application"));
+    const QString id = m_monitor.AttachCallBack(std::make_shared<BusCallBack>(*this, caller, path.path()));
+    m_callbackOwners.insert(id, caller);
+    m_watcher->addWatchedService(caller);
+    return id;
+}
+
+void AutomationService::Free()
+{
+    if (m_monitor.Kind() != TapiMonitor::StartKind::Automation || std::exchange(m_ended, true))
+        return;
+    m_monitor.Free();
+    if (m_ends)
+        QTimer::singleShot(0, this, m_ends); // after the reply has gone out
+}
+
+int AutomationService::ReferenceCount() const
+{
+    return static_cast<int>(m_references.size());
+}
+
+QString AutomationService::ExportRecord(const CallInfoPtr& record)
+{
+    if (!record)
+        return QStringLiteral("/calls/none");
+    if (const auto found = m_recordPaths.constFind(record.get()); found != m_recordPaths.constEnd())
+        return *found;
+    const QString path = QStringLiteral("/calls/%1").arg(m_nextRecord++);
+    auto* object = new AutomationRecord(record, this);
+    new _clsCallInfoAdaptor(object);
+    if (!m_bus.registerObject(path, object, QDBusConnection::ExportAdaptors)) {
+        delete object;
+        return path;
+    }
+    m_records.insert(path, record);
+    m_recordPaths.insert(record.get(), path);
+    return path;
+}
+
+void AutomationService::sweepRecords()
+{
+    // Done calls that only this export still holds have left the monitor: off the bus with them.
+    for (auto it = m_records.begin(); it != m_records.end();) {
+        if (it.value().use_count() == 1 && it.value()->Done()) {
+            QObject* object = m_bus.objectRegisteredAt(it.key());
+            m_bus.unregisterObject(it.key());
+            delete object;
+            m_recordPaths.remove(it.value().get());
+            it = m_records.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+AutomationMonitor::AutomationMonitor(AutomationService& service, QObject* parent)
+    : QObject(parent)
+    , m_service(service)
+{}
+
+bool AutomationMonitor::CallTableVisible() const
+{
+    return m_service.Monitor().CallTableVisible();
+}
+
+void AutomationMonitor::SetCallTableVisible(bool value)
+{
+    answer(*this, [&] { m_service.Monitor().SetCallTableVisible(value); });
+}
+
+void AutomationMonitor::Free()
+{
+    answer(*this, [&] { m_service.Free(); });
+}
+
+QString AutomationMonitor::AttachCallBack(const QDBusObjectPath& cCallBack)
+{
+    return answer(*this, [&] { return m_service.Attach(m_service.CallerOf(*this), cCallBack); });
+}
+
+void AutomationMonitor::FreeCallBack(const QString& pStrCallBackID)
+{
+    answer(*this, [&] { m_service.Monitor().FreeCallBack(pStrCallBackID); });
+}
+
+void AutomationMonitor::MakeCall(const QString& pStrPhoneNo)
+{
+    answer(*this, [&] { m_service.Monitor().MakeCall(pStrPhoneNo); });
+}
+
+void AutomationMonitor::RaiseTestEvent()
+{
+    answer(*this, [&] { m_service.Monitor().RaiseTestEvent(); });
+}
+
+AutomationRecord::AutomationRecord(CallInfoPtr record, QObject* parent)
+    : QObject(parent)
+    , m_record(std::move(record))
+{}
+
+QString AutomationRecord::DateText(const QDateTime& value)
+{
+    return value.isValid() ? value.toString(QStringLiteral("yyyyMMddHHmmss")) : QString();
+}
+
+QDateTime AutomationRecord::DateOf(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    const QDateTime value = QDateTime::fromString(text, QStringLiteral("yyyyMMddHHmmss"));
+    if (!value.isValid())
+        throw MorvekError(MorvekError::TypeMismatch, QStringLiteral("Automation"),
+                          QStringLiteral("\"%1\" is no date of the form YYYYMMDDHHNNSS").arg(text));
+    return value;
+}
+
+void AutomationRecord::Setsource(int value)
+{
+    if (value < eS_TAPI || value > eS_FromServer)
+        return; // not a source: the record keeps its own
+    m_record->Setsource(static_cast<eSource>(value));
+}
+
+void AutomationRecord::SetLineState(int value)
+{
+    if (value < ls_Disconnected || value > ls_RemovedFromConference)
+        return;
+    m_record->SetLineState(value);
+}
+
+void AutomationRecord::SetStartTime(const QString& value)
+{
+    try {
+        m_record->SetStartTime(DateOf(value));
+    } catch (...) {
+    }
+}
+
+void AutomationRecord::SetFinishTime(const QString& value)
+{
+    try {
+        m_record->SetFinishTime(DateOf(value));
+    } catch (...) {
+    }
+}
+
+void AutomationRecord::SetCalledId(const QString& value)
+{
+    try {
+        m_record->SetCalledId(value);
+    } catch (...) {
+    }
+}
+
+void AutomationRecord::SetCallingID(const QString& value)
+{
+    try {
+        m_record->SetCallingID(value);
+    } catch (...) {
+    }
+}
