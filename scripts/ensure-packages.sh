@@ -23,7 +23,7 @@ ensure_packages() {
 }
 
 # What building the program needs.
-BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-svg-dev libmosquitto-dev qtkeychain-qt6-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-svg-dev libmosquitto-dev qtkeychain-qt6-dev libxtst-dev fonts-dejavu-core)
 # What the tests need besides: a session bus, an X server for the window tests, clang for the
 # fuzzers, and the softphone baresip, its private broker mosquitto and sipp as its remote party
 # for the SIP line tests, and a desktop keyring for the SIP passwords.

@@ -16,6 +16,7 @@
 #include "mvkghlp.h"
 
 #ifdef MORVEK_WITH_UI
+#include "AutomationKeyboard.h"
 #include "MessageBoxPresenter.h"
 #include "frmCallTable.h"
 #include "frmTrace.h"
@@ -312,6 +313,7 @@ int main(int argc, char* argv[])
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/morvek-tapi-monitor.svg")));
         modLog::SetMessagePresenter(&boxes);
         frmTrace::InstallFactory();
+        AutomationKeyboard::Install(); // applications may type into the focused window
         callTable = std::make_unique<CallTableHost>();
     }
 #endif

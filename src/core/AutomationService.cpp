@@ -18,6 +18,12 @@ namespace {
 
 const QString kCallBackInterface = QStringLiteral("com.morvek.TapiMonitor._iCallBack");
 
+AutomationService::MonitorObjectFactory& monitorObjectFactory()
+{
+    static AutomationService::MonitorObjectFactory factory;
+    return factory;
+}
+
 // An application's callback object, reached on the application's own connection.
 class BusCallBack : public iCallBack
 {
@@ -158,7 +164,8 @@ QDBusObjectPath AutomationService::create(bool full)
                              .arg(m_nextObject++);
     QObject* object = nullptr;
     if (full) {
-        auto* monitor = new AutomationMonitor(*this, this);
+        AutomationMonitor* monitor =
+            monitorObjectFactory() ? monitorObjectFactory()(*this, this) : new AutomationMonitor(*this, this);
         new _TapiMonitorAdaptor(monitor);
         new _iTapiMonitorAdaptor(monitor);
         object = monitor;
@@ -249,6 +256,11 @@ void AutomationService::Free()
     m_monitor.Free();
     if (m_ends)
         QTimer::singleShot(0, this, m_ends); // after the reply has gone out
+}
+
+void AutomationService::SetMonitorObjectFactory(MonitorObjectFactory factory)
+{
+    monitorObjectFactory() = std::move(factory);
 }
 
 int AutomationService::ReferenceCount() const

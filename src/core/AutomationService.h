@@ -54,6 +54,9 @@ public:
     QString ExportRecord(const CallInfoPtr& record);
     QDBusConnection& Bus() { return m_bus; }
     TapiMonitor& Monitor() { return m_monitor; }
+    // Makes the TapiMonitor objects (the windows' layer adds the keyboard to them).
+    using MonitorObjectFactory = std::function<class AutomationMonitor*(AutomationService& service, QObject* parent)>;
+    static void SetMonitorObjectFactory(MonitorObjectFactory factory);
     // The caller of the bus call being handled (the objects ask on their own behalf).
     QString CallerOf(const QDBusContext& context) const;
     // A callback of the caller, attached through one of its objects.

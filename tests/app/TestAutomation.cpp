@@ -158,12 +158,16 @@ public:
                         QStringLiteral("--print-address=1")});
         m_daemon.waitForReadyRead(10000);
         address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        // What the monitor that the bus starts must know: where its bus is.
+        // What the monitor that the bus starts must know: where its bus is. It starts as on a
+        // Wayland desktop without XWayland (its windows on the offscreen platform): it has windows,
+        // and its keyboard has no X server to type into.
         QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("setup"));
         QDBusMessage update = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
-        QMap<QString, QString> environment{{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address}};
+        QMap<QString, QString> environment{{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address},
+                                           {QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("morvek-test-none")},
+                                           {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")}};
         update.setArguments({QVariant::fromValue(environment)});
         bus.call(update);
     }
@@ -407,7 +411,8 @@ void TestAutomation::objectsAnswerTheCommittedInterfaces()
     const QMap<QString, QString> objects{{QStringLiteral("com.morvek.TapiMonitor.Factory"), QStringLiteral("/")},
                                          {kMonitorInterface, client.monitor},
                                          {QStringLiteral("com.morvek.TapiMonitor._iTapiMonitor"), client.monitor},
-                                         {kRecordInterface, client.callBack.records.first()}};
+                                         {kRecordInterface, client.callBack.records.first()},
+                                         {QStringLiteral("com.morvek.TapiMonitor.clsKeyboard"), client.monitor}};
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         QDomDocument committed;
         QVERIFY(
@@ -444,6 +449,13 @@ void TestAutomation::objectsAnswerTheCommittedInterfaces()
         QVERIFY2(!expected.isEmpty(), qPrintable(it.key()));
         QCOMPARE(interfaceOf(answered), expected);
     }
+
+    // The keyboard where no X server takes keys says why it cannot type.
+    const QDBusMessage typed = call(client.bus, client.monitor, QStringLiteral("com.morvek.TapiMonitor.clsKeyboard"),
+                                    QStringLiteral("SendKeys"), {QStringLiteral("abc")});
+    QCOMPARE(typed.type(), QDBusMessage::ErrorMessage);
+    QVERIFY2(typed.errorMessage().startsWith(QLatin1String("Keys cannot be typed here: there is no X display")),
+             qPrintable(typed.errorMessage()));
 }
 
 QTEST_MAIN(TestAutomation)
