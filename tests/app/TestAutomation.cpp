@@ -237,6 +237,7 @@ private Q_SLOTS:
     void hungAndKilledApplicationsDoNotHoldTheMonitor();
     void freeEndsOnlyAnAutomationStart();
     void objectsAnswerTheCommittedInterfaces();
+    void pythonExampleNamesCallers();
 };
 
 void TestAutomation::initTestCase()
@@ -456,6 +457,40 @@ void TestAutomation::objectsAnswerTheCommittedInterfaces()
     QCOMPARE(typed.type(), QDBusMessage::ErrorMessage);
     QVERIFY2(typed.errorMessage().startsWith(QLatin1String("Keys cannot be typed here: there is no X display")),
              qPrintable(typed.errorMessage()));
+}
+
+void TestAutomation::pythonExampleNamesCallers()
+{
+    // Debian's Python, which Debian's python3-dbus and python3-gi serve.
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                             : QStringLiteral("python3");
+    QProcess probe;
+    probe.start(python, {QStringLiteral("-c"), QStringLiteral("import dbus, gi")});
+    if (!probe.waitForFinished() || probe.exitCode() != 0)
+        QSKIP("python3-dbus and python3-gi are not installed (./test.sh installs them)");
+    PrivateBus bus;
+    QProcess example;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
+    example.setProcessEnvironment(environment);
+    example.setProcessChannelMode(QProcess::MergedChannels);
+    example.start(python, {QStringLiteral(MORVEK_SOURCE_DIR "/examples/python/name_callers.py"),
+                           QStringLiteral("0555=Carla Diaz")});
+    QByteArray output;
+    QTRY_VERIFY2_WITH_TIMEOUT((output += example.readAll()).startsWith("attached {"), output.constData(), 20000);
+
+    Client driver(bus.address, QStringLiteral("driver"));
+    SimCall simCall(driver.bus, QStringLiteral("0555"), QString());
+    simCall.end();
+    // Every change until the call is named (the monitor tells nothing more of a promoted call).
+    QTRY_VERIFY2_WITH_TIMEOUT((output += example.readAll()).contains("call from 0555: Carla Diaz\n"),
+                              output.constData(), 20000);
+    QVERIFY2(output.contains("change: line 1 state 6 'A new call arrives' from - to -\n"), output.constData());
+    QVERIFY2(output.contains("change: line 1 state 6 'Caller ID Number: 0555"), output.constData());
+    QTRY_VERIFY(readFile(privateFolder() + QStringLiteral("LMPhone.TXT")).contains("0555\tCarla Diaz"));
+    example.terminate();
+    QVERIFY(example.waitForFinished(10000));
+    QCOMPARE(example.exitCode(), 0);
 }
 
 QTEST_MAIN(TestAutomation)

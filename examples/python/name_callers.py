@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Names the callers of the Morvek TAPI Monitor from a table of its own and prints every change of
+a call until the call is named (the monitor tells an application of a call's changes until it has
+offered the call as new), as a CRM or a receptionist's script would.
+
+    python3 name_callers.py [NUMBER=NAME ...]
+
+It attaches a callback to the monitor on the session bus (the bus starts the monitor when it does
+not run yet) and runs until it is interrupted. Needs Debian's python3-dbus and python3-gi.
+"""
+import signal
+import sys
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+SERVICE = "com.morvek.TapiMonitor"
+CALLBACK = "com.morvek.TapiMonitor._iCallBack"
+MONITOR = "com.morvek.TapiMonitor._TapiMonitor"
+RECORD = "com.morvek.TapiMonitor._clsCallInfo"
+
+NAMES = {"0301234567": "Anna Berg", "0899": "Bert Krause"}
+
+
+class CallBack(dbus.service.Object):
+    """The monitor calls this for every change of a call and for every new caller."""
+
+    def __init__(self, bus, path):
+        super().__init__(bus, path)
+        self.bus = bus
+
+    @dbus.service.method(CALLBACK, in_signature="ss", out_signature="s")
+    def CallArrive(self, number, name):
+        known = NAMES.get(str(number), str(name))
+        print(f"call from {number}: {known or '(unknown)'}", flush=True)
+        return known  # the monitor keeps it in its phone book
+
+    @dbus.service.method(CALLBACK, in_signature="o", out_signature="")
+    def TAPIMessageArrived(self, record):
+        # The monitor's own record: read while the monitor waits for this answer.
+        values = dbus.Interface(self.bus.get_object(SERVICE, record), "org.freedesktop.DBus.Properties").GetAll(RECORD)
+        print(f"change: line {values['LineIx']} state {values['LineState']} {values['LastMsg'].strip()!r} "
+              f"from {values['CallingID'] or '-'} to {values['CalledId'] or '-'}", flush=True)
+
+
+def main():
+    for pair in sys.argv[1:]:
+        number, _, name = pair.partition("=")
+        NAMES[number] = name
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    factory = bus.get_object(SERVICE, "/")
+    path = factory.CreateTapiMonitor(dbus_interface="com.morvek.TapiMonitor.Factory")
+    monitor = dbus.Interface(bus.get_object(SERVICE, path), MONITOR)
+    CallBack(bus, "/CallBack")
+    callback_id = monitor.AttachCallBack(dbus.ObjectPath("/CallBack"))
+    print(f"attached {callback_id}", flush=True)
+
+    loop = GLib.MainLoop()
+
+    def stop(*_):
+        monitor.FreeCallBack(callback_id)  # as the interface asks, before we go
+        factory.Release(path, dbus_interface="com.morvek.TapiMonitor.Factory")
+        loop.quit()
+
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, stop)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGINT, stop)
+    loop.run()
+
+
+if __name__ == "__main__":
+    main()
