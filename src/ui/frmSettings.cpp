@@ -532,8 +532,11 @@ void frmSettings::storeField(const QString& caption, const QString& text, const 
         if (error.number() != MorvekError::InvalidArgument)
             modLog::ReportError(kSaveName);
         else
-            m_refused
-                << QStringLiteral("%1: \"%2\" was not stored: %3.").arg(plain(caption), text, error.description());
+            m_refused << QStringLiteral("%1: %2 was not stored: %3.")
+                             .arg(plain(caption),
+                                  text.isEmpty() ? QStringLiteral("the change")
+                                                 : QLatin1Char('"') + text + QLatin1Char('"'),
+                                  error.description());
     } catch (...) {
         modLog::ReportError(kSaveName);
     }

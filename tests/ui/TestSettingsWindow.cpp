@@ -413,7 +413,8 @@ void TestSettingsWindow::sipPasswordStaysInItsOwnFile()
     f.press("OK");
     // A password that the softphone's account line cannot carry is refused, with the account.
     QCOMPARE(f.process.presenter.messages.size(), 1);
-    QVERIFY(f.process.presenter.messages[0].text.contains(QStringLiteral("the password holds")));
+    QVERIFY(f.process.presenter.messages[0].text.contains(
+        QStringLiteral("SIP accounts: the change was not stored: account 1: the password holds")));
     QCOMPARE(SipSettings::Accounts().size(), 0);
     QCOMPARE(LineProviders::StoredName(), QStringLiteral("sip"));
 
