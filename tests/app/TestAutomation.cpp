@@ -409,11 +409,13 @@ void TestAutomation::objectsAnswerTheCommittedInterfaces()
     client.attach();
     SimCall simCall(client.bus, QStringLiteral("0301"), QStringLiteral("A"));
     QTRY_VERIFY(!client.callBack.records.isEmpty());
-    const QMap<QString, QString> objects{{QStringLiteral("com.morvek.TapiMonitor.Factory"), QStringLiteral("/")},
-                                         {kMonitorInterface, client.monitor},
-                                         {QStringLiteral("com.morvek.TapiMonitor._iTapiMonitor"), client.monitor},
-                                         {kRecordInterface, client.callBack.records.first()},
-                                         {QStringLiteral("com.morvek.TapiMonitor.clsKeyboard"), client.monitor}};
+    QMap<QString, QString> objects{{QStringLiteral("com.morvek.TapiMonitor.Factory"), QStringLiteral("/")},
+                                   {kMonitorInterface, client.monitor},
+                                   {QStringLiteral("com.morvek.TapiMonitor._iTapiMonitor"), client.monitor},
+                                   {kRecordInterface, client.callBack.records.first()}};
+#ifdef MORVEK_MONITOR_HAS_WINDOWS
+    objects.insert(QStringLiteral("com.morvek.TapiMonitor.clsKeyboard"), client.monitor);
+#endif
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         QDomDocument committed;
         QVERIFY(
@@ -451,12 +453,14 @@ void TestAutomation::objectsAnswerTheCommittedInterfaces()
         QCOMPARE(interfaceOf(answered), expected);
     }
 
+#ifdef MORVEK_MONITOR_HAS_WINDOWS
     // The keyboard where no X server takes keys says why it cannot type.
     const QDBusMessage typed = call(client.bus, client.monitor, QStringLiteral("com.morvek.TapiMonitor.clsKeyboard"),
                                     QStringLiteral("SendKeys"), {QStringLiteral("abc")});
     QCOMPARE(typed.type(), QDBusMessage::ErrorMessage);
     QVERIFY2(typed.errorMessage().startsWith(QLatin1String("Keys cannot be typed here: there is no X display")),
              qPrintable(typed.errorMessage()));
+#endif
 }
 
 void TestAutomation::pythonExampleNamesCallers()
