@@ -226,7 +226,7 @@ frmSettings::frmSettings(QWidget* parent)
         grid->addWidget(m_sipAddress, 0, 2);
         grid->addWidget(buddyLabel(QStringLiteral("&Registrar"), m_sipRegistrar), 1, 1);
         grid->addWidget(m_sipRegistrar, 1, 2);
-        grid->addWidget(buddyLabel(QStringLiteral("User for &login"), m_sipUser), 2, 1);
+        grid->addWidget(buddyLabel(QStringLiteral("&User for login"), m_sipUser), 2, 1);
         grid->addWidget(m_sipUser, 2, 2);
         grid->addWidget(buddyLabel(QStringLiteral("Pass&word"), m_sipPassword), 3, 1);
         grid->addWidget(m_sipPassword, 3, 2);
@@ -236,7 +236,7 @@ frmSettings::frmSettings(QWidget* parent)
         buttons->addWidget(removeAccount);
         buttons->addStretch();
         grid->addLayout(buttons, 5, 0, 1, 3);
-        grid->addWidget(buddyLabel(QStringLiteral("Soft&phone"), m_mode), 6, 0);
+        grid->addWidget(buddyLabel(QStringLiteral("&Softphone"), m_mode), 6, 0);
         grid->addWidget(m_mode, 6, 1, 1, 2);
         grid->addWidget(buddyLabel(QStringLiteral("Con&trol address"), m_controlAddress), 7, 0);
         grid->addWidget(m_controlAddress, 7, 1, 1, 2);
@@ -247,11 +247,11 @@ frmSettings::frmSettings(QWidget* parent)
     {
         auto [box, grid] = group(QStringLiteral("Office server"));
         m_serverGroup = box;
-        grid->addWidget(buddyLabel(QStringLiteral("Allowed &clients (addresses, networks)"), m_allowedClients), 0, 0);
+        grid->addWidget(buddyLabel(QStringLiteral("&Allowed clients (addresses, networks)"), m_allowedClients), 0, 0);
         grid->addWidget(m_allowedClients, 0, 1);
-        grid->addWidget(buddyLabel(QStringLiteral("&Listen address"), m_listenAddress), 1, 0);
+        grid->addWidget(buddyLabel(QStringLiteral("Liste&n address"), m_listenAddress), 1, 0);
         grid->addWidget(m_listenAddress, 1, 1);
-        grid->addWidget(buddyLabel(QStringLiteral("Most c&onnections at once"), m_maxConnections), 2, 0);
+        grid->addWidget(buddyLabel(QStringLiteral("&Most connections at once"), m_maxConnections), 2, 0);
         grid->addWidget(m_maxConnections, 2, 1, Qt::AlignLeft);
         grid->setColumnStretch(1, 1);
         linesLayout->addWidget(box);
