@@ -47,6 +47,8 @@ public:
              {QVariant::fromValue(QDBusObjectPath(m_service.ExportRecord(pCallInfo)))});
     }
 
+    QString id;
+
 private:
     // Synchronous, as the call flow wants its answer, but never longer than the timeout: an
     // application that hangs, fails or is gone fails this notification.
@@ -68,6 +70,16 @@ private:
             throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("Automation"),
                               QStringLiteral("the callback %1 %2 of %3 did not answer").arg(m_path, member, m_caller));
         const QDBusMessage reply = pending.reply();
+        // A callback that does not exist at all will never answer: it goes, so that it does not
+        // end every later change's notifications before they reach the other applications.
+        static const QStringList missing{QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
+                                         QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+                                         QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                         QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")};
+        if (reply.type() == QDBusMessage::ErrorMessage && missing.contains(reply.errorName()) && !id.isEmpty()) {
+            AutomationService* service = &m_service;
+            QTimer::singleShot(0, service, [service, callBack = id] { service->DetachMissing(callBack); });
+        }
         if (reply.type() == QDBusMessage::ErrorMessage)
             throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("Automation"),
                               QStringLiteral("the callback %1 %2 of %3 failed: %4")
@@ -243,10 +255,21 @@ QString AutomationService::Attach(const QString& caller, const QDBusObjectPath& 
     if (caller.isEmpty() || path.path().isEmpty())
         throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("Automation"),
                           QStringLiteral("a callback is an object of the calling application"));
-    const QString id = m_monitor.AttachCallBack(std::make_shared<BusCallBack>(*this, caller, path.path()));
+    auto callBack = std::make_shared<BusCallBack>(*this, caller, path.path());
+    const QString id = m_monitor.AttachCallBack(callBack);
+    callBack->id = id;
     m_callbackOwners.insert(id, caller);
     m_watcher->addWatchedService(caller);
     return id;
+}
+
+void AutomationService::DetachMissing(const QString& id)
+{
+    if (!m_callbackOwners.contains(id))
+        return;
+    modLog::WriteLogQuietly(QStringLiteral("Automation: the callback %1 of %2 does not exist; it is detached")
+                                .arg(id, m_callbackOwners.take(id)));
+    m_monitor.FreeCallBack(id);
 }
 
 void AutomationService::Free()
@@ -334,7 +357,12 @@ void AutomationMonitor::FreeCallBack(const QString& pStrCallBackID)
 
 void AutomationMonitor::MakeCall(const QString& pStrPhoneNo)
 {
-    answer(*this, [&] { m_service.Monitor().MakeCall(pStrPhoneNo); });
+    // The caller gets nothing back, and failures are shown to the user in a box: the answer goes
+    // out first, so that the caller does not wait for the user to close it.
+    AutomationService* service = &m_service;
+    QTimer::singleShot(0, service, [service, number = pStrPhoneNo] {
+        modLog::Guarded(QStringLiteral("Automation:MakeCall"), [&] { service->Monitor().MakeCall(number); });
+    });
 }
 
 void AutomationMonitor::RaiseTestEvent()

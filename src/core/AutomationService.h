@@ -61,6 +61,8 @@ public:
     QString CallerOf(const QDBusContext& context) const;
     // A callback of the caller, attached through one of its objects.
     QString Attach(const QString& caller, const QDBusObjectPath& path);
+    // A callback whose object does not exist (the bus said so) is detached.
+    void DetachMissing(const QString& id);
     void Free();
     int ReferenceCount() const;
 

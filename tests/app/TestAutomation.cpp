@@ -314,6 +314,12 @@ void TestAutomation::testEventAndFreeCallBack()
     PrivateBus bus;
     Client client(bus.address, QStringLiteral("client"));
     QVERIFY(client.create());
+    // First in line, a callback object that does not exist: it fails once and is detached, so it
+    // does not keep the next application from being told.
+    QVERIFY(!call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("AttachCallBack"),
+                  {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/nothing/here")))})
+                 .arguments()
+                 .isEmpty());
     const QString id = client.attach();
     QCOMPARE(id.size(), 38);
     call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("RaiseTestEvent"));
@@ -324,6 +330,12 @@ void TestAutomation::testEventAndFreeCallBack()
                  QDBusMessage::ReplyMessage);
     SimCall first(client.bus, QStringLiteral("0301"), QStringLiteral("A"));
     QTRY_COMPARE(client.callBack.arrivals.size(), 1); // still attached
+    QVERIFY(readFile(monitorLogFile())
+                .contains("of " + client.bus.baseService().toUtf8() + " does not exist; it is detached"));
+    // MakeCall answers at once; what goes wrong is the user's to see (here no outgoing line).
+    QCOMPARE(call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("MakeCall"), {QStringLiteral("0301")})
+                 .type(),
+             QDBusMessage::ReplyMessage);
     call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("FreeCallBack"), {id});
     SimCall second(client.bus, QStringLiteral("0302"), QStringLiteral("B"));
     QTRY_COMPARE(client.signalSink.arrivals.size(), 3);
