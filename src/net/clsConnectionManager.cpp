@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QNetworkInterface>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -385,6 +386,11 @@ void clsConnectionManager::onWorkerData(Worker* worker)
         // piece, and handles a burst a few frames a wake-up: in between, the event loop sends
         // what those frames broadcast, and the rest of the burst waits in the kernel.
         int budget = kFramesPerWakeUp;
+        ++m_batchDepth;
+        const auto endBatch = qScopeGuard([this] {
+            if (--m_batchDepth == 0)
+                flushBroadcasts();
+        });
         for (;;) {
             worker->cutting = true;
             QByteArray flushed;
@@ -529,7 +535,25 @@ void clsConnectionManager::ServerBroadCast(const QByteArray& pStrBuf)
                 continue;
             if (modLog::WantsDetail())
                 modLog::WriteDetail(QStringLiteral("ServerBroadcast: sending data to ") + worker->peer);
-            sendTo(worker.get(), pStrBuf);
+            if (m_batchDepth == 0)
+                sendTo(worker.get(), pStrBuf);
+        } catch (...) {
+            logCurrentError(QStringLiteral("OCX:ServerBroadcast "));
+        }
+    }
+    if (m_batchDepth > 0)
+        m_pendingBroadcasts += pStrBuf;
+}
+
+void clsConnectionManager::flushBroadcasts()
+{
+    if (m_pendingBroadcasts.isEmpty())
+        return;
+    const QByteArray bytes = std::exchange(m_pendingBroadcasts, QByteArray());
+    for (const auto& worker : m_workers) {
+        try {
+            if (worker->socket && worker->socket->state() == QAbstractSocket::ConnectedState)
+                deliver(worker.get(), bytes);
         } catch (...) {
             logCurrentError(QStringLiteral("OCX:ServerBroadcast "));
         }
@@ -537,6 +561,13 @@ void clsConnectionManager::ServerBroadCast(const QByteArray& pStrBuf)
 }
 
 bool clsConnectionManager::sendTo(Worker* worker, const QByteArray& bytes)
+{
+    // What was broadcast before goes first, to every client: the order stays the order of events.
+    flushBroadcasts();
+    return deliver(worker, bytes);
+}
+
+bool clsConnectionManager::deliver(Worker* worker, const QByteArray& bytes)
 {
     if (!worker->socket)
         return false;

@@ -118,13 +118,19 @@ private:
     void continueLater(Worker* worker);
     // Queues bytes for a client; a client whose unsent bytes would pass the bound is dropped.
     bool sendTo(Worker* worker, const QByteArray& bytes);
+    bool deliver(Worker* worker, const QByteArray& bytes);
+    // Broadcasts made while a wake-up's frames are handled go out together at its end: one
+    // write per client for the lot instead of one per message.
+    void flushBroadcasts();
     void drop(Worker* worker, const QString& why);
     void cutClientBuffer();
 
     iMonitorForNetwork& m_monitor;
     QTimer m_timer;
     QTimer m_sweep;
-    bool m_anyPaused = false; // some worker waits for the clients to take their messages
+    bool m_anyPaused = false;       // some worker waits for the clients to take their messages
+    int m_batchDepth = 0;           // wake-ups being handled (they may nest)
+    QByteArray m_pendingBroadcasts; // what those wake-ups broadcast, in order
     QElapsedTimer m_clock;
     QPointer<QTcpServer> m_listener;
     std::vector<std::unique_ptr<Worker>> m_workers;
