@@ -2,6 +2,7 @@
 
 #include "MorvekError.h"
 #include "TextConvert.h"
+#include "modFile.h"
 #include "modHelper.h"
 #include "modLog.h"
 #include "mvkghlp.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <limits>
@@ -208,11 +208,7 @@ void clsSettings::writeAutostartEntry(bool on)
                                    .arg(quoteExecArgument(program))
                                    .toUtf8();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // Flush before commit: Qt commits a file whose flush failed (a full disk) as if it were whole.
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
-        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
-                          QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+    WriteWholeFile(path, content);
 }
 
 bool clsSettings::IsNetClient() const

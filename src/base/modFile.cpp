@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cstring>
 
@@ -53,6 +54,24 @@ QByteArray ReadWholeFile(const QString& path)
                           QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
     content.truncate(read);
     return content;
+}
+
+void WriteWholeFile(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions)
+{
+    QSaveFile file(path);
+    const auto fail = [&](int number) {
+        return MorvekError(number, QStringLiteral("MorvekTapiMonitor"),
+                           QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw fail(MorvekError::PathFileAccessError);
+    // Qt's commit takes a file whose flush failed (a full disk) for whole: flush first.
+    if (file.write(content) != content.size() || !file.flush())
+        throw fail(MorvekError::DiskFull);
+    if (permissions && !file.setPermissions(permissions))
+        throw fail(MorvekError::PathFileAccessError);
+    if (!file.commit())
+        throw fail(MorvekError::PathFileAccessError);
 }
 
 namespace {

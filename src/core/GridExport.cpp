@@ -1,9 +1,9 @@
 #include "GridExport.h"
 
 #include "MorvekError.h"
+#include "modFile.h"
 
 #include <QAbstractItemModel>
-#include <QSaveFile>
 
 namespace GridExport {
 
@@ -85,19 +85,7 @@ bool IsHtmlPath(const QString& path)
 
 void Write(const QString& path, const QAbstractItemModel& model, const Cut& cut)
 {
-    const QByteArray content = IsHtmlPath(path) ? Html(model, cut) : Delimited(model, cut);
-    QSaveFile file(path);
-    const auto fail = [&](int number) {
-        return MorvekError(number, QStringLiteral("MorvekTapiMonitor"),
-                           QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail(MorvekError::PathFileAccessError);
-    // A failed flush (a full disk) must not let the commit take a cut file for whole.
-    if (file.write(content) != content.size() || !file.flush())
-        throw fail(MorvekError::DiskFull);
-    if (!file.commit())
-        throw fail(MorvekError::PathFileAccessError);
+    WriteWholeFile(path, IsHtmlPath(path) ? Html(model, cut) : Delimited(model, cut));
 }
 
 } // namespace GridExport

@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThread>
 
 namespace {
@@ -213,14 +212,7 @@ void clsIdentification::SaveData(bool pBolRetry)
         // after a pause; the fourth failure of one save ends it.
         for (int failures = 0;;) {
             try {
-                QSaveFile file(path);
-                if (!file.open(QIODevice::WriteOnly))
-                    throw fileError(MorvekError::PathFileAccessError, path, file.errorString());
-                // Qt's commit takes a file whose flush failed (a full disk) for whole: flush first.
-                if (file.write(content) != content.size() || !file.flush())
-                    throw fileError(MorvekError::DiskFull, path, file.errorString());
-                if (!file.commit())
-                    throw fileError(MorvekError::PathFileAccessError, path, file.errorString());
+                WriteWholeFile(path, content);
                 break;
             } catch (...) {
                 // A save while running tries once: the next change or the stop tries again.

@@ -21,7 +21,6 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
@@ -60,11 +59,7 @@ QJsonObject readLayouts(const QString& path)
 
 void writeLayouts(const QString& path, const QJsonObject& document)
 {
-    const QByteArray content = QJsonDocument(document).toJson();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
-        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
-                          QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+    WriteWholeFile(path, QJsonDocument(document).toJson());
 }
 
 // Layout names match without regard to case; true when one was there.

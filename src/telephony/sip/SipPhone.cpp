@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -44,11 +43,7 @@ QString stored(const QString& name, const QString& fallback)
 
 void writePrivateFile(const QString& path, const QByteArray& content)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() || !file.commit())
-        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
-                          QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    WriteWholeFile(path, content, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
@@ -130,12 +129,7 @@ void writePasswordFile(const QString& path, const QString& password)
     // temporary file before its mode is set.
     if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         refuse(QStringLiteral("the password folder %1 cannot be made private").arg(folder));
-    QSaveFile file(path);
-    const QByteArray content = password.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.flush() ||
-        !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) || !file.commit())
-        throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
-                          QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+    WriteWholeFile(path, password.toUtf8(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 struct StoredPassword
