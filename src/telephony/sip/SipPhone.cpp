@@ -146,21 +146,17 @@ QString SipPhone::ErrorText(qint32 code)
 void SipPhone::Start()
 {
     try {
-        const QString linesText = stored(QStringLiteral("Lines"), QStringLiteral("0"));
-        const qint32 lines = TextConvert::isNumber(linesText) ? TextConvert::toInt32(linesText) : 0;
         m_accounts.clear();
-        for (qint32 i = 0; i < qBound(0, lines, 64); ++i) {
-            const QString line = stored(QStringLiteral("Line%1Account").arg(i), QString());
-            if (line.trimmed().isEmpty())
+        for (const SipSettings::StoredLine& stored : SipSettings::StoredLines()) {
+            if (stored.line.trimmed().isEmpty())
                 continue;
-            Account account = ParseAccount(line);
-            account.passwordFile = stored(QStringLiteral("Line%1PasswordFile").arg(i), QString());
-            const QString keyring = stored(QStringLiteral("Line%1Keyring").arg(i), QStringLiteral("0"));
-            account.inKeyring = TextConvert::isBool(keyring) && TextConvert::toBool(keyring);
+            Account account = ParseAccount(stored.line);
+            account.passwordFile = stored.passwordFile;
+            account.inKeyring = stored.inKeyring;
             m_accounts << account;
         }
-        m_own = stored(QStringLiteral("Mode"), QStringLiteral("own")).trimmed().toLower() != QLatin1String("attach");
-        const QString control = stored(QStringLiteral("ControlAddress"), QStringLiteral("127.0.0.1:4444"));
+        m_own = SipSettings::Mode() != QLatin1String("attach");
+        const QString control = SipSettings::ControlAddress();
         m_controlHost = control.section(u':', 0, -2);
         m_controlPort = static_cast<quint16>(control.section(u':', -1).toUInt());
         if (m_own) {

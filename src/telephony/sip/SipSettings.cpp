@@ -132,26 +132,14 @@ void writePasswordFile(const QString& path, const QString& password)
     WriteWholeFile(path, password.toUtf8(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
-struct StoredPassword
-{
-    QString file;
-    bool inKeyring = false;
-};
-
-StoredPassword storedPassword(int index)
-{
-    return {stored(QStringLiteral("Line%1PasswordFile").arg(index)),
-            TextConvert::isBool(stored(QStringLiteral("Line%1Keyring").arg(index), QStringLiteral("0"))) &&
-                TextConvert::toBool(stored(QStringLiteral("Line%1Keyring").arg(index), QStringLiteral("0")))};
-}
-
-void forget(const QString& aor, const StoredPassword& password)
+void forget(const QString& aor, const StoredLine& password)
 {
     if (password.inKeyring)
         keyringDelete(aor);
     // Only a file of ours is removed; a file that the user named stays the user's.
-    if (!password.file.isEmpty() && QFileInfo(password.file).absolutePath() == QDir(Passwords::Folder()).absolutePath())
-        QFile::remove(password.file);
+    if (!password.passwordFile.isEmpty() &&
+        QFileInfo(password.passwordFile).absolutePath() == QDir(Passwords::Folder()).absolutePath())
+        QFile::remove(password.passwordFile);
 }
 
 } // namespace
@@ -216,19 +204,28 @@ QString CheckPassword(const QString& password)
     return {};
 }
 
+QList<StoredLine> StoredLines()
+{
+    QList<StoredLine> lines;
+    const QString count = stored(QStringLiteral("Lines"), QStringLiteral("0"));
+    for (qint32 i = 0; i < qBound(0, TextConvert::isNumber(count) ? TextConvert::toInt32(count) : 0, 64); ++i) {
+        const QString keyring = stored(QStringLiteral("Line%1Keyring").arg(i), QStringLiteral("0"));
+        lines << StoredLine{stored(QStringLiteral("Line%1Account").arg(i)),
+                            stored(QStringLiteral("Line%1PasswordFile").arg(i)),
+                            TextConvert::isBool(keyring) && TextConvert::toBool(keyring)};
+    }
+    return lines;
+}
+
 QList<Account> Accounts()
 {
     QList<Account> accounts;
-    const QString linesText = stored(QStringLiteral("Lines"), QStringLiteral("0"));
-    const qint32 lines = TextConvert::isNumber(linesText) ? TextConvert::toInt32(linesText) : 0;
-    for (qint32 i = 0; i < qBound(0, lines, 64); ++i) {
-        const QString line = stored(QStringLiteral("Line%1Account").arg(i));
-        if (line.trimmed().isEmpty())
+    for (const StoredLine& line : StoredLines()) {
+        if (line.line.trimmed().isEmpty())
             continue;
-        Account account = ParseAccountLine(line);
-        const StoredPassword password = storedPassword(i);
+        Account account = ParseAccountLine(line.line);
         account.hasPassword =
-            password.inKeyring || !password.file.isEmpty() || line.contains(QLatin1String("auth_pass"));
+            line.inKeyring || !line.passwordFile.isEmpty() || line.line.contains(QLatin1String("auth_pass"));
         accounts << account;
     }
     return accounts;
@@ -248,21 +245,20 @@ void SetAccounts(const QList<Account>& accounts, const QList<QString>& newPasswo
     // What is stored now, by address, so that a kept account keeps its password.
     struct Old
     {
-        StoredPassword password;
+        StoredLine password;
         bool kept = false;
     };
     QHash<QString, Old> old;
-    const QString linesText = stored(QStringLiteral("Lines"), QStringLiteral("0"));
-    const qint32 oldLines = qBound(0, TextConvert::isNumber(linesText) ? TextConvert::toInt32(linesText) : 0, 64);
-    for (qint32 i = 0; i < oldLines; ++i) {
-        const QString line = stored(QStringLiteral("Line%1Account").arg(i));
-        if (!line.trimmed().isEmpty())
-            old.insert(SipPhone::ParseAccount(line).aor, {storedPassword(i), false});
+    const QList<StoredLine> storedLines = StoredLines();
+    const auto oldLines = static_cast<qint32>(storedLines.size());
+    for (const StoredLine& line : storedLines) {
+        if (!line.line.trimmed().isEmpty())
+            old.insert(SipPhone::ParseAccount(line.line).aor, {line, false});
     }
 
     for (qsizetype i = 0; i < accounts.size(); ++i) {
         const Account& account = accounts[i];
-        StoredPassword password;
+        StoredLine password;
         if (auto found = old.find(account.address); found != old.end()) {
             password = found->password;
             found->kept = true;
@@ -270,19 +266,20 @@ void SetAccounts(const QList<Account>& accounts, const QList<QString>& newPasswo
         const QString newPassword = newPasswords.value(i);
         if (!newPassword.isEmpty()) {
             if (keyringWrite(account.address, newPassword)) {
-                forget(account.address, {password.file, false});
-                password = {QString(), true};
+                forget(account.address, {QString(), password.passwordFile, false});
+                password.passwordFile.clear();
+                password.inKeyring = true;
             } else {
-                if (password.file.isEmpty() || password.inKeyring)
-                    password.file = Passwords::Folder() + QLatin1Char('/') + fileNameFor(account.address);
-                writePasswordFile(password.file, newPassword);
+                if (password.passwordFile.isEmpty() || password.inKeyring)
+                    password.passwordFile = Passwords::Folder() + QLatin1Char('/') + fileNameFor(account.address);
+                writePasswordFile(password.passwordFile, newPassword);
                 if (password.inKeyring)
                     keyringDelete(account.address);
                 password.inKeyring = false;
             }
         }
         store(QStringLiteral("Line%1Account").arg(i), AccountLine(account));
-        store(QStringLiteral("Line%1PasswordFile").arg(i), password.file);
+        store(QStringLiteral("Line%1PasswordFile").arg(i), password.passwordFile);
         store(QStringLiteral("Line%1Keyring").arg(i), TextConvert::fromBool(password.inKeyring), QStringLiteral("0"));
     }
     for (qint32 i = static_cast<qint32>(accounts.size()); i < oldLines; ++i) {

@@ -22,6 +22,15 @@ struct Account
 };
 
 QList<Account> Accounts();
+// The stored lines as they stand, one per stored line (empty ones too): baresip's account line and
+// where its password is kept.
+struct StoredLine
+{
+    QString line;
+    QString passwordFile;
+    bool inKeyring = false;
+};
+QList<StoredLine> StoredLines();
 // Stores the accounts in the order given. New passwords (by index, empty: keep or none) are kept
 // in the desktop keyring where one answers and otherwise in a file of the user's alone; a removed
 // account's password goes with it.
