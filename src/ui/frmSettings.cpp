@@ -49,12 +49,6 @@ QLabel* buddyLabel(const QString& caption, QWidget* field)
     return label;
 }
 
-// A caption without its access key, for messages.
-QString plain(QString caption)
-{
-    return caption.remove(u'&').simplified();
-}
-
 } // namespace
 
 frmSettings::frmSettings(QWidget* parent)
@@ -533,7 +527,7 @@ void frmSettings::storeField(const QString& caption, const QString& text, const 
             modLog::ReportError(kSaveName);
         else
             m_refused << QStringLiteral("%1: %2 was not stored: %3.")
-                             .arg(plain(caption),
+                             .arg(caption,
                                   text.isEmpty() ? QStringLiteral("the change")
                                                  : QLatin1Char('"') + text + QLatin1Char('"'),
                                   error.description());
@@ -542,65 +536,51 @@ void frmSettings::storeField(const QString& caption, const QString& text, const 
     }
 }
 
-void frmSettings::storeNumber(const QString& caption, QLineEdit* box, qint32 current,
-                              const std::function<void(qint32)>& set, const std::function<qint32()>& get)
+void frmSettings::storeFields(const QList<Field>& fields)
 {
-    const QString text = box->text().trimmed();
-    storeField(caption, text, [&] {
-        if (!box->hasAcceptableInput())
-            throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"),
-                              QStringLiteral("it is no number from %1; %2 stays").arg(box->toolTip()).arg(current));
-        const qint32 value = TextConvert::toInt32(text);
-        set(value);
-        if (get() != value)
-            throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"),
-                              QStringLiteral("the setting keeps %1").arg(get()));
-    });
-}
-
-void frmSettings::storeText(const QString& caption, const QString& valueName, const QString& text)
-{
-    storeField(caption, text, [&] {
-        QString why;
-        if (settings().SetValueText(valueName, text, &why) == clsSettings::SetResult::Refused)
-            throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"), why);
-    });
+    for (const Field& field : fields) {
+        const auto* box = qobject_cast<const QCheckBox*>(field.widget);
+        const auto* line = qobject_cast<const QLineEdit*>(field.widget);
+        const QString text = box             ? TextConvert::fromBool(box->isChecked())
+                             : field.trimmed ? line->text().trimmed()
+                                             : line->text();
+        storeField(field.caption, text, [&] {
+            // A number field holds only digits of the range, but may be left short of it.
+            if (line && line->validator() && !line->hasAcceptableInput())
+                throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"),
+                                  QStringLiteral("it is no number from %1; %2 stays")
+                                      .arg(line->toolTip(), settings().ValueText(field.valueName)));
+            // Through the setting's own setter, which converts the text and applies its rules.
+            QString why;
+            if (settings().SetValueText(field.valueName, text, &why) == clsSettings::SetResult::Refused)
+                throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"), why);
+        });
+    }
 }
 
 void frmSettings::SaveSettings()
 {
     m_refused.clear();
     // In the order the settings are stored; each by itself, disabled fields like enabled ones.
-    clsSettings& s = settings();
-    const auto flag = [this](const QString& caption, QCheckBox* box, auto set) {
-        storeField(caption, {}, [&] { set(box->isChecked()); });
-    };
-    flag(m_saveCalls->text(), m_saveCalls, [&](bool on) { s.SetSaveCallsToFile(on); });
-    storeText(QStringLiteral("Calls file"), QStringLiteral("FileSaveCalls"), m_callsFile->text());
-    storeNumber(
-        QStringLiteral("How many historic records to read at start-up"), m_readOld, s.ReadOldCalls(),
-        [&](qint32 v) { s.SetReadOldCalls(v); }, [&] { return s.ReadOldCalls(); });
-    storeNumber(
-        QStringLiteral("How many records to hold in memory"), m_maxLines, s.MaxCallLines(),
-        [&](qint32 v) { s.SetMaxCallLines(v); }, [&] { return s.MaxCallLines(); });
-    storeText(QStringLiteral("Prefix for external calls"), QStringLiteral("FirstDigit"), m_prefix->text().trimmed());
-    flag(m_tray->text(), m_tray, [&](bool on) { s.SetMinimizeToTray(on); });
-    flag(m_popUp->text(), m_popUp, [&](bool on) { s.SetPopUpOnNewCall(on); });
-    storeNumber(
-        QStringLiteral("Minimize after seconds of inactivity"), m_inactive, s.InactiveTime(),
-        [&](qint32 v) { s.SetInactiveTime(v); }, [&] { return s.InactiveTime(); });
-    storeText(QStringLiteral("Phone book file"), QStringLiteral("IDFile"), m_idFile->text());
-    storeNumber(
-        QStringLiteral("Max digits for internal number"), m_maxDigits, s.MaxIntDigits(),
-        [&](qint32 v) { s.SetMaxIntDigits(v); }, [&] { return s.MaxIntDigits(); });
-    flag(m_autoStart->text(), m_autoStart, [&](bool on) { s.SetAutoStart(on); });
-    flag(m_network->text(), m_network, [&](bool on) { s.SetUseNetwork(on); });
-    flag(m_server->text(), m_server, [&](bool on) { s.SetIsServer(on); });
-    storeNumber(
-        QStringLiteral("Port number"), m_port, s.NetworkPort(), [&](qint32 v) { s.SetNetworkPort(v); },
-        [&] { return s.NetworkPort(); });
-    storeText(QStringLiteral("Servername / IP"), QStringLiteral("Server"), m_serverName->text());
-    flag(m_sendInfo->text(), m_sendInfo, [&](bool on) { s.SetSendTapiInfoToServer(on); });
+    storeFields({
+        {QStringLiteral("Save calls to file"), QStringLiteral("SaveCallsToFile"), m_saveCalls},
+        {QStringLiteral("Calls file"), QStringLiteral("FileSaveCalls"), m_callsFile},
+        {QStringLiteral("How many historic records to read at start-up"), QStringLiteral("ReadOldCalls"), m_readOld,
+         true},
+        {QStringLiteral("How many records to hold in memory"), QStringLiteral("MaxCallLines"), m_maxLines, true},
+        {QStringLiteral("Prefix for external calls"), QStringLiteral("FirstDigit"), m_prefix, true},
+        {QStringLiteral("Minimize to System-Tray"), QStringLiteral("MinimizeToTray"), m_tray},
+        {QStringLiteral("Pop-Up on new call information"), QStringLiteral("PopUpOnNewCall"), m_popUp},
+        {QStringLiteral("Minimize after seconds of inactivity"), QStringLiteral("InactiveTime"), m_inactive, true},
+        {QStringLiteral("Phone book file"), QStringLiteral("IDFile"), m_idFile},
+        {QStringLiteral("Max digits for internal number"), QStringLiteral("MaxIntDigits"), m_maxDigits, true},
+        {QStringLiteral("Auto-Startup"), QStringLiteral("AutoStart"), m_autoStart},
+        {QStringLiteral("Use network mode"), QStringLiteral("UseNetwork"), m_network},
+        {QStringLiteral("This is the server"), QStringLiteral("IsServer"), m_server},
+        {QStringLiteral("Port number"), QStringLiteral("NetworkPort"), m_port, true},
+        {QStringLiteral("Servername / IP"), QStringLiteral("Server"), m_serverName},
+        {QStringLiteral("Send TAPI information to server"), QStringLiteral("SendTapiInfoToServer"), m_sendInfo},
+    });
 
     const QString provider = m_provider->currentData().toString();
     storeField(QStringLiteral("Line provider"), provider, [&] { LineProviders::SetStoredName(provider); });
@@ -613,11 +593,11 @@ void frmSettings::SaveSettings()
         const QString address = m_controlAddress->text().trimmed();
         storeField(QStringLiteral("Control address"), address, [&] { SipSettings::SetControlAddress(address); });
     }
-    storeText(QStringLiteral("Allowed clients"), QStringLiteral("AllowedClients"), m_allowedClients->text().trimmed());
-    storeText(QStringLiteral("Listen address"), QStringLiteral("ListenAddress"), m_listenAddress->text().trimmed());
-    storeNumber(
-        QStringLiteral("Most connections at once"), m_maxConnections, s.MaxConnections(),
-        [&](qint32 v) { s.SetMaxConnections(v); }, [&] { return s.MaxConnections(); });
+    storeFields({
+        {QStringLiteral("Allowed clients"), QStringLiteral("AllowedClients"), m_allowedClients, true},
+        {QStringLiteral("Listen address"), QStringLiteral("ListenAddress"), m_listenAddress, true},
+        {QStringLiteral("Most connections at once"), QStringLiteral("MaxConnections"), m_maxConnections, true},
+    });
 
     // What was not taken is said before the monitor starts afresh without it.
     if (!m_refused.isEmpty())

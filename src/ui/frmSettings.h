@@ -56,12 +56,18 @@ private:
     void editAccount();
     void addAccount();
     void removeAccount();
-    // Stores one field: step gets the value's text and calls the setter; a refusal is kept for
-    // the message, any other failure is reported, and the next field follows either way.
+    // Stores one field: step calls the setter; a refusal (InvalidArgument) is kept for the
+    // message, any other failure is reported, and the next field follows either way.
     void storeField(const QString& caption, const QString& text, const std::function<void()>& step);
-    void storeNumber(const QString& caption, QLineEdit* box, qint32 current, const std::function<void(qint32)>& set,
-                     const std::function<qint32()>& get);
-    void storeText(const QString& caption, const QString& valueName, const QString& text);
+    // A field of the general settings, stored by its value name through the setter.
+    struct Field
+    {
+        QString caption;
+        QString valueName;
+        QWidget* widget;
+        bool trimmed = false;
+    };
+    void storeFields(const QList<Field>& fields);
 
     // The general page, in the order of the settings it edits.
     QCheckBox* m_network;
