@@ -6,6 +6,7 @@
 #include "adaptor_factory.h"
 #include "adaptor_itapimonitor.h"
 #include "adaptor_tapimonitor.h"
+#include "modHelper.h"
 #include "modLog.h"
 
 #include <QDBusConnectionInterface>
@@ -91,19 +92,6 @@ private:
     QString m_caller;
     QString m_path;
 };
-
-// Runs a bus call's work; a failure goes back to the caller as an error reply, never further.
-template <typename Work> auto answer(QDBusContext& context, Work&& work) -> decltype(work())
-{
-    try {
-        return work();
-    } catch (...) {
-        const ErrorInfo error = CurrentError();
-        if (context.calledFromDBus())
-            context.sendErrorReply(QDBusError::Failed, error.description);
-        return decltype(work())();
-    }
-}
 
 } // namespace
 
@@ -286,11 +274,6 @@ void AutomationService::SetMonitorObjectFactory(MonitorObjectFactory factory)
     monitorObjectFactory() = std::move(factory);
 }
 
-int AutomationService::ReferenceCount() const
-{
-    return static_cast<int>(m_references.size());
-}
-
 QString AutomationService::ExportRecord(const CallInfoPtr& record)
 {
     if (!record)
@@ -337,22 +320,22 @@ bool AutomationMonitor::CallTableVisible() const
 
 void AutomationMonitor::SetCallTableVisible(bool value)
 {
-    answer(*this, [&] { m_service.Monitor().SetCallTableVisible(value); });
+    answer([&] { m_service.Monitor().SetCallTableVisible(value); });
 }
 
 void AutomationMonitor::Free()
 {
-    answer(*this, [&] { m_service.Free(); });
+    answer([&] { m_service.Free(); });
 }
 
 QString AutomationMonitor::AttachCallBack(const QDBusObjectPath& cCallBack)
 {
-    return answer(*this, [&] { return m_service.Attach(m_service.CallerOf(*this), cCallBack); });
+    return answer([&] { return m_service.Attach(m_service.CallerOf(*this), cCallBack); });
 }
 
 void AutomationMonitor::FreeCallBack(const QString& pStrCallBackID)
 {
-    answer(*this, [&] { m_service.Monitor().FreeCallBack(pStrCallBackID); });
+    answer([&] { m_service.Monitor().FreeCallBack(pStrCallBackID); });
 }
 
 void AutomationMonitor::MakeCall(const QString& pStrPhoneNo)
@@ -367,29 +350,13 @@ void AutomationMonitor::MakeCall(const QString& pStrPhoneNo)
 
 void AutomationMonitor::RaiseTestEvent()
 {
-    answer(*this, [&] { m_service.Monitor().RaiseTestEvent(); });
+    answer([&] { m_service.Monitor().RaiseTestEvent(); });
 }
 
 AutomationRecord::AutomationRecord(CallInfoPtr record, QObject* parent)
     : QObject(parent)
     , m_record(std::move(record))
 {}
-
-QString AutomationRecord::DateText(const QDateTime& value)
-{
-    return value.isValid() ? value.toString(QStringLiteral("yyyyMMddHHmmss")) : QString();
-}
-
-QDateTime AutomationRecord::DateOf(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
-    const QDateTime value = QDateTime::fromString(text, QStringLiteral("yyyyMMddHHmmss"));
-    if (!value.isValid())
-        throw MorvekError(MorvekError::TypeMismatch, QStringLiteral("Automation"),
-                          QStringLiteral("\"%1\" is no date of the form YYYYMMDDHHNNSS").arg(text));
-    return value;
-}
 
 void AutomationRecord::Setsource(int value)
 {
@@ -407,18 +374,15 @@ void AutomationRecord::SetLineState(int value)
 
 void AutomationRecord::SetStartTime(const QString& value)
 {
-    try {
-        m_record->SetStartTime(DateOf(value));
-    } catch (...) {
-    }
+    // Empty text clears the date; text that is no stamp leaves it as it is.
+    if (value.isEmpty() || modHelper::StampToDate(value).isValid())
+        m_record->SetStartTime(modHelper::StampToDate(value));
 }
 
 void AutomationRecord::SetFinishTime(const QString& value)
 {
-    try {
-        m_record->SetFinishTime(DateOf(value));
-    } catch (...) {
-    }
+    if (value.isEmpty() || modHelper::StampToDate(value).isValid())
+        m_record->SetFinishTime(modHelper::StampToDate(value));
 }
 
 void AutomationRecord::SetCalledId(const QString& value)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "MorvekError.h"
 #include "clsCallInfo.h"
 #include "iCallTable.h"
+#include "modHelper.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -64,7 +66,6 @@ public:
     // A callback whose object does not exist (the bus said so) is detached.
     void DetachMissing(const QString& id);
     void Free();
-    int ReferenceCount() const;
 
 private:
     struct Reference
@@ -115,6 +116,19 @@ Q_SIGNALS:
     void CallArrive(const QString& pStrPhoneNo, const QString& pStrName);
     void TapiMsg(const QDBusObjectPath& pTapiMessage);
 
+protected:
+    // Runs a bus call's work; a failure goes back to the caller as an error reply, never further.
+    template <typename Work> auto answer(Work&& work) -> decltype(work())
+    {
+        try {
+            return work();
+        } catch (...) {
+            if (calledFromDBus())
+                sendErrorReply(QDBusError::Failed, CurrentError().description);
+            return decltype(work())();
+        }
+    }
+
 private:
     AutomationService& m_service;
 };
@@ -160,10 +174,6 @@ class AutomationRecord : public QObject
 public:
     AutomationRecord(CallInfoPtr record, QObject* parent);
 
-    // Dates on the bus: "YYYYMMDDHHNNSS" in local time, empty for none.
-    static QString DateText(const QDateTime& value);
-    static QDateTime DateOf(const QString& text);
-
     bool Promoted() const { return m_record->Promoted(); }
     void SetPromoted(bool value) { m_record->SetPromoted(value); }
     QString Owner() const { return m_record->Owner(); }
@@ -174,9 +184,10 @@ public:
     void SetLastMsg(const QString& value) { m_record->SetLastMsg(value); }
     int LineState() const { return static_cast<int>(m_record->LineState()); }
     void SetLineState(int value);
-    QString StartTime() const { return DateText(m_record->StartTime()); }
+    // Dates on the bus: "YYYYMMDDHHNNSS" in local time, empty for none.
+    QString StartTime() const { return modHelper::DateToStamp(m_record->StartTime()); }
     void SetStartTime(const QString& value);
-    QString FinishTime() const { return DateText(m_record->FinishTime()); }
+    QString FinishTime() const { return modHelper::DateToStamp(m_record->FinishTime()); }
     void SetFinishTime(const QString& value);
     QString CalledId() const { return m_record->CalledId(); }
     void SetCalledId(const QString& value);

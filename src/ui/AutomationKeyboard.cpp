@@ -52,18 +52,6 @@ void AutomationKeyboard::Install()
     });
 }
 
-template <typename Work> auto AutomationKeyboard::answer(Work&& work) -> decltype(work())
-{
-    try {
-        return work();
-    } catch (...) {
-        const ErrorInfo error = CurrentError();
-        if (calledFromDBus())
-            sendErrorReply(QDBusError::Failed, error.description);
-        return decltype(work())();
-    }
-}
-
 void AutomationKeyboard::SendChar(const QString& Char, int Shift, int Repeats)
 {
     answer([&] { m_keyboard.SendChar(Char, Shift, Repeats); });

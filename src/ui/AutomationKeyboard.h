@@ -31,6 +31,5 @@ public Q_SLOTS:
     void SendKeys(const QString& Keys);
 
 private:
-    template <typename Work> auto answer(Work&& work) -> decltype(work());
     clsKeyboard m_keyboard;
 };

@@ -110,13 +110,6 @@ int clsKeyboard::GetKeyCodeFromChar(const QString& Char, int& ShiftState)
     return GetKeyCodeFromAscii(static_cast<unsigned char>(bytes.at(0)), ShiftState);
 }
 
-void clsKeyboard::typeCharacter(QChar character, int modifiers, int repeats)
-{
-    int shift = modifiers;
-    const int key = GetKeyCodeFromChar(QString(character), shift);
-    SendKey(key, shift, repeats);
-}
-
 void clsKeyboard::SendChar(const QString& Char, int Shift, int Repeats)
 {
     int shift = Shift;
@@ -134,7 +127,7 @@ void clsKeyboard::SendAscii(int Ascii, int Shift, int Repeats)
 void clsKeyboard::SendString(const QString& Str, int ShiftState)
 {
     for (const QChar character : Str)
-        typeCharacter(character, ShiftState);
+        SendChar(QString(character), ShiftState);
 }
 
 void clsKeyboard::SendKeystrokes(const QVariant& Keystroke, int ShiftState)
@@ -216,7 +209,7 @@ void clsKeyboard::SendKeys(const QString& Keys)
                 fail(MorvekError::InvalidArgument,
                      QStringLiteral("Invalid procedure call or argument: \"(\" without \")\" at %1").arg(i + 1));
             for (const QChar character : Keys.mid(i + 1, close - i - 1).trimmed())
-                typeCharacter(character, pending);
+                SendChar(QString(character), pending);
             i = close + 1;
         } else if (c == u'{') {
             const qsizetype close = Keys.indexOf(u'}', i + 1);
@@ -227,13 +220,13 @@ void clsKeyboard::SendKeys(const QString& Keys)
             i = close + 1;
             if (token.isEmpty()) {
                 if (i < Keys.size() && Keys.at(i) == u'}') { // {}} is a closing brace
-                    typeCharacter(u'}', pending);
+                    SendChar(QString(u'}'), pending);
                     ++i;
                 }
             } else if (const int key = KeyOfName(token)) {
                 SendKey(key, pending);
             } else if (token.size() == 1 && QStringLiteral("{}[]+^%").contains(token)) {
-                typeCharacter(token.at(0), pending);
+                SendChar(QString(token.at(0)), pending);
             } else if (const qsizetype blank = token.indexOf(u' '); blank > 0) {
                 const QString name = token.left(blank);
                 bool number = false;
@@ -245,12 +238,12 @@ void clsKeyboard::SendKeys(const QString& Keys)
                 else if (number && name == QLatin1String("~"))
                     SendKey(kEnter, pending, repeats);
                 else if (repeats > 0)
-                    typeCharacter(name.at(0), pending, repeats);
+                    SendChar(QString(name.at(0)), pending, repeats);
             } else {
-                typeCharacter(token.at(0), pending);
+                SendChar(QString(token.at(0)), pending);
             }
         } else {
-            typeCharacter(c, pending);
+            SendChar(QString(c), pending);
             ++i;
         }
         pending = 0;

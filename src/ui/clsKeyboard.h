@@ -55,7 +55,6 @@ public:
 
 private:
     iKeyInjector& injector();
-    void typeCharacter(QChar character, int modifiers, int repeats = 1);
 
     std::unique_ptr<iKeyInjector> m_own;
     iKeyInjector* m_injector;
