@@ -44,17 +44,22 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Asynchronous, with the events running: the monitor may call this process's callbacks before it
+// answers (a blocking call would not serve them).
+QDBusMessage sendAndWait(QDBusConnection& bus, const QDBusMessage& message)
+{
+    QDBusPendingCall pending = bus.asyncCall(message, 30000);
+    while (!pending.isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return pending.reply();
+}
+
 QDBusMessage call(QDBusConnection& bus, const QString& path, const QString& interface, const QString& member,
                   const QVariantList& arguments = {})
 {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, path, interface, member);
     message.setArguments(arguments);
-    // Asynchronous, with the events running: the monitor may call this process's callbacks
-    // before it answers (a blocking call would not serve them).
-    QDBusPendingCall pending = bus.asyncCall(message, 30000);
-    while (!pending.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return pending.reply();
+    return sendAndWait(bus, message);
 }
 
 // An application's callback object on its own connection.
@@ -111,22 +116,14 @@ struct Client
         QDBusMessage message = QDBusMessage::createMethodCall(
             kService, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         message.setArguments({interface, name});
-        return send(message).arguments().value(0).value<QDBusVariant>().variant();
+        return sendAndWait(bus, message).arguments().value(0).value<QDBusVariant>().variant();
     }
     QDBusMessage setProperty(const QString& path, const QString& interface, const QString& name, const QVariant& value)
     {
         QDBusMessage message = QDBusMessage::createMethodCall(
             kService, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
         message.setArguments({interface, name, QVariant::fromValue(QDBusVariant(value))});
-        return send(message);
-    }
-
-    QDBusMessage send(const QDBusMessage& message)
-    {
-        QDBusPendingCall pending = bus.asyncCall(message, 30000);
-        while (!pending.isFinished())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return pending.reply();
+        return sendAndWait(bus, message);
     }
 
     QDBusConnection bus;

@@ -32,13 +32,6 @@ namespace {
 const QString kMonitor = QStringLiteral(MORVEK_MONITOR_PATH);
 const QString kDriver = QStringLiteral(MORVEK_LINE_PATH);
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
 QByteArray callsLine(int i)
 {
     return QStringLiteral("20110315143005\t20110315143105\t1\t\t\t%1\t\t0\tCall finished \t1").arg(i).toLocal8Bit();
@@ -199,7 +192,7 @@ private Q_SLOTS:
 
 void TestNetworkProcesses::oneServerTwoClients()
 {
-    const QString port = QString::number(freePort());
+    const QString port = QString::number(FreeTcpPort());
     Workstation server;
     QFile calls(server.privateFile(QStringLiteral("Calls.TXT")));
     QVERIFY(calls.open(QIODevice::WriteOnly));
@@ -283,7 +276,7 @@ void TestNetworkProcesses::oneServerTwoClients()
 
 void TestNetworkProcesses::serverHoldsAgainstHostilePeers()
 {
-    const quint16 port = freePort();
+    const quint16 port = FreeTcpPort();
     Workstation server;
     // A calls file of some 52 MB whose first line is one damaged line of 50 MB.
     QFile calls(server.privateFile(QStringLiteral("Calls.TXT")));
@@ -442,7 +435,7 @@ private:
 
 void TestNetworkProcesses::burstReachesOthersWhileItIsRead()
 {
-    const quint16 port = freePort();
+    const quint16 port = FreeTcpPort();
     Workstation server;
     for (const QString& assignment :
          {QStringLiteral("UseNetwork=1"), QStringLiteral("IsServer=1"), QStringLiteral("NetworkPort=%1").arg(port)})
@@ -522,7 +515,7 @@ void TestNetworkProcesses::burstReachesOthersWhileItIsRead()
 
 void TestNetworkProcesses::clientStartedBeforeItsServer()
 {
-    const QString port = QString::number(freePort());
+    const QString port = QString::number(FreeTcpPort());
     Workstation client;
     QVERIFY(client.set(QStringLiteral("UseNetwork=1")));
     QVERIFY(client.set(QStringLiteral("Server=127.0.0.1")));

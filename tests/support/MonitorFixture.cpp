@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QUdpSocket>
 
 RecordingCallTable::RecordingCallTable()
 {
@@ -89,4 +91,18 @@ QByteArray MonitorFixture::callsFileContent() const
 {
     QFile file(callsFile());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+quint16 FreeTcpPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+quint16 FreeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
 }

@@ -61,3 +61,7 @@ public:
 private:
     std::unique_ptr<TapiMonitor> m_monitor;
 };
+
+// A port on 127.0.0.1 that nothing listens on just now (TCP) or that nothing has bound (UDP).
+quint16 FreeTcpPort();
+quint16 FreeUdpPort();

@@ -32,20 +32,6 @@ namespace {
 
 const QString kScenarios = QStringLiteral(MORVEK_TEST_SOURCE "/tests/data/sipp/");
 
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
-
 void sip(const QString& name, const QString& value)
 {
     reg_SaveSettingString(SipPhone::kKeyPath, name, value);
@@ -93,8 +79,8 @@ void TestSipLines::initTestCase()
 void TestSipLines::init()
 {
     m_fixture = std::make_unique<MonitorFixture>();
-    m_sipPort = freeUdpPort();
-    m_remotePort = freeUdpPort();
+    m_sipPort = FreeUdpPort();
+    m_remotePort = FreeUdpPort();
     // Media ports are never reused within a run: a killed call's sipp may still hold its port.
     if (m_mediaPort == 0)
         m_mediaPort = static_cast<quint16>(20000 + (QCoreApplication::applicationPid() % 2000) * 8);
@@ -108,7 +94,7 @@ void TestSipLines::init()
     sip(QStringLiteral("SipListen"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort));
     sip(QStringLiteral("NetInterface"), QStringLiteral("127.0.0.1"));
     sip(QStringLiteral("DnsServer"), QStringLiteral("127.0.0.1:53"));
-    sip(QStringLiteral("ControlAddress"), QStringLiteral("127.0.0.1:%1").arg(freeTcpPort()));
+    sip(QStringLiteral("ControlAddress"), QStringLiteral("127.0.0.1:%1").arg(FreeTcpPort()));
     sip(QStringLiteral("Audio"), QStringLiteral("alsa,null"));
     reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("sip:line1@127.0.0.1:%1").arg(m_remotePort),
                           QStringLiteral("1"));
@@ -186,7 +172,7 @@ void TestSipLines::incomingAnsweredEndedByTheCaller()
 {
     QProcess* caller = sipp(QStringLiteral("uac_answered.xml"), {QStringLiteral("-s"), QStringLiteral("line2"),
                                                                  QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                                                                 QStringLiteral("-p"), QString::number(freeUdpPort())});
+                                                                 QStringLiteral("-p"), QString::number(FreeUdpPort())});
     const qint32 handle = waitForCall();
     QVERIFY2(handle != 0, qPrintable(m_fixture->log().join(u'\n')));
     const CallInfoPtr call = m_fixture->monitor().OpenCalls()->GetCallInfo(handle);
@@ -216,7 +202,7 @@ void TestSipLines::incomingCancelledByTheCaller()
 {
     QProcess* caller = sipp(QStringLiteral("uac_cancel.xml"), {QStringLiteral("-s"), QStringLiteral("line1"),
                                                                QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                                                               QStringLiteral("-p"), QString::number(freeUdpPort())});
+                                                               QStringLiteral("-p"), QString::number(FreeUdpPort())});
     QVERIFY(waitForCall() != 0);
     QTRY_VERIFY_WITH_TIMEOUT(caller->state() == QProcess::NotRunning, 25000);
     QVERIFY2(caller->exitCode() == 0, caller->readAll().right(3000).constData());
@@ -232,7 +218,7 @@ void TestSipLines::incomingRejectedWithHangUp()
 {
     QProcess* caller = sipp(QStringLiteral("uac_rejected.xml"), {QStringLiteral("-s"), QStringLiteral("line1"),
                                                                  QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                                                                 QStringLiteral("-p"), QString::number(freeUdpPort())});
+                                                                 QStringLiteral("-p"), QString::number(FreeUdpPort())});
     const qint32 handle = waitForCall();
     QVERIFY(handle != 0);
     QTRY_COMPARE(m_fixture->monitor().OpenCalls()->GetCallInfo(handle)->CallingID(), QStringLiteral("0777"));
@@ -298,7 +284,7 @@ void TestSipLines::softphoneKilledDuringACallIsRestarted()
 {
     QProcess* caller = sipp(QStringLiteral("uac_answered.xml"), {QStringLiteral("-s"), QStringLiteral("line2"),
                                                                  QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                                                                 QStringLiteral("-p"), QString::number(freeUdpPort())});
+                                                                 QStringLiteral("-p"), QString::number(FreeUdpPort())});
     const qint32 handle = waitForCall();
     QVERIFY(handle != 0);
     const qint64 pid = phone().ProcessId();
@@ -319,7 +305,7 @@ void TestSipLines::softphoneKilledDuringACallIsRestarted()
     m_fixture->clearLog();
     QProcess* next = sipp(QStringLiteral("uac_cancel.xml"),
                           {QStringLiteral("-s"), QStringLiteral("line1"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                           QStringLiteral("-p"), QString::number(freeUdpPort())});
+                           QStringLiteral("-p"), QString::number(FreeUdpPort())});
     QVERIFY(waitForCall() != 0);
     QTRY_VERIFY_WITH_TIMEOUT(next->state() == QProcess::NotRunning, 25000);
     QVERIFY2(next->exitCode() == 0, next->readAll().right(3000).constData());
@@ -407,7 +393,7 @@ void TestSipLines::otherLocalUsersCannotReachTheLine()
     // The user's line is still served.
     QProcess* caller = sipp(QStringLiteral("uac_cancel.xml"), {QStringLiteral("-s"), QStringLiteral("line1"),
                                                                QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                                                               QStringLiteral("-p"), QString::number(freeUdpPort())});
+                                                               QStringLiteral("-p"), QString::number(FreeUdpPort())});
     QVERIFY2(waitForCall() != 0, qPrintable(m_fixture->log().join(u'\n') + caller->readAll().left(2000)));
     QTRY_VERIFY_WITH_TIMEOUT(caller->state() == QProcess::NotRunning, 25000);
     QVERIFY2(caller->exitCode() == 0, caller->readAll().right(3000).constData());

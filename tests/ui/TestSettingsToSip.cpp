@@ -20,27 +20,7 @@
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTcpServer>
 #include <QTest>
-#include <QUdpSocket>
-
-namespace {
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::LocalHost, 0);
-    return probe.localPort();
-}
-
-quint16 freeTcpPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
-} // namespace
 
 class TestSettingsToSip : public QObject
 {
@@ -73,7 +53,7 @@ void TestSettingsToSip::accountFromTheWindowRegistersAtTheNextStart()
     SipSettings::Passwords::SetKeyringEnabled(false);
     int restarts = 0;
     modMain::SetRestartHook([&] { ++restarts; });
-    const quint16 registrarPort = freeUdpPort();
+    const quint16 registrarPort = FreeUdpPort();
 
     // What a user types.
     frmSettings& dialog = *frmSettings::Show(nullptr);
@@ -98,11 +78,11 @@ void TestSettingsToSip::accountFromTheWindowRegistersAtTheNextStart()
     const auto sip = [](const char* name, const QString& value) {
         reg_SaveSettingString(SipPhone::kKeyPath, QLatin1String(name), value);
     };
-    sip("SipListen", QStringLiteral("127.0.0.1:%1").arg(freeUdpPort()));
+    sip("SipListen", QStringLiteral("127.0.0.1:%1").arg(FreeUdpPort()));
     sip("NetInterface", QStringLiteral("127.0.0.1"));
     sip("DnsServer", QStringLiteral("127.0.0.1:53"));
     sip("Audio", QStringLiteral("alsa,null"));
-    sip("ControlAddress", QStringLiteral("127.0.0.1:%1").arg(freeTcpPort()));
+    sip("ControlAddress", QStringLiteral("127.0.0.1:%1").arg(FreeTcpPort()));
 
     QProcess registrar;
     registrar.setProcessChannelMode(QProcess::MergedChannels);
