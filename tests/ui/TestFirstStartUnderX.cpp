@@ -41,6 +41,21 @@
 #include <QTableView>
 #include <QTest>
 
+namespace {
+
+// The monitor on its simulated lines with its call table shown, as after a user's start.
+struct ShownCallTable
+{
+    ShownCallTable() { monitor.ShowCallTable(); }
+    frmCallTable& window() { return *host.Window(); }
+
+    MonitorFixture base;
+    CallTableHost host;
+    TapiMonitor monitor;
+};
+
+} // namespace
+
 class TestFirstStartUnderX : public QObject
 {
     Q_OBJECT
@@ -56,14 +71,11 @@ private Q_SLOTS:
 void TestFirstStartUnderX::firstStartShowsEveryColumnWhole()
 {
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "this test runs under Xvfb");
-    MonitorFixture base;
-    CallTableHost host;
-    TapiMonitor monitor;
-    monitor.ShowCallTable();
-    frmCallTable& window = *host.Window();
+    ShownCallTable shown;
+    frmCallTable& window = shown.window();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    auto& exchange = *static_cast<SimLineProvider*>(monitor.Host()->Provider())->Exchange();
+    auto& exchange = *static_cast<SimLineProvider*>(shown.monitor.Host()->Provider())->Exchange();
     const qint32 call = exchange.Offer(0);
     exchange.CallerId(call, QStringLiteral("+49 30 98765432"), QStringLiteral("Marianne Schneider"));
     QTRY_COMPARE(window.Model()->rowCount(), 1);
@@ -163,11 +175,8 @@ void TestFirstStartUnderX::aboutBoxShowsTheProgram()
 // order and layout settings dialogs. A hook closes each and notes it.
 void TestFirstStartUnderX::fileMenusOpenTheirDialogs()
 {
-    MonitorFixture base;
-    CallTableHost host;
-    TapiMonitor monitor;
-    monitor.ShowCallTable();
-    frmCallTable& table = *host.Window();
+    ShownCallTable shown;
+    frmCallTable& table = shown.window();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
     frmTrace trace;
     trace.show();
@@ -215,11 +224,8 @@ void TestFirstStartUnderX::fileMenusOpenTheirDialogs()
 
 void TestFirstStartUnderX::optionsMenuOpensTheDeviceAndSettingsWindows()
 {
-    MonitorFixture base;
-    CallTableHost host;
-    TapiMonitor monitor;
-    monitor.ShowCallTable();
-    frmCallTable& table = *host.Window();
+    ShownCallTable shown;
+    frmCallTable& table = shown.window();
     QVERIFY(QTest::qWaitForWindowExposed(&table));
     // As a user reaches them: the Options menu open, then the entry's access key.
     QMenu* options = nullptr;
