@@ -21,6 +21,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace {
 
 // Socket errors as the classic socket layer numbered them, so that the error lines read the same.
@@ -585,10 +587,26 @@ bool clsConnectionManager::deliver(Worker* worker, const QByteArray& bytes)
                  .arg(limit));
         return false;
     }
-    worker->socket->write(bytes);
-    // Straight on to the kernel: Qt would otherwise hand over one piece a turn of the event
-    // loop, and a burst would pile up here faster than it leaves.
-    worker->socket->flush();
+    qint64 sent = 0;
+    if (waiting == 0) {
+        // Nothing of this client waits in Qt's buffer, so the kernel may have the bytes at once:
+        // one send() per client and message, without a trip through the buffer and the write
+        // notifier. What the kernel does not take goes the usual way, behind these bytes.
+        const ssize_t taken = ::send(int(worker->socket->socketDescriptor()), bytes.constData(), size_t(bytes.size()),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (taken > 0) {
+            sent = taken;
+            if (modLog::WantsDetail())
+                modLog::WriteDetail(QStringLiteral("Send-Data=%1/%2").arg(sent).arg(bytes.size() - sent));
+        }
+    }
+    if (sent < bytes.size()) {
+        // An error of the socket (a peer gone) shows up here the way Qt reports it.
+        worker->socket->write(bytes.constData() + sent, bytes.size() - sent);
+        // Straight on to the kernel: Qt would otherwise hand over one piece a turn of the event
+        // loop, and a burst would pile up here faster than it leaves.
+        worker->socket->flush();
+    }
     return true;
 }
 
