@@ -128,9 +128,12 @@ void phoneBook(const QString& folder)
         file.write(text);
         return path;
     };
-    const auto lookups = [](clsIdentification& book, int entries) {
+    // Each timed run asks for numbers that no run before it asked for (as far as the book has
+    // them), so the large book's answers do not come from the cache of an earlier run.
+    const auto lookups = [](clsIdentification& book, int entries, int& run) {
         int found = 0;
-        for (int i = 0; i < 100000; ++i)
+        const qint64 first = qint64(run++) * 100000;
+        for (qint64 i = first; i < first + 100000; ++i)
             found += !book.Info(QStringLiteral("0301%1").arg(1000000 + (i * 7919) % entries)).isEmpty();
         return found;
     };
@@ -140,14 +143,21 @@ void phoneBook(const QString& folder)
     settings.SetIdFile(makeBook(1000000));
     std::unique_ptr<clsIdentification> large;
     const double loadSeconds = timed([&] { large = std::make_unique<clsIdentification>(); });
-    int found = 0;
-    const double smallSeconds = timed([&] { found = lookups(small, 1000); });
-    const double largeSeconds = timed([&] { found += lookups(*large, 1000000); });
+    // Every timed run must find every name: a lookup that fails fast is no figure.
+    int smallFound = 0;
+    int largeFound = 0;
+    int smallRun = 0;
+    int largeRun = 0;
+    const double smallSeconds = timed([&] { smallFound = lookups(small, 1000, smallRun); });
+    const double largeSeconds = timed([&] { largeFound = lookups(*large, 1000000, largeRun); });
+    const bool allFound = smallFound == 100000 && largeFound == 100000;
+    if (!allFound)
+        std::fprintf(stderr, "phone book: %d and %d of 100000 lookups found their name\n", smallFound, largeFound);
     info("phone book: load of 1,000,000 names", loadSeconds * 1000, "ms");
     info("phone book: lookup among 1,000", smallSeconds / 100000 * 1e9, "ns");
     info("phone book: lookup among 1,000,000", largeSeconds / 100000 * 1e9, "ns");
     const double ratio = largeSeconds / smallSeconds;
-    figure("phone book: lookup 1,000,000 / 1,000", ratio, "x", "< 2", ratio < 2 && found == 200000);
+    figure("phone book: lookup 1,000,000 / 1,000", ratio, "x", "< 2", ratio < 2 && allFound);
 }
 
 void pipeline(const QString& folder)
