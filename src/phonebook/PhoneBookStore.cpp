@@ -16,7 +16,8 @@ template <typename T> T* HugePageAllocator<T>::allocate(std::size_t count)
 {
     const std::size_t bytes = count * sizeof(T);
     if (bytes < kHugePage) {
-        if (void* block = std::malloc(bytes))
+        // On a cache line boundary, so that the text block's lines are the processor's.
+        if (void* block = std::aligned_alloc(64, (bytes + 63) / 64 * 64))
             return static_cast<T*>(block);
         throw std::bad_alloc();
     }
@@ -54,7 +55,8 @@ void PhoneBookStore::reserve(qsizetype entries, qsizetype characters)
     if (entries <= 0)
         return;
     m_rowAt.reserve(size_t(entries));
-    m_text.reserve(size_t(characters) + size_t(entries) * kHeader);
+    // Room for the headers and for the gaps that keep short entries within a cache line.
+    m_text.reserve(size_t(characters) + size_t(entries) * (kHeader + kLineChars / 2));
     const size_t wanted = std::bit_ceil(size_t(entries) * 2);
     if (wanted > m_slots.size())
         grow(wanted);
@@ -78,10 +80,15 @@ size_t PhoneBookStore::probe(QStringView number, size_t hashed) const
 
 quint32 PhoneBookStore::write(quint32 rowNumber, QStringView number, QStringView name)
 {
-    const size_t at = m_text.size();
     const size_t length = kHeader + size_t(number.size()) + size_t(name.size());
+    // An entry that fits a cache line starts where it does not cross one: a lookup then reads
+    // one line of the block, not two.
+    size_t at = m_text.size();
+    if (length <= kLineChars && at % kLineChars + length > kLineChars)
+        at += kLineChars - at % kLineChars;
     if (at + length >= kEmpty)
         return kEmpty;
+    m_text.resize(at);
     const auto put = [this](quint32 value) {
         m_text.push_back(char16_t(value & 0xFFFFu));
         m_text.push_back(char16_t(value >> 16));

@@ -20,8 +20,9 @@ template <typename T> struct HugePageAllocator
 
 // The entries of a phone book in file order, with the first entry of each number found by its
 // number. All text lives in one block and the index holds where each entry starts, so a lookup
-// reads one slot and one entry: a book of a million names answers about as fast as one of a
-// thousand, and loading it makes no heap block per name.
+// reads one slot and one entry, and an entry that fits a cache line is kept within one: a book of
+// a million names answers about as fast as one of a thousand, and loading it makes no heap block
+// per name.
 class PhoneBookStore
 {
 public:
@@ -46,6 +47,7 @@ private:
     // An entry in the text block: its row, the lengths of number and name, then both texts.
     static constexpr quint32 kHeader = 6;
     static constexpr quint32 kEmpty = 0xFFFFFFFFu;
+    static constexpr size_t kLineChars = 64 / sizeof(char16_t); // a cache line of the text block
     struct Slot
     {
         quint32 tag = 0;
