@@ -36,7 +36,7 @@ if [ -f "$harness" ]; then
     gcc -O2 -o build-release/raw_fanout ../shared/bench/raw_fanout.c
     RAWC=build-release/raw_fanout MORVEK="$PWD/build-release/bin/morvek-tapi-monitor" \
         python3 "$harness" --n 10 50 100 --m "${FANOUT_M:-10000}" --reps "${FANOUT_REPS:-3}" \
-        --configs rawc-gen morvek-echo morvek-blast morvek-paced --out "$out/fanout.json" > "$out/fanout.txt" 2>&1
+        --configs rawc-gen rawc-relay-echo rawc-relay-paced morvek-echo morvek-blast morvek-paced --out "$out/fanout.json" > "$out/fanout.txt" 2>&1
     python3 - "$out/fanout.json" <<'PY'
 import json, statistics, sys
 runs = json.load(open(sys.argv[1]))
@@ -62,11 +62,20 @@ for n in (10, 50, 100):
         raw_per = raw_cpu / max(1, raw_total) if raw_cpu else None
         if raw_per:
             line("fan-out %s N=%d: server CPU / raw C" % (mode, n), "%.1f" % (cpu / raw_per), "<= 3", cpu / raw_per <= 3)
+        # The harness's minimal C relay behind the same Python gateway: what any server reaches
+        # when every message waits for its round trip.
+        relay = median("rawc-relay-" + mode, n, "per_client_rate")
+        if relay:
+            line("fan-out %s N=%d: minimal C relay / raw C" % (mode, n), "%.3f" % (relay / raw), "-", None)
+            line("fan-out %s N=%d: per client / minimal C relay" % (mode, n), "%.3f" % (rate / relay), "-", None)
     paced = [r["lat_us"]["p99"] for r in runs if r["cfg"] == "morvek-paced" and r["n"] == n and r.get("lat_us")]
     if paced:
         p99 = statistics.median(paced) / 1000
         line("fan-out paced N=%d: p99 latency (ms)" % n, "%.2f" % p99, "< 5" if n == 50 else "-",
              p99 < 5 if n == 50 else None)
+    relay = [r["lat_us"]["p99"] for r in runs if r["cfg"] == "rawc-relay-paced" and r["n"] == n and r.get("lat_us")]
+    if relay:
+        line("fan-out paced N=%d: minimal C relay p99 (ms)" % n, "%.2f" % (statistics.median(relay) / 1000), "-", None)
     blast = [r["lat_us"]["p50"] for r in runs if r["cfg"] == "morvek-blast" and r["n"] == n and r.get("lat_us")]
     if blast:
         line("fan-out blast N=%d: p50 latency (ms)" % n, "%.1f" % (statistics.median(blast) / 1000), "-", None)
