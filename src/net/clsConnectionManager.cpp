@@ -197,7 +197,11 @@ void clsConnectionManager::StartNetWorking()
             m_sweep.start();
         } else {
             m_client = std::make_unique<clsNetClient>(m_monitor, *this);
-            if (!isConnectedToServer())
+            const bool connected = isConnectedToServer();
+            // The first connection test: the status line shows its outcome from the start, not
+            // only after the history was asked for or the timer tested again.
+            m_client->SetConnected(connected);
+            if (!connected)
                 modLog::LogMsgBox(modHelper::FillTemplate(QStringLiteral("Cannot connect to server %s at port %s"),
                                                           {settings.Server(), settings.NetworkPort()}),
                                   vbCritical, modGlobals::kMsgBoxTitle);

@@ -20,6 +20,7 @@ public:
     clsNetClient(iMonitorForNetwork& monitor, clsConnectionManager& connections);
 
     bool isConnected() const { return m_connected; }
+    void SetConnected(bool connected) { m_connected = connected; }
     bool HistoryReceived() const { return m_historyReceived; }
     void TestConnection();
     void GetRecentCalls();

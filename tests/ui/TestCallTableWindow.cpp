@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTableView>
+#include <QTcpServer>
 #include <QTest>
 #include <QToolBar>
 
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void editNamesUpdatesEveryRowOfTheNumber();
     void callRemoteNumberNeedsARow();
     void answerAndHangUpFromTheTable();
+    void networkStatus_data();
     void networkStatus();
     void closeEndsAUserStart();
     void closeOnlyHidesAnAutomationStart();
@@ -275,16 +277,39 @@ void TestCallTableWindow::answerAndHangUpFromTheTable()
     QVERIFY(!answer->isEnabled()); // the call is over
 }
 
+void TestCallTableWindow::networkStatus_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("server") << "server"
+                            << "0 clients are connected";
+    // The first tick comes before the history is asked for: the connection made at start counts.
+    QTest::newRow("client, server listening") << "client"
+                                              << "Connected to server";
+    QTest::newRow("client, nobody listening") << "client, refused"
+                                              << "Error! Not connected to server 127.0.0.1";
+}
+
 void TestCallTableWindow::networkStatus()
 {
+    QFETCH(QString, role);
+    QFETCH(QString, expected);
     WindowFixture f;
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
     setting(QStringLiteral("UseNetwork"), QStringLiteral("1"));
-    setting(QStringLiteral("IsServer"), QStringLiteral("1"));
-    setting(QStringLiteral("NetworkPort"), QStringLiteral("0"));
-    setting(QStringLiteral("ListenAddress"), QStringLiteral("127.0.0.1"));
+    if (role == u"server") {
+        setting(QStringLiteral("IsServer"), QStringLiteral("1"));
+        setting(QStringLiteral("NetworkPort"), QStringLiteral("0"));
+        setting(QStringLiteral("ListenAddress"), QStringLiteral("127.0.0.1"));
+    } else {
+        setting(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+        setting(QStringLiteral("NetworkPort"), QString::number(server.serverPort()));
+        if (role.endsWith(u"refused"))
+            server.close();
+    }
     frmCallTable& window = f.start();
-    window.Tick();
-    QCOMPARE(window.StatusText(3), QStringLiteral("0 clients are connected"));
+    QCOMPARE(window.StatusText(3), expected);
 }
 
 void TestCallTableWindow::closeEndsAUserStart()
