@@ -2,7 +2,6 @@
 
 #include <QHashFunctions>
 
-#include <bit>
 #include <cstdlib>
 #include <new>
 
@@ -57,7 +56,7 @@ void PhoneBookStore::reserve(qsizetype entries, qsizetype characters)
     m_rowAt.reserve(size_t(entries));
     // Room for the headers and for the gaps that keep short entries within a cache line.
     m_text.reserve(size_t(characters) + size_t(entries) * (kHeader + kLineChars / 2));
-    const size_t wanted = std::bit_ceil(size_t(entries) * 2);
+    const size_t wanted = size_t(entries) * 10 / 7 + 16;
     if (wanted > m_slots.size())
         grow(wanted);
 }
@@ -69,9 +68,9 @@ size_t PhoneBookStore::hash(QStringView number) const
 
 size_t PhoneBookStore::probe(QStringView number, size_t hashed) const
 {
-    const size_t mask = m_slots.size() - 1;
+    const size_t size = m_slots.size();
     const auto tag = quint32(hashed >> 32);
-    for (size_t i = hashed & mask;; i = (i + 1) & mask) {
+    for (size_t i = home(hashed);; i = i + 1 == size ? 0 : i + 1) {
         const Slot& slot = m_slots[i];
         if (slot.at == kEmpty || (slot.tag == tag && numberAt(slot.at) == number))
             return i;
@@ -107,7 +106,7 @@ bool PhoneBookStore::append(QStringView number, QStringView name)
 {
     if (m_rowAt.size() >= kEmpty - 1)
         return false;
-    if ((m_used + 1) * 2 > m_slots.size())
+    if ((m_used + 1) * 10 > m_slots.size() * 7)
         grow(m_slots.empty() ? 16 : m_slots.size() * 2);
     const size_t hashed = hash(number);
     const size_t index = probe(number, hashed);
@@ -126,13 +125,13 @@ void PhoneBookStore::grow(size_t slots)
 {
     decltype(m_slots) old(slots);
     old.swap(m_slots);
-    const size_t mask = m_slots.size() - 1;
+    const size_t size = m_slots.size();
     for (const Slot& slot : old) {
         if (slot.at == kEmpty)
             continue;
-        size_t i = hash(numberAt(slot.at)) & mask;
+        size_t i = home(hash(numberAt(slot.at)));
         while (m_slots[i].at != kEmpty)
-            i = (i + 1) & mask;
+            i = i + 1 == size ? 0 : i + 1;
         m_slots[i] = slot;
     }
 }

@@ -66,6 +66,9 @@ private:
         return QStringView(m_text.data() + at + kHeader, qsizetype(numberLength(at)));
     }
     size_t hash(QStringView number) const;
+    // The first slot to look at: the low half of the hash scaled to the index's length (the high
+    // half is the slot's tag).
+    size_t home(size_t hashed) const { return size_t((quint64(quint32(hashed)) * m_slots.size()) >> 32); }
     // The slot of this number, or of the empty slot where it would go.
     size_t probe(QStringView number, size_t hashed) const;
     // Writes an entry into the text block; kEmpty when the block is full.
@@ -74,9 +77,11 @@ private:
     void compact();
 
     std::vector<char16_t, HugePageAllocator<char16_t>> m_text;
-    std::vector<quint32> m_rowAt;                       // where each row's entry starts, in file order
-    std::vector<Slot, HugePageAllocator<Slot>> m_slots; // open addressing, linear probing, a power of two long
-    size_t m_used = 0;                                  // slots in use: the distinct numbers
-    size_t m_dead = 0;                                  // characters of replaced entries
+    std::vector<quint32> m_rowAt; // where each row's entry starts, in file order
+    // Open addressing with linear probing, at most 70 % full: the smaller the index, the more of
+    // it the processor's cache keeps, and a probe rarely leaves the slot's cache line.
+    std::vector<Slot, HugePageAllocator<Slot>> m_slots;
+    size_t m_used = 0; // slots in use: the distinct numbers
+    size_t m_dead = 0; // characters of replaced entries
     size_t m_seed;
 };
