@@ -80,6 +80,16 @@ for n in (10, 50, 100):
     if blast:
         line("fan-out blast N=%d: p50 latency (ms)" % n, "%.1f" % (statistics.median(blast) / 1000), "-", None)
 PY
+    # The first message of a burst, at the slowest client, against the time the whole burst took
+    # to send: it must not wait for the burst to be read.
+    python3 bench/fanout_first.py "$harness" build-release/bin/morvek-tapi-monitor --n 10 50 100 \
+        --m "${FANOUT_M:-10000}" --reps "${FANOUT_REPS:-3}" > "$out/fanout-first.txt"
+    while read -r n median worst send; do
+        ok=$(awk -v v="$median" 'BEGIN { print (v < 20) ? "ok" : "short" }')
+        figure "fan-out blast N=$n: first message, every client (ms)" "$median" "< 20" "$ok"
+        figure "fan-out blast N=$n: first message, worst run (ms)" "$worst" "-" "-"
+        figure "fan-out blast N=$n: sending the burst (ms)" "$send" "-" "-"
+    done < "$out/fanout-first.txt"
 else
     figure "fan-out (needs ../shared/bench)" "-" "-" "-"
 fi
