@@ -19,6 +19,14 @@ namespace {
 
 const QString kCallBackInterface = QStringLiteral("com.morvek.TapiMonitor._iCallBack");
 
+// Empty text clears a date; text that is no stamp leaves it as it is.
+template <typename Set> void setStamp(const QString& value, Set set)
+{
+    const QDateTime date = modHelper::StampToDate(value);
+    if (value.isEmpty() || date.isValid())
+        set(date);
+}
+
 AutomationService::MonitorObjectFactory& monitorObjectFactory()
 {
     static AutomationService::MonitorObjectFactory factory;
@@ -77,14 +85,15 @@ private:
                                          QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
                                          QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
                                          QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")};
-        if (reply.type() == QDBusMessage::ErrorMessage && missing.contains(reply.errorName()) && !id.isEmpty()) {
-            AutomationService* service = &m_service;
-            QTimer::singleShot(0, service, [service, callBack = id] { service->DetachMissing(callBack); });
-        }
-        if (reply.type() == QDBusMessage::ErrorMessage)
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            if (missing.contains(reply.errorName()) && !id.isEmpty()) {
+                AutomationService* service = &m_service;
+                QTimer::singleShot(0, service, [service, callBack = id] { service->DetachMissing(callBack); });
+            }
             throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("Automation"),
                               QStringLiteral("the callback %1 %2 of %3 failed: %4")
                                   .arg(m_path, member, m_caller, reply.errorMessage()));
+        }
         return reply;
     }
 
@@ -374,15 +383,12 @@ void AutomationRecord::SetLineState(int value)
 
 void AutomationRecord::SetStartTime(const QString& value)
 {
-    // Empty text clears the date; text that is no stamp leaves it as it is.
-    if (value.isEmpty() || modHelper::StampToDate(value).isValid())
-        m_record->SetStartTime(modHelper::StampToDate(value));
+    setStamp(value, [this](const QDateTime& date) { m_record->SetStartTime(date); });
 }
 
 void AutomationRecord::SetFinishTime(const QString& value)
 {
-    if (value.isEmpty() || modHelper::StampToDate(value).isValid())
-        m_record->SetFinishTime(modHelper::StampToDate(value));
+    setStamp(value, [this](const QDateTime& date) { m_record->SetFinishTime(date); });
 }
 
 void AutomationRecord::SetCalledId(const QString& value)

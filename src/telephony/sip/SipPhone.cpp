@@ -147,12 +147,12 @@ void SipPhone::Start()
 {
     try {
         m_accounts.clear();
-        for (const SipSettings::StoredLine& stored : SipSettings::StoredLines()) {
-            if (stored.line.trimmed().isEmpty())
+        for (const SipSettings::StoredLine& line : SipSettings::StoredLines()) {
+            if (line.line.trimmed().isEmpty())
                 continue;
-            Account account = ParseAccount(stored.line);
-            account.passwordFile = stored.passwordFile;
-            account.inKeyring = stored.inKeyring;
+            Account account = ParseAccount(line.line);
+            account.passwordFile = line.passwordFile;
+            account.inKeyring = line.inKeyring;
             m_accounts << account;
         }
         m_own = SipSettings::Mode() != QLatin1String("attach");
