@@ -2,6 +2,7 @@
 // first call to com.morvek.TapiMonitor starts the real monitor from the build tree by activation
 // (--automation, simulated lines). The test's connections play the applications; programs of
 // their own process play a hung application and one that is killed.
+#include "TestSupport.h"
 #include "clsCallInfo.h"
 
 #include <QDBusConnection>
@@ -36,12 +37,6 @@ QString privateFolder()
 QString monitorLogFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/monitor.log");
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Asynchronous, with the events running: the monitor may call this process's callbacks before it
@@ -274,9 +269,10 @@ void TestAutomation::callbacksNameTheCallerInTurn()
     QTRY_COMPARE(first.signalSink.arrivals, QStringList{QStringLiteral("0301234567|")});
     QTRY_COMPARE(second.signalSink.arrivals, QStringList{QStringLiteral("0301234567|")});
     QVERIFY(!first.callBack.records.isEmpty());
-    QTRY_VERIFY(readFile(privateFolder() + QStringLiteral("LMPhone.TXT")).contains("0301234567\tAnna Berg, Sales"));
+    QTRY_VERIFY(
+        ReadFileOrEmpty(privateFolder() + QStringLiteral("LMPhone.TXT")).contains("0301234567\tAnna Berg, Sales"));
     simCall.end();
-    QTRY_VERIFY(readFile(privateFolder() + QStringLiteral("Calls.TXT")).contains("0301234567"));
+    QTRY_VERIFY(ReadFileOrEmpty(privateFolder() + QStringLiteral("Calls.TXT")).contains("0301234567"));
 }
 
 void TestAutomation::aClientPromotesTheLiveRecord()
@@ -300,7 +296,7 @@ void TestAutomation::aClientPromotesTheLiveRecord()
     const QDBusMessage id = call(client.bus, record, kRecordInterface, QStringLiteral("ID"));
     QCOMPARE(id.arguments().value(0).toString().size(), 38);
     simCall.end();
-    QTRY_VERIFY(readFile(privateFolder() + QStringLiteral("Calls.TXT")).contains("0899"));
+    QTRY_VERIFY(ReadFileOrEmpty(privateFolder() + QStringLiteral("Calls.TXT")).contains("0899"));
     // Promoted by the application: the monitor told it nothing more of the call, and never as new.
     QCOMPARE(client.callBack.records.size(), 1);
     QCOMPARE(client.callBack.arrivals, QStringList());
@@ -327,7 +323,7 @@ void TestAutomation::testEventAndFreeCallBack()
                  QDBusMessage::ReplyMessage);
     SimCall first(client.bus, QStringLiteral("0301"), QStringLiteral("A"));
     QTRY_COMPARE(client.callBack.arrivals.size(), 1); // still attached
-    QVERIFY(readFile(monitorLogFile())
+    QVERIFY(ReadFileOrEmpty(monitorLogFile())
                 .contains("of " + client.bus.baseService().toUtf8() + " does not exist; it is detached"));
     // MakeCall answers at once; what goes wrong is the user's to see (here no outgoing line).
     QCOMPARE(call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("MakeCall"), {QStringLiteral("0301")})
@@ -355,7 +351,7 @@ void TestAutomation::hungAndKilledApplicationsDoNotHoldTheMonitor()
     }
     ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
     killed.waitForFinished();
-    QTRY_VERIFY(readFile(monitorLogFile()).contains("has left the bus; its objects and callbacks are released"));
+    QTRY_VERIFY(ReadFileOrEmpty(monitorLogFile()).contains("has left the bus; its objects and callbacks are released"));
 
     // The hung program sleeps a minute in its callback; the monitor gives up on it at each change
     // and goes on.
@@ -363,15 +359,16 @@ void TestAutomation::hungAndKilledApplicationsDoNotHoldTheMonitor()
     first.end();
     SimCall second(client.bus, QStringLiteral("0302"), QStringLiteral("B"));
     second.end();
-    QTRY_VERIFY_WITH_TIMEOUT(readFile(privateFolder() + QStringLiteral("Calls.TXT")).contains("0302"), 40000);
-    QVERIFY(readFile(privateFolder() + QStringLiteral("Calls.TXT")).contains("0301"));
+    QTRY_VERIFY_WITH_TIMEOUT(ReadFileOrEmpty(privateFolder() + QStringLiteral("Calls.TXT")).contains("0302"), 40000);
+    QVERIFY(ReadFileOrEmpty(privateFolder() + QStringLiteral("Calls.TXT")).contains("0301"));
     // The application before the hung one was told of both calls; the hung one's failure ended
     // each change's notifications (so nobody was asked to name the callers).
     QStringList records = client.callBack.records;
     records.removeDuplicates();
     QCOMPARE(records.size(), 2);
     // One error line per failed change, naming the application's callback.
-    QVERIFY(readFile(monitorLogFile()).count("ERR 0005 TapiMonitor:PromoteToCallBacks the callback /CallBack") >= 2);
+    QVERIFY(ReadFileOrEmpty(monitorLogFile()).count("ERR 0005 TapiMonitor:PromoteToCallBacks the callback /CallBack") >=
+            2);
     QCOMPARE(hung.state(), QProcess::Running); // still asleep: the monitor did not wait for it
     hung.kill();
     hung.waitForFinished();
@@ -427,8 +424,8 @@ void TestAutomation::objectsAnswerTheCommittedInterfaces()
 #endif
     for (auto it = objects.cbegin(); it != objects.cend(); ++it) {
         QDomDocument committed;
-        QVERIFY(
-            committed.setContent(readFile(QStringLiteral(MORVEK_DBUS_DIR "/") + it.key() + QStringLiteral(".xml"))));
+        QVERIFY(committed.setContent(
+            ReadFileOrEmpty(QStringLiteral(MORVEK_DBUS_DIR "/") + it.key() + QStringLiteral(".xml"))));
         const QDBusMessage reply = call(client.bus, it.value(), QStringLiteral("org.freedesktop.DBus.Introspectable"),
                                         QStringLiteral("Introspect"));
         QDomDocument answered;
@@ -500,7 +497,7 @@ void TestAutomation::pythonExampleNamesCallers()
                               output.constData(), 20000);
     QVERIFY2(output.contains("change: line 1 state 6 'A new call arrives' from - to -\n"), output.constData());
     QVERIFY2(output.contains("change: line 1 state 6 'Caller ID Number: 0555"), output.constData());
-    QTRY_VERIFY(readFile(privateFolder() + QStringLiteral("LMPhone.TXT")).contains("0555\tCarla Diaz"));
+    QTRY_VERIFY(ReadFileOrEmpty(privateFolder() + QStringLiteral("LMPhone.TXT")).contains("0555\tCarla Diaz"));
     example.terminate();
     QVERIFY(example.waitForFinished(10000));
     QCOMPARE(example.exitCode(), 0);

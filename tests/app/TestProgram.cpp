@@ -1,10 +1,10 @@
 // The program and the line driver as separate processes, as a user or an admin runs them.
 #include "SimScenario.h"
+#include "TestSupport.h"
 #include "clsNetworkMsg.h"
 #include "modMain.h"
 #include "mvkghlp.h"
 
-#include "mvkghlp.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,12 +90,6 @@ private:
 QString privateFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/MORVEK/");
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -265,7 +259,7 @@ void TestProgram::driverPlaysTheTelephone()
     QCOMPARE(run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("connected")}).exitCode, 0);
     QCOMPARE(run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("disconnected")}).exitCode, 0);
     QVERIFY(monitor.waitForLog(handle + QStringLiteral(" Simulated line 2 Call finished ")));
-    const QByteArray calls = readFile(privateFolder() + QStringLiteral("Calls.TXT"));
+    const QByteArray calls = ReadFileOrEmpty(privateFolder() + QStringLiteral("Calls.TXT"));
     QVERIFY2(calls.endsWith("\t1\t\t\t0301234567\t\t0\tCall finished \t1\r\n"), calls.constData());
 
     // A scenario file.
@@ -346,8 +340,8 @@ void TestProgram::demoCallsArrive()
              qPrintable(monitor.err()));
     QCOMPARE(monitor.terminate(), 0);
 
-    QCOMPARE(readFile(store), settings);
-    QCOMPARE(readFile(privateFolder() + "LMPhone.TXT"), book);
+    QCOMPARE(ReadFileOrEmpty(store), settings);
+    QCOMPARE(ReadFileOrEmpty(privateFolder() + "LMPhone.TXT"), book);
     QCOMPARE(QDir(privateFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
@@ -431,8 +425,8 @@ void TestProgram::newUserWithFilesOfOtherTools()
     // The row of the finished call says "in", as its history row does.
     QTRY_COMPARE_WITH_TIMEOUT(
         monitor.err().count(QStringLiteral("Call table: in 0301234567 (Anna Berg) to  (): Call finished")), 2, 15000);
-    QTRY_VERIFY(readFile(callsPath).size() > calls.size());
-    const QByteArray written = readFile(callsPath);
+    QTRY_VERIFY(ReadFileOrEmpty(callsPath).size() > calls.size());
+    const QByteArray written = ReadFileOrEmpty(callsPath);
     QVERIFY2(written.startsWith(calls + "\r\n"), written.constData()); // the cut line is ended first
     const QList<QByteArray> fields = written.mid(calls.size() + 2).split('\t');
     QCOMPARE(fields.size(), 10);
@@ -453,8 +447,8 @@ void TestProgram::newUserWithFilesOfOtherTools()
     QVERIFY(client.waitForBytesWritten(5000));
     QVERIFY2(monitor.waitForLog(QStringLiteral("Call table: 0555 is Neu Name")), qPrintable(monitor.err()));
     QCOMPARE(monitor.terminate(), 0);
-    QCOMPARE(readFile(bookPath), QByteArray("0301234567\tAnna Berg\r\n0401112223\tBert Bauer\r\n0999\tLast "
-                                            "Line\r\n0555\tNeu Name\r\n"));
+    QCOMPARE(ReadFileOrEmpty(bookPath), QByteArray("0301234567\tAnna Berg\r\n0401112223\tBert Bauer\r\n0999\tLast "
+                                                   "Line\r\n0555\tNeu Name\r\n"));
     // Nothing asked for a click: no error report and no message box.
     QVERIFY2(!monitor.err().contains(QStringLiteral("An error occured")), qPrintable(monitor.err()));
     QVERIFY2(!monitor.err().contains(QStringLiteral("MORVEK Line Monitor: ")), qPrintable(monitor.err()));

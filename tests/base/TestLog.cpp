@@ -14,12 +14,6 @@ namespace {
 
 const QString kKey = clsSettings::kKeyPath;
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestLog : public QObject
@@ -95,9 +89,9 @@ void TestLog::destinations()
     const QString expected2 = modLog::LogLine(process.clock.Now(), QStringLiteral("zweite Zeile ü"));
     QCOMPARE(window.lines, toWindow ? QStringList({expected1, expected2}) : QStringList());
     QCOMPARE(made, toWindow ? 1 : 0);
-    QCOMPARE(readFile(logFile), toFile
-                                    ? (expected1 + QStringLiteral("\r\n") + expected2 + QStringLiteral("\r\n")).toUtf8()
-                                    : QByteArray());
+    QCOMPARE(ReadFileOrEmpty(logFile),
+             toFile ? (expected1 + QStringLiteral("\r\n") + expected2 + QStringLiteral("\r\n")).toUtf8()
+                    : QByteArray());
     QCOMPARE(QDir(process.path(QString())).entryList(QDir::Files).contains(QStringLiteral("trace.log")), toFile);
 }
 
@@ -133,7 +127,7 @@ void TestLog::shuttingDownStopsTheTraceWindowOnly()
     modGlobals::SetShuttingDown(true);
     modLog::WriteLog(QStringLiteral("late"));
     QVERIFY(window.lines.isEmpty());
-    QVERIFY(readFile(logFile).endsWith(" late\r\n"));
+    QVERIFY(ReadFileOrEmpty(logFile).endsWith(" late\r\n"));
 }
 
 void TestLog::unwritableLogFileRaisesToTheCaller()
@@ -212,8 +206,8 @@ void TestLog::communicationTrace()
     modLog::TraceCommunication(true, QStringLiteral("127.0.0.1"), QByteArray("0100000001750100"));
     process.clock.Advance(1);
     modLog::TraceCommunication(false, QStringLiteral("10.1.2.3"), QByteArray("a\r\nb\tc"));
-    QCOMPARE(readFile(traceFile), QByteArray("2011-03-15T14:30:05*S*127.0.0.1*0100000001750100\r\n"
-                                             "2011-03-15T14:30:06*R*10.1.2.3*a\r\nb\tc\r\n"));
+    QCOMPARE(ReadFileOrEmpty(traceFile), QByteArray("2011-03-15T14:30:05*S*127.0.0.1*0100000001750100\r\n"
+                                                    "2011-03-15T14:30:06*R*10.1.2.3*a\r\nb\tc\r\n"));
 }
 
 void TestLog::communicationTraceIgnoresEveryFailure()

@@ -6,6 +6,7 @@
 #include "mvkghlp.h"
 
 #include <QDir>
+#include <QFile>
 
 RecordingPresenter::RecordingPresenter()
 {
@@ -69,4 +70,10 @@ clsSettings& IsolatedProcess::makeSettings(const QString& commandLine)
 {
     modGlobals::SetSettings(std::make_unique<clsSettings>(commandLine));
     return *modGlobals::Settings();
+}
+
+QByteArray ReadFileOrEmpty(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -10,6 +10,9 @@
 
 class clsSettings;
 
+// The file's bytes; empty when it is missing or cannot be read (a log not yet written, say).
+QByteArray ReadFileOrEmpty(const QString& path);
+
 // Records the boxes that would have been shown, so that no test ever waits on a modal box.
 class RecordingPresenter : public iMessagePresenter
 {
