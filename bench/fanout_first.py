@@ -45,8 +45,8 @@ def first_frame(buf, fl):
     return int(match.group(1))
 
 
-def reader(harness, port, n, ctl):
-    fl = load_harness(harness)
+def reader(fl, port, n, ctl):
+    # Forked: the harness module comes along as it is.
     try:
         selector = selectors.DefaultSelector()
         buffers = []
@@ -84,12 +84,12 @@ def reader(harness, port, n, ctl):
         ctl.send("error: %r" % error)
 
 
-def run(fl, harness, n, m):
+def run(fl, n, m):
     port = fl.free_port()
     workdir = tempfile.mkdtemp(prefix="fanout-first-n%d-" % n)
     process, _, pid = fl.start_morvek(port, workdir)
     parent, child = mp.Pipe()
-    clients = mp.get_context("fork").Process(target=reader, args=(harness, port, n, child))
+    clients = mp.get_context("fork").Process(target=reader, args=(fl, port, n, child))
     try:
         clients.start()
         if parent.recv() != "ready":
@@ -120,7 +120,7 @@ def main():
     fl = load_harness(args.harness)
     fl.MORVEK = os.path.abspath(args.monitor)
     for n in args.n:
-        runs = [run(fl, args.harness, n, args.m) for _ in range(args.reps)]
+        runs = [run(fl, n, args.m) for _ in range(args.reps)]
         worst = [r[0] for r in runs]
         print("%d %.2f %.2f %.1f" % (n, statistics.median(worst), max(worst), statistics.median(r[1] for r in runs)))
         sys.stdout.flush()
