@@ -25,6 +25,13 @@
 
 namespace {
 
+// The detail line of bytes handed to the kernel: how many went, how many still wait.
+void logSent(qint64 written, qint64 waiting)
+{
+    if (modLog::WantsDetail())
+        modLog::WriteDetail(QStringLiteral("Send-Data=%1/%2").arg(written).arg(waiting));
+}
+
 // Socket errors as the classic socket layer numbered them, so that the error lines read the same.
 int errorNumber(QAbstractSocket::SocketError error)
 {
@@ -357,8 +364,7 @@ void clsConnectionManager::onConnectionRequest()
             connect(socket, &QTcpSocket::errorOccurred, this, [this, worker] { onWorkerError(worker); });
             connect(socket, &QTcpSocket::bytesWritten, this, [this, worker, socket](qint64 written) {
                 worker->lastProgress = m_clock.elapsed();
-                if (modLog::WantsDetail())
-                    modLog::WriteDetail(QStringLiteral("Send-Data=%1/%2").arg(written).arg(socket->bytesToWrite()));
+                logSent(written, socket->bytesToWrite());
                 resumePaused();
             });
             QCoreApplication::processEvents();
@@ -600,8 +606,7 @@ bool clsConnectionManager::deliver(Worker* worker, const QByteArray& bytes)
                                      MSG_NOSIGNAL | MSG_DONTWAIT);
         if (taken > 0) {
             sent = taken;
-            if (modLog::WantsDetail())
-                modLog::WriteDetail(QStringLiteral("Send-Data=%1/%2").arg(sent).arg(bytes.size() - sent));
+            logSent(sent, bytes.size() - sent);
         }
     }
     if (sent < bytes.size()) {
