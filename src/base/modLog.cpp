@@ -57,6 +57,7 @@ struct State
     iMessagePresenter* presenter = nullptr;
     std::function<iTraceWindow*()> traceFactory;
     iTraceWindow* traceWindow = nullptr;
+    bool traceAsked = false; // the user opened the trace window this run
     bool echo = false;
 };
 
@@ -132,7 +133,7 @@ Destinations destinations(bool toStandardError)
     const clsSettings* settings = modGlobals::Settings();
     Destinations to;
     to.echo = state().echo && toStandardError;
-    to.window = settings && !modGlobals::ShuttingDown() && settings->LogWindow();
+    to.window = settings && !modGlobals::ShuttingDown() && (settings->LogWindow() || state().traceAsked);
     to.file = settings && settings->LogFile() && !settings->LogFileName().isEmpty();
     return to;
 }
@@ -287,6 +288,18 @@ void SetTraceWindowFactory(std::function<iTraceWindow*()> factory)
     state().traceWindow = nullptr;
 }
 
+void ShowTraceWindow()
+{
+    State& s = state();
+    if (modGlobals::ShuttingDown())
+        return;
+    s.traceAsked = true;
+    if (!s.traceWindow && s.traceFactory)
+        s.traceWindow = s.traceFactory();
+    if (s.traceWindow)
+        s.traceWindow->ShowWindow();
+}
+
 void TraceWindowDestroyed()
 {
     state().traceWindow = nullptr;
@@ -296,6 +309,7 @@ void CloseTraceWindow()
 {
     iTraceWindow* window = state().traceWindow;
     state().traceWindow = nullptr;
+    state().traceAsked = false;
     if (window)
         window->Unload();
 }

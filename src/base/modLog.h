@@ -16,6 +16,8 @@ public:
     virtual void AddLine(const QString& line) = 0;
     // Unloads and releases the window (the stop sequence).
     virtual void Unload() {}
+    // Brings a hidden window back to the screen (the user asked for it).
+    virtual void ShowWindow() {}
 };
 
 // Shows the error report box and the standard message box. The user interface installs one that
@@ -86,6 +88,9 @@ void SetTraceWindowFactory(std::function<iTraceWindow*()> factory);
 void TraceWindowDestroyed();
 // Unloads the trace window if there is one (the stop sequence).
 void CloseTraceWindow();
+// The user asked to see the trace window: it is made if need be, shown, and gets every line from
+// now on for the rest of the run, even where the settings leave it off.
+void ShowTraceWindow();
 // Installs a presenter (not owned); nullptr returns to the console presenter.
 void SetMessagePresenter(iMessagePresenter* presenter);
 // Every log line is also written to standard error (the headless monitor).

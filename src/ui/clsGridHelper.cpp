@@ -9,6 +9,9 @@
 #include "mvkghlp.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPageSetupDialog>
@@ -17,8 +20,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
+#include <QToolBar>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -39,9 +44,14 @@ QList<int> shownColumns(const QTableView& grid)
     return columns;
 }
 
+// The rows the user selected on purpose. Without multi-selection the highlighted row only marks
+// the current row (where a call-back dials), so it is no selection: print and export take all rows.
 QList<int> selectedRows(const QTableView& grid)
 {
     QList<int> rows;
+    const QAbstractItemView::SelectionMode mode = grid.selectionMode();
+    if (mode == QAbstractItemView::SingleSelection || mode == QAbstractItemView::NoSelection)
+        return rows;
     if (const QItemSelectionModel* selection = grid.selectionModel()) {
         for (const QModelIndex& index : selection->selectedRows())
             rows << index.row();
@@ -139,26 +149,50 @@ bool clsGridHelper::ApplyPageSetup(QPrinter& printer, const QString& text)
     return true;
 }
 
+clsGridHelper::PrintSheet clsGridHelper::Sheet(const QTableView& grid, const GridExport::Cut& cut)
+{
+    PrintSheet sheet;
+    const QAbstractItemModel& model = *grid.model();
+    sheet.font = grid.font();
+    sheet.logicalDpiX = grid.logicalDpiX();
+    for (const int column : cut.columns) {
+        sheet.widths << grid.columnWidth(column);
+        sheet.captions << model.headerData(column, Qt::Horizontal).toString();
+    }
+    sheet.rows.reserve(cut.rows.size());
+    for (const int row : cut.rows) {
+        QStringList texts;
+        for (const int column : cut.columns)
+            texts << model.data(model.index(row, column)).toString();
+        sheet.rows << texts;
+    }
+    return sheet;
+}
+
 int clsGridHelper::PaintPages(QPrinter& printer, const QTableView& grid, const GridExport::Cut& cut,
                               const QString& header, const QString& footer)
+{
+    return PaintPages(printer, Sheet(grid, cut), header, footer);
+}
+
+int clsGridHelper::PaintPages(QPrinter& printer, const PrintSheet& sheet, const QString& header, const QString& footer)
 {
     QPainter painter;
     if (!painter.begin(&printer))
         throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
                           QStringLiteral("The printer cannot print: ") +
                               (printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName()));
-    const QAbstractItemModel& model = *grid.model();
-    QFont font = grid.font();
+    QFont font = sheet.font;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const int width = page.width();
 
     // The grid's column widths; a table wider than the page is printed smaller, text and all,
     // so that it reads as on the screen (down to 6 points; narrower still, cells are cut short).
-    const double screenToPrinter = double(printer.logicalDpiX()) / std::max(1, grid.logicalDpiX());
+    const double screenToPrinter = double(printer.logicalDpiX()) / std::max(1, sheet.logicalDpiX);
     QList<int> widths;
     double total = 0;
-    for (const int column : cut.columns) {
-        widths << int(grid.columnWidth(column) * screenToPrinter);
+    for (const int columnWidth : sheet.widths) {
+        widths << int(columnWidth * screenToPrinter);
         total += widths.last();
     }
     if (total > width) {
@@ -176,19 +210,18 @@ int clsGridHelper::PaintPages(QPrinter& printer, const QTableView& grid, const G
 
     const int footerHeight = footer.isEmpty() ? 0 : bandHeight;
     const int perPage = std::max(1, (page.height() - bandHeight - rowHeight - footerHeight) / rowHeight);
-    const int pages = std::max<int>(1, int((cut.rows.size() + perPage - 1) / perPage));
+    const int pages = std::max<int>(1, int((sheet.rows.size() + perPage - 1) / perPage));
     QFont bold = font;
     bold.setBold(true);
 
-    const auto drawRow = [&](int top, const auto& textOf, bool isHeader) {
+    const auto drawRow = [&](int top, const QStringList& texts, bool isHeader) {
         int left = 0;
-        for (qsizetype i = 0; i < cut.columns.size(); ++i) {
+        for (qsizetype i = 0; i < widths.size(); ++i) {
             const QRect cell(left, top, widths[i], rowHeight);
             if (isHeader)
                 painter.fillRect(cell, QColor(0xE8, 0xE8, 0xE8));
             painter.drawRect(cell);
-            const QString text =
-                painter.fontMetrics().elidedText(textOf(cut.columns[i]), Qt::ElideRight, widths[i] - 2 * pad);
+            const QString text = painter.fontMetrics().elidedText(texts.value(i), Qt::ElideRight, widths[i] - 2 * pad);
             painter.drawText(cell.adjusted(pad, 0, -pad, 0), int(Qt::AlignLeft | Qt::AlignVCenter), text);
             left += widths[i];
         }
@@ -201,17 +234,12 @@ int clsGridHelper::PaintPages(QPrinter& printer, const QTableView& grid, const G
         if (!footer.isEmpty())
             drawMarkup(painter, QRect(0, page.height() - rowHeight, width, rowHeight), footer, p + 1, pages);
         painter.setFont(bold);
-        drawRow(
-            bandHeight, [&](int column) { return model.headerData(column, Qt::Horizontal).toString(); }, true);
+        drawRow(bandHeight, sheet.captions, true);
         painter.setFont(font);
         const qsizetype first = qsizetype(p) * perPage;
-        const qsizetype last = std::min<qsizetype>(cut.rows.size(), first + perPage);
-        for (qsizetype r = first; r < last; ++r) {
-            const int row = cut.rows[r];
-            drawRow(
-                bandHeight + rowHeight * int(r - first + 1),
-                [&](int column) { return model.data(model.index(row, column)).toString(); }, false);
-        }
+        const qsizetype last = std::min<qsizetype>(sheet.rows.size(), first + perPage);
+        for (qsizetype r = first; r < last; ++r)
+            drawRow(bandHeight + rowHeight * int(r - first + 1), sheet.rows[r], false);
     }
     painter.end();
     return pages;
@@ -240,22 +268,33 @@ void clsGridHelper::PrintGrid(QTableView& pObjGrid, const QString& pStrCaption, 
             return;
     }
     reg_SaveSettingString(kPrintKey, pStrCaption, PageSetupText(printer));
-    const GridExport::Cut cut = PrintCut(pObjGrid);
+    // The table as it is now: calls that arrive while the preview is open are not on the paper,
+    // so what is printed is what the preview showed.
+    const PrintSheet sheet = Sheet(pObjGrid, PrintCut(pObjGrid));
     if (pBolNoInteraction) {
         if (printer.outputFormat() != QPrinter::PdfFormat && QPrinterInfo::availablePrinterNames().isEmpty())
             throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
                               QStringLiteral("There is no printer"));
-        PaintPages(printer, pObjGrid, cut, header, pStrFooter);
+        PaintPages(printer, sheet, header, pStrFooter);
         return;
     }
     QPrintPreviewDialog preview(&printer, owner);
-    preview.setWindowTitle(pStrCaption);
+    preview.setObjectName(QStringLiteral("PrintPreview"));
+    preview.setWindowTitle(PreviewTitle(pStrCaption));
+    // Maximised, the preview may have no title bar to close it with.
+    if (auto* toolbar = preview.findChild<QToolBar*>()) {
+        toolbar->addSeparator();
+        QAction* close = toolbar->addAction(QIcon::fromTheme(QStringLiteral("window-close")), QStringLiteral("Close"));
+        close->setObjectName(QStringLiteral("closePreview"));
+        close->setShortcut(QKeySequence(Qt::Key_Escape));
+        QObject::connect(close, &QAction::triggered, &preview, &QDialog::reject);
+    }
     // Maximised; sized to the screen too, for a desktop without a window manager to maximise it.
     if (const QScreen* screen = owner ? owner->screen() : nullptr)
         preview.setGeometry(screen->availableGeometry());
     preview.setWindowState(Qt::WindowMaximized);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&](QPrinter* target) { PaintPages(*target, pObjGrid, cut, header, pStrFooter); });
+                     [&](QPrinter* target) { PaintPages(*target, sheet, header, pStrFooter); });
     clsCommonDialog::Run(preview);
 }
 
@@ -270,6 +309,8 @@ void clsGridHelper::ExportGrid(QTableView& pObjGrid, const QString& pStrCaption)
             QStringLiteral("Internet Files (*.HTML)|*.HTML|Export Files (*.CSV)|*.CSV|All Files (*.*)|*.*");
         request.FilterIndex = 1;
         request.OverWritePrompt = true;
+        // Exports are the user's documents: start there, not in whatever folder the program runs in.
+        request.InitDir = ExportFolder();
         if (!dialogs.VBGetSaveFileName(request))
             return;
         GridExport::Write(request.Filename, *pObjGrid.model(), ExportCut(pObjGrid));
@@ -277,6 +318,17 @@ void clsGridHelper::ExportGrid(QTableView& pObjGrid, const QString& pStrCaption)
         throw MorvekError(error.number(), error.source() + QStringLiteral(",Sub:clsGridHelper:ExportGrid"),
                           error.description());
     }
+}
+
+QString clsGridHelper::PreviewTitle(const QString& caption)
+{
+    return QStringLiteral("Print preview \u2013 ") + caption;
+}
+
+QString clsGridHelper::ExportFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void clsGridHelper::ConfigRows(QTableView& pObjGrid)

@@ -2,7 +2,10 @@
 
 #include "GridExport.h"
 
+#include <QFont>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QPrinter;
 class QTableView;
@@ -34,7 +37,8 @@ public:
     void LoadLayout(QTableView& pObjGrid, const QString& pStrCaption);
 
     // The columns shown, in the order shown; the rows: for export the selection as soon as one
-    // row is selected, for print only when more than one is; otherwise all rows.
+    // row is selected, for print only when more than one is; otherwise all rows. Only a grid in a
+    // multi-selection mode has a selection: in single mode the highlighted row is the current row.
     static GridExport::Cut ExportCut(const QTableView& grid);
     static GridExport::Cut PrintCut(const QTableView& grid);
 
@@ -46,4 +50,20 @@ public:
     // the number of pages.
     static int PaintPages(QPrinter& printer, const QTableView& grid, const GridExport::Cut& cut, const QString& header,
                           const QString& footer);
+
+    // What a print puts on paper, taken from the grid once: the texts, captions, widths and font.
+    struct PrintSheet
+    {
+        QFont font;
+        int logicalDpiX = 96;
+        QList<int> widths;
+        QStringList captions;
+        QList<QStringList> rows;
+    };
+    static PrintSheet Sheet(const QTableView& grid, const GridExport::Cut& cut);
+    static int PaintPages(QPrinter& printer, const PrintSheet& sheet, const QString& header, const QString& footer);
+    // "Print preview – <caption>"
+    static QString PreviewTitle(const QString& caption);
+    // Where the export's file dialog opens: the documents folder, else the home folder.
+    static QString ExportFolder();
 };

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 frmAbout* g_shown = nullptr;
@@ -82,8 +84,8 @@ frmAbout::frmAbout(QWidget* parent)
                                           "keeps a list of all calls and shares them with the other workstations "
                                           "of the office."),
                            QStringLiteral("lblDescription"), frame));
-    // Where this monitor keeps its files: what an admin asks first. Long paths are shortened in
-    // the middle; the whole path is the tooltip.
+    // Where this monitor keeps its files: what an admin asks first. Each path is shown whole,
+    // broken after a "/" where it is longer than a line; the tooltip has it in one piece.
     auto* where = new QFormLayout;
     where->setContentsMargins(0, 12, 0, 0);
     where->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -92,7 +94,7 @@ frmAbout::frmAbout(QWidget* parent)
         const QString path = QDir::toNativeSeparators(value);
         QLabel* shown = label(path, objectName, frame);
         shown->setWordWrap(false);
-        shown->setText(shown->fontMetrics().elidedText(path, Qt::ElideMiddle, 300));
+        shown->setText(WrapPath(path, shown->fontMetrics(), kPathWidth));
         shown->setToolTip(path);
         where->addRow(caption, shown);
     };
@@ -114,7 +116,38 @@ frmAbout::frmAbout(QWidget* parent)
     ok->setMinimumWidth(96);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
-    setFixedSize(567, 416); // 8505 x 6240 twips at 96 dpi
+    // 8505 x 6240 twips at 96 dpi, taller where long paths take more lines.
+    setFixedSize(567, std::max(416, sizeHint().height()));
+}
+
+QString frmAbout::WrapPath(const QString& path, const QFontMetrics& metrics, int width)
+{
+    // Pieces that end with a separator; a piece wider than a line on its own is cut where it must.
+    QStringList lines;
+    QString line;
+    qsizetype start = 0;
+    while (start < path.size()) {
+        qsizetype end = path.indexOf(QDir::separator(), start);
+        end = end < 0 ? path.size() : end + 1;
+        QString piece = path.mid(start, end - start);
+        start = end;
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + piece) > width) {
+            lines << line;
+            line.clear();
+        }
+        while (metrics.horizontalAdvance(line + piece) > width && piece.size() > 1) {
+            qsizetype fits = 1;
+            while (fits < piece.size() && metrics.horizontalAdvance(line + piece.left(fits + 1)) <= width)
+                ++fits;
+            lines << line + piece.left(fits);
+            line.clear();
+            piece = piece.mid(fits);
+        }
+        line += piece;
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines.join(u'\n');
 }
 
 frmAbout::~frmAbout()

@@ -8,6 +8,7 @@
 #include "clsConnectionManager.h"
 #include "clsGridHelper.h"
 #include "clsIdentification.h"
+#include "clsLineInfo.h"
 #include "clsMakeCall.h"
 #include "clsMsgHook.h"
 #include "clsNetClient.h"
@@ -16,6 +17,7 @@
 #include "clsSystray.h"
 #include "frmAbout.h"
 #include "frmDevices.h"
+#include "frmHelp.h"
 #include "frmOCX.h"
 #include "frmSettings.h"
 #include "modGlobals.h"
@@ -30,10 +32,12 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QSystemTrayIcon>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -142,8 +146,11 @@ void frmCallTable::buildMenus()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     add(file, QStringLiteral("print"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), 0,
         [this] { fileCommand([this] { clsGridHelper().PrintGrid(*m_grid, windowTitle(), true, {}, false); }); });
-    add(file, QStringLiteral("export"), QStringLiteral("E&xport"), QKeySequence(Qt::CTRL | Qt::Key_X), 1,
-        [this] { fileCommand([this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); }); });
+    QAction* exportRows =
+        add(file, QStringLiteral("export"), QStringLiteral("E&xport"), QKeySequence(Qt::CTRL | Qt::Key_X), 1,
+            [this] { fileCommand([this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); }); });
+    // Ctrl+X is everywhere else Cut: Ctrl+E is the export key people look for.
+    exportRows->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_E)});
     file->addSeparator();
     add(file, QStringLiteral("exit"), QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q), 2, [this] {
         m_exiting = true;
@@ -187,6 +194,10 @@ void frmCallTable::buildMenus()
     });
     add(options, QStringLiteral("settings"), QStringLiteral("General &Settings"), {}, 7,
         [this] { modLog::Guarded(QStringLiteral("mOptionsI:Click"), [this] { frmSettings::Show(this); }); });
+    options->addSeparator();
+    // Once hidden, the trace window had no way back.
+    add(options, QStringLiteral("trace"), QStringLiteral("Show &trace window"), {}, -1,
+        [] { modLog::Guarded(QStringLiteral("mOptionsI:Click"), [] { modLog::ShowTraceWindow(); }); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     add(help, QStringLiteral("about"), QStringLiteral("&About"), {}, 5, [this] {
@@ -205,8 +216,8 @@ void frmCallTable::buildMenus()
                                                    QStringLiteral(" V") + modGlobals::AppVersion());
     });
     help->addSeparator();
-    add(help, QStringLiteral("help"), QStringLiteral("&Show Help"), {}, 13,
-        [] { modWindow::ShellOpen(QStringLiteral("MorvekTapiMonitor.chm")); });
+    add(help, QStringLiteral("help"), QStringLiteral("&Show Help"), QKeySequence(QKeySequence::HelpContents), 13,
+        [this] { modLog::Guarded(QStringLiteral("RaruDozeruv:Help"), [this] { ShowHelp(); }); });
 
     // The toolbar: five buttons with their keys and tooltips.
     QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar"));
@@ -244,7 +255,19 @@ void frmCallTable::buildMenus()
         m_popup->popup(m_grid->viewport()->mapToGlobal(at));
     });
     connect(m_grid, &QAbstractItemView::pressed, this, [this] { ResetInactivity(); });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateCallActions(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        // A row the user picks stays current while calls arrive: a call-back must dial the number
+        // the user chose, not whoever rang last.
+        if (!m_following && current.isValid())
+            m_pinnedId = m_model->Value(current.row(), CallTableModel::colId).toString();
+        UpdateCallActions();
+    });
+    auto* follow = new QAction(QStringLiteral("Follow the calls"), m_grid);
+    follow->setObjectName(QStringLiteral("follow"));
+    follow->setShortcut(QKeySequence(Qt::Key_Escape));
+    follow->setShortcutContext(Qt::WidgetShortcut);
+    connect(follow, &QAction::triggered, this, &frmCallTable::FollowCalls);
+    m_grid->addAction(follow);
     UpdateCallActions();
 }
 
@@ -264,15 +287,58 @@ int frmCallTable::currentRow() const
     return current.isValid() ? current.row() : -1;
 }
 
+void frmCallTable::setCurrentRow(int row)
+{
+    const QScopedValueRollback following(m_following, true);
+    const QModelIndex index = m_model->index(row, CallTableModel::colInOut);
+    const QAbstractItemView::SelectionMode mode = m_grid->selectionMode();
+    const bool multi =
+        mode == QAbstractItemView::MultiSelection || mode == QAbstractItemView::ExtendedSelection;
+    m_grid->selectionModel()->setCurrentIndex(
+        index, multi ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_grid->scrollTo(index);
+}
+
+void frmCallTable::FollowCalls()
+{
+    m_pinnedId.clear();
+    if (m_model->rowCount() > 0)
+        setCurrentRow(0);
+}
+
 void frmCallTable::AddRecord(const clsCallInfo& call)
 {
     try {
         ResetInactivity();
-        if (!m_shown && m_activated && settings().PopUpOnNewCall())
+        const bool popUp = settings().PopUpOnNewCall();
+        if (!m_shown && m_activated && popUp) {
             ActivateEx();
-        const int row = m_model->AddRecord(call, settings().MaxCallLines());
-        if (row >= 0)
-            m_grid->setCurrentIndex(m_grid->model()->index(row, CallTableModel::colInOut));
+            m_pinnedId.clear(); // the window came back for this call: it is the one to show
+        } else if (m_shown && isMinimized() && popUp && !call.FinishTime().isValid()) {
+            // Minimised to the taskbar (no tray, or none wanted): a call in progress brings the
+            // window back too; history and finished calls do not.
+            ActivateEx();
+            m_pinnedId.clear();
+        }
+        int row = -1;
+        {
+            const QScopedValueRollback following(m_following, true);
+            row = m_model->AddRecord(call, settings().MaxCallLines());
+        }
+        const int pinned = m_pinnedId.isEmpty() ? -1 : m_model->RowOf(m_pinnedId);
+        if (pinned < 0) {
+            m_pinnedId.clear(); // the picked row is gone (no information, or cut off)
+            if (row >= 0)
+                setCurrentRow(row);
+        } else {
+            if (currentRow() != pinned)
+                setCurrentRow(pinned); // after the store was cut and re-read
+            if (row >= 0)
+                m_grid->scrollTo(m_model->index(row, CallTableModel::colInOut));
+        }
+        if (m_tray && m_tray->Icon())
+            m_tray->Icon()->setToolTip(TrayToolTip());
+        updateWatchedLines();
         UpdateCallActions();
     } catch (...) {
         modLog::ReportError(QStringLiteral("RaruDozeruv:Load"));
@@ -307,9 +373,11 @@ void frmCallTable::Tick()
         return;
     if (m_busy)
         return;
+    updateWatchedLines();
     const qint32 inactive = settings().InactiveTime();
     if (inactive > 0 && m_lastActivity.secsTo(now) > inactive) {
         m_timer1->stop();
+        m_pinnedId.clear(); // the user has left the table: it follows the calls again
         showMinimized();
         return;
     }
@@ -338,14 +406,79 @@ void frmCallTable::ShowNetworkStatus()
     }
 }
 
+void frmCallTable::showTrayIcon()
+{
+    if (m_tray)
+        return;
+    m_tray = std::make_unique<clsSystray>();
+    m_tray->ToSystray(this, windowIcon(), windowTitle());
+    if (QSystemTrayIcon* icon = m_tray->Icon()) {
+        if (!m_trayMenu) {
+            m_trayMenu = new QMenu(this);
+            m_trayMenu->setObjectName(QStringLiteral("TrayMenu"));
+            QAction* show = m_trayMenu->addAction(QStringLiteral("&Show call table"));
+            show->setObjectName(QStringLiteral("trayShow"));
+            connect(show, &QAction::triggered, this, [this] {
+                if (!m_shown || isMinimized() || !isVisible())
+                    ActivateEx();
+                raise();
+                activateWindow();
+            });
+            m_trayMenu->addSeparator();
+            QAction* quit = m_trayMenu->addAction(modWindow::MenuImage(2), QStringLiteral("&Quit"));
+            quit->setObjectName(QStringLiteral("trayQuit"));
+            connect(quit, &QAction::triggered, m_actions.value(QStringLiteral("exit")), &QAction::trigger);
+        }
+        icon->setContextMenu(m_trayMenu);
+        icon->setToolTip(TrayToolTip());
+    }
+}
+
+QString frmCallTable::TrayToolTip() const
+{
+    QString tip = windowTitle();
+    if (m_model->rowCount() == 0)
+        return tip;
+    const bool incoming = m_model->Value(0, CallTableModel::colInOut).toBool();
+    const QString number = m_model->Value(0, CallTableModel::colRemoteNumber).toString();
+    const QString name = m_model->Value(0, CallTableModel::colRemoteName).toString();
+    const QDateTime start = m_model->Value(0, CallTableModel::colStart).toDateTime();
+    QString who = name.isEmpty() ? number : number.isEmpty() ? name : name + QStringLiteral(" (") + number + u')';
+    if (who.isEmpty())
+        who = QStringLiteral("unknown");
+    tip += QStringLiteral("\nLast call: ") + (incoming ? QStringLiteral("from ") : QStringLiteral("to ")) + who;
+    if (start.isValid())
+        tip += QStringLiteral(", ") + QLocale::system().toString(start, QLocale::ShortFormat);
+    return tip;
+}
+
+void frmCallTable::updateWatchedLines()
+{
+    TapiMonitor* monitor = TapiMonitor::Instance();
+    if (!monitor)
+        return;
+    const LineTable& lines = monitor->Lines();
+    const auto watched = std::count_if(lines.cbegin(), lines.cend(),
+                                       [](const clsLineInfo& line) { return line.Monitor(); });
+    QString text;
+    if (watched == 0)
+        text = QStringLiteral("No line is watched: choose lines under Options > Define Tapi Devices");
+    else if (m_model->rowCount() == 0)
+        text = watched == 1 ? QStringLiteral("Waiting for calls on 1 line")
+                            : modHelper::FillTemplate(QStringLiteral("Waiting for calls on %s lines"), {qint64(watched)});
+    else
+        text = watched == 1 ? QStringLiteral("Watching 1 line")
+                            : modHelper::FillTemplate(QStringLiteral("Watching %s lines"), {qint64(watched)});
+    m_panels[4]->setText(text);
+}
+
 void frmCallTable::GotoSystray()
 {
     try {
         m_shown = false;
         setWindowState(Qt::WindowNoState);
         hide();
-        m_tray = std::make_unique<clsSystray>();
-        m_tray->ToSystray(this, windowIcon(), windowTitle());
+        showTrayIcon();
     } catch (...) {
         modLog::ReportError(QStringLiteral("CallTable:GotoSystray"));
     }
@@ -354,7 +487,7 @@ void frmCallTable::GotoSystray()
 void frmCallTable::ActivateEx()
 {
     try {
-        m_tray.reset(); // removes the tray icon
+        // The tray icon stays: it shows the last call and offers the menu while the window is up.
         m_shown = true;
         show();
         setWindowState(Qt::WindowNoState);
@@ -368,7 +501,9 @@ void frmCallTable::ActivateEx()
 
 void frmCallTable::onHookBefore(qint32& uMsg, qint32&, qint32& lParam, qint32&)
 {
-    if (uMsg == clsSystray::kNotifyMessage && !m_shown && lParam == 514)
+    if (uMsg != clsSystray::kNotifyMessage || lParam != 514)
+        return;
+    if (!m_shown || isMinimized())
         ActivateEx();
 }
 
@@ -390,6 +525,10 @@ void frmCallTable::firstActivation()
             fitColumnsToContent();
         if (!modWindow::LoadWinPosSize(this))
             fitWindowToColumns();
+        // Where the desktop has a tray, the icon is there all the time, with its menu and the last call.
+        if (clsSystray::Available())
+            showTrayIcon();
+        updateWatchedLines();
         if (qEnvironmentVariableIsSet(modMain::kStartMinimizedVariable)) {
             qunsetenv(modMain::kStartMinimizedVariable); // the first window of a restart only
             setWindowState(windowState() | Qt::WindowMinimized);
@@ -471,7 +610,9 @@ void frmCallTable::fitWindowToColumns()
     const QRect available = shown ? shown->availableGeometry() : QRect(0, 0, width, height());
     // A window manager adds its frame: leave room for it.
     const int frame = frameGeometry().width() - geometry().width();
-    resize(std::min(width, available.width() - std::max(frame, 0)), std::min(height(), available.height()));
+    // Tall enough for a working day's calls, not the designed seven rows.
+    const int tall = std::max(height(), available.height() * 2 / 3);
+    resize(std::min(width, available.width() - std::max(frame, 0)), std::min(tall, available.height()));
 }
 
 void frmCallTable::layoutGrid()
@@ -481,6 +622,11 @@ void frmCallTable::layoutGrid()
         statusBar()->update();
     } catch (...) {
     }
+}
+
+bool frmCallTable::ShowHelp()
+{
+    return frmHelp::ShowManual(this);
 }
 
 void frmCallTable::CallBackRemote()

@@ -58,6 +58,15 @@ public:
     QMenu* PopupMenu() const { return m_popup; }
     // Unloads the window without the final close (the monitor's HideCallTable).
     void Unload();
+    // The call whose row the user picked (click, keys): it stays the current row while calls
+    // arrive. Empty while the current row follows the calls.
+    QString PinnedCall() const { return m_pinnedId; }
+    // Let the current row follow the calls again, at the newest row (Escape in the table).
+    void FollowCalls();
+    // The tray icon's tooltip: the caption and the last call.
+    QString TrayToolTip() const;
+    // The manual, in a window of its own; false (and a message) when it cannot be found.
+    bool ShowHelp();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,6 +86,11 @@ private:
     void fitWindowToColumns();
     void onHookBefore(qint32& uMsg, qint32& wParam, qint32& lParam, qint32& retVal);
     int currentRow() const;
+    // Makes the row current as the program's own move: in single-selection mode the highlight
+    // goes with it, in a multi-selection mode the user's selection stays.
+    void setCurrentRow(int row);
+    void showTrayIcon();
+    void updateWatchedLines();
 
     CallTableModel* m_model;
     QTableView* m_grid;
@@ -89,6 +103,9 @@ private:
     QHash<QString, QAction*> m_actions;
     QDateTime m_lastActivity;
     QDateTime m_lastStatusRefresh;
+    QString m_pinnedId;
+    QMenu* m_trayMenu = nullptr;
+    bool m_following = false; // the program itself moves the current row
     bool m_shown = false;
     bool m_busy = false;
     bool m_activated = false;

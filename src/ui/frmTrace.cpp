@@ -12,7 +12,10 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 const QString kLayoutError = QStringLiteral("Trace:mLayout");
@@ -31,7 +34,10 @@ frmTrace::frmTrace(QWidget* parent)
         font.setPointSizeF(8.25);
         setFont(font);
         m_grid->setModel(m_model);
-        m_grid->horizontalHeader()->setStretchLastSection(true);
+        // Lines are never cut at the window's edge: the column grows with the longest line.
+        m_grid->horizontalHeader()->setStretchLastSection(false);
+        m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         m_grid->verticalHeader()->hide();
         m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -99,15 +105,54 @@ void frmTrace::InstallFactory()
     });
 }
 
+bool frmTrace::FollowsLog() const
+{
+    const QScrollBar* bar = m_grid->verticalScrollBar();
+    return !isVisible() || bar->value() >= bar->maximum();
+}
+
 void frmTrace::AddLine(const QString& line)
 {
     try {
+        // A user who scrolled back to read is not pulled away; at the end the view follows.
+        const bool follow = FollowsLog();
         const clsSettings* settings = modGlobals::Settings();
         m_model->AddLine(line, settings ? settings->MaxTraceLines() : 5000);
-        m_grid->setCurrentIndex(m_model->index(m_model->rowCount() - 1, 0));
+        m_widestLine = std::max(m_widestLine, m_grid->fontMetrics().horizontalAdvance(line));
+        fitColumn();
+        if (follow) {
+            // The newest line is the current one, without selecting it: a selection is the user's.
+            m_grid->selectionModel()->setCurrentIndex(m_model->index(m_model->rowCount() - 1, 0),
+                                                      QItemSelectionModel::NoUpdate);
+            m_grid->scrollToBottom();
+        }
     } catch (...) {
         modLog::ReportError(QStringLiteral("RaruDozeruv:AddLine"));
     }
+}
+
+void frmTrace::fitColumn()
+{
+    // Room for the cell's margins besides the text.
+    const int wanted = m_widestLine + 2 * m_grid->fontMetrics().averageCharWidth();
+    const int width = std::max(wanted, m_grid->viewport()->width());
+    if (m_grid->columnWidth(0) != width)
+        m_grid->setColumnWidth(0, width);
+}
+
+void frmTrace::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fitColumn();
+}
+
+void frmTrace::ShowWindow()
+{
+    show();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    m_grid->scrollToBottom();
 }
 
 void frmTrace::showEvent(QShowEvent* event)

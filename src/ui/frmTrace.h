@@ -23,6 +23,9 @@ public:
 
     void AddLine(const QString& line) override;
     void Unload() override;
+    void ShowWindow() override;
+    // True while the view shows the newest line: new lines then scroll it along.
+    bool FollowsLog() const;
 
     TraceModel* Model() const { return m_model; }
     QTableView* Grid() const { return m_grid; }
@@ -33,14 +36,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void saveLayout();
+    // The one column is as wide as the longest line kept (a horizontal scroll bar reads the rest),
+    // and never narrower than the view.
+    void fitColumn();
 
     TraceModel* m_model;
     QTableView* m_grid;
     QMenu* m_layoutMenu;
+    int m_widestLine = 0;
     bool m_activated = false;
     bool m_unloading = false;
 };

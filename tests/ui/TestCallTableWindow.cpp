@@ -11,6 +11,11 @@
 #include "clsSettings.h"
 #include "clsSystray.h"
 #include "frmAbout.h"
+#include "frmHelp.h"
+#include "frmTrace.h"
+#include "TraceModel.h"
+#include "clsGridHelper.h"
+#include "clsLineInfo.h"
 #include "frmCallTable.h"
 #include "frmOCX.h"
 #include "modGlobals.h"
@@ -18,6 +23,10 @@
 #include "mvkghlp.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextBrowser>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTableView>
@@ -79,6 +88,12 @@ private Q_SLOTS:
     void networkStatus();
     void closeEndsAUserStart();
     void closeOnlyHidesAnAutomationStart();
+    void pickedRowStaysCurrent_data();
+    void pickedRowStaysCurrent();
+    void rowsForExportAndPrint_data();
+    void rowsForExportAndPrint();
+    void helpShowsTheManual();
+    void traceWindowFromTheMenu();
 };
 
 void TestCallTableWindow::windowAsDesigned()
@@ -93,6 +108,16 @@ void TestCallTableWindow::windowAsDesigned()
     QCOMPARE(frmAbout::VersionText(), QStringLiteral("Version: ") + modGlobals::AppVersion().section(u'.', 0, 1) +
                                           QStringLiteral(" Build ") + modGlobals::AppVersion().section(u'.', 2));
     QCOMPARE(window.Action(QStringLiteral("call"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    // Ctrl+X as the Part's table has it, and Ctrl+E, the key an export has elsewhere.
+    QCOMPARE(window.Action(QStringLiteral("export"))->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_E)}));
+    // A path longer than the about box is wide is shown whole, over several lines.
+    const QString path = QStringLiteral("/home/someone/with a long name/Documents/MORVEK/and/deeper/still/Calls.TXT");
+    const QString wrapped = frmAbout::WrapPath(path, window.fontMetrics(), 120);
+    QVERIFY(wrapped.count(u'\n') >= 2);
+    QCOMPARE(QString(wrapped).remove(u'\n'), path);
+    for (const QString& line : wrapped.split(u'\n'))
+        QVERIFY2(window.fontMetrics().horizontalAdvance(line) <= 120, qPrintable(line));
     QCOMPARE(window.Action(QStringLiteral("user"))->text(), QStringLiteral("Edit remote name"));
     QStringList tips;
     for (QAction* action : window.findChildren<QAction*>()) {
@@ -160,11 +185,14 @@ void TestCallTableWindow::inactivity_data()
                                   << "1" << true << true << true;
     QTest::newRow("tray, no pop up") << "1"
                                      << "0" << true << true << false;
+    // Minimised to the taskbar, the window comes back for a call just as from the tray.
     QTest::newRow("taskbar") << "0"
-                             << "1" << true << false << false;
+                             << "1" << true << false << true;
+    QTest::newRow("taskbar, no pop up") << "0"
+                                        << "0" << true << false << false;
     // A desktop without a tray: the taskbar, never a window that only a call brings back.
     QTest::newRow("tray wanted, none there") << "1"
-                                             << "1" << false << false << false;
+                                             << "1" << false << false << true;
 }
 
 void TestCallTableWindow::inactivity()
@@ -180,13 +208,14 @@ void TestCallTableWindow::inactivity()
     setting(QStringLiteral("MinimizeToTray"), toTray);
     setting(QStringLiteral("PopUpOnNewCall"), popUp);
     frmCallTable& window = f.start();
+    // Where there is a tray, the icon is there from the start, not only while parked.
+    QCOMPARE(window.Tray() != nullptr, trayAvailable);
     f.base.process.clock.Advance(60);
     window.Tick();
     QVERIFY(!window.isMinimized()); // 60 s is not more than 60 s
     f.base.process.clock.Advance(1);
     window.Tick();
     QTRY_COMPARE(!window.IsShown(), parked);
-    QCOMPARE(window.Tray() != nullptr, parked);
     if (!parked)
         QVERIFY(window.isMinimized());
     if (!trayAvailable)
@@ -194,20 +223,16 @@ void TestCallTableWindow::inactivity()
             QStringLiteral("The desktop shows no system tray: the call table is minimised to the taskbar instead")));
 
     f.exchange().Offer(0);
-    QCOMPARE(window.IsShown() && window.Tray() == nullptr, backOnACall || !parked);
-    if (!parked) {
-        QVERIFY(window.isMinimized()); // a call does not bring back a window minimised to the taskbar
-        return;
-    }
+    const auto back = [&] { return window.IsShown() && window.isVisible() && !window.isMinimized(); };
+    QCOMPARE(back(), backOnACall);
     if (!backOnACall) {
         // A right click on the tray icon does nothing; a left click brings it back.
         MsgHookProc::SendWindowMessage(&window, clsSystray::kNotifyMessage, 1, 517);
-        QVERIFY(!window.IsShown());
+        QVERIFY(!back());
         MsgHookProc::SendWindowMessage(&window, clsSystray::kNotifyMessage, 1, 514);
+        QVERIFY(back());
     }
-    QVERIFY(window.IsShown());
-    QVERIFY(window.isVisible());
-    QVERIFY(!window.Tray());
+    QCOMPARE(window.Tray() != nullptr, trayAvailable);
 }
 
 void TestCallTableWindow::neverMinimisesWithInactiveTimeZero()
@@ -334,6 +359,196 @@ void TestCallTableWindow::closeOnlyHidesAnAutomationStart()
     // The monitor keeps telling the table of calls.
     f.exchange().Offer(0);
     QCOMPARE(window.Model()->rowCount(), 1);
+}
+
+namespace {
+
+// Three ringing calls from 0301, 0302 and 0303, the newest on top; their handles, oldest first.
+QList<qint32> offerThree(WindowFixture& f)
+{
+    QList<qint32> handles;
+    for (int i = 1; i <= 3; ++i) {
+        handles << f.exchange().Offer(i - 1);
+        f.exchange().CallerId(handles.last(), QStringLiteral("030%1").arg(i), QString());
+    }
+    return handles;
+}
+
+QPoint rowCentre(const QTableView& grid, int row)
+{
+    return grid.visualRect(grid.model()->index(row, CallTableModel::colRemoteNumber)).center();
+}
+
+} // namespace
+
+// The current row is where Ctrl+T dials and Ctrl+R names: a row the user picked must not move to
+// whoever rings next.
+void TestCallTableWindow::pickedRowStaysCurrent_data()
+{
+    QTest::addColumn<QString>("userAction");
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("current"); // the remote number of the current row afterwards
+    QTest::newRow("nothing picked: follows a new call") << "none" << "new call" << "0401";
+    QTest::newRow("nothing picked: follows a changed call") << "none" << "oldest changes" << "0301";
+    QTest::newRow("clicked: a new call does not move it") << "click 0302" << "new call" << "0302";
+    QTest::newRow("clicked: a change of another call does not") << "click 0302" << "oldest changes" << "0302";
+    QTest::newRow("arrow key: a new call does not move it") << "key down" << "new call" << "0302";
+    QTest::newRow("Escape: follows again") << "click 0302, Escape" << "new call" << "0401";
+    QTest::newRow("left alone until it minimised: follows again") << "click 0302, idle" << "new call" << "0401";
+}
+
+void TestCallTableWindow::pickedRowStaysCurrent()
+{
+    QFETCH(QString, userAction);
+    QFETCH(QString, event);
+    QFETCH(QString, current);
+    WindowFixture f;
+    setting(QStringLiteral("InactiveTime"), QStringLiteral("60"));
+    setting(QStringLiteral("MinimizeToTray"), QStringLiteral("0"));
+    reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("Simulated line 3"), QStringLiteral("1"));
+    frmCallTable& window = f.start();
+    window.activateWindow();
+    const QList<qint32> handles = offerThree(f);
+    QTableView& grid = *window.Grid();
+    const auto remoteOfCurrent = [&] {
+        return window.Model()->Value(grid.currentIndex().row(), CallTableModel::colRemoteNumber).toString();
+    };
+    QCOMPARE(remoteOfCurrent(), QStringLiteral("0303"));
+    if (userAction.startsWith(u"click"))
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rowCentre(grid, 1));
+    if (userAction == u"key down") {
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_Down);
+    }
+    if (userAction != u"none")
+        QCOMPARE(remoteOfCurrent(), QStringLiteral("0302"));
+    if (userAction.endsWith(u"Escape"))
+        QTest::keyClick(&grid, Qt::Key_Escape);
+    if (userAction.endsWith(u"idle")) {
+        f.base.process.clock.Advance(61);
+        window.Tick();
+        QVERIFY(window.isMinimized());
+        window.showNormal();
+    }
+
+    if (event == u"new call") {
+        const qint32 handle = f.exchange().Offer(1);
+        f.exchange().CallerId(handle, QStringLiteral("0401"), QString());
+    } else {
+        // The oldest call (0301, the bottom row) is answered.
+        f.exchange().State(handles.first(), ls_Connected);
+    }
+    QCOMPARE(remoteOfCurrent(), current);
+    // What the user sees highlighted is what Ctrl+T dials: the simulated exchange makes the
+    // outgoing call a new row on top, its remote number the number dialled.
+    QTest::keyClick(&grid, Qt::Key_T, Qt::ControlModifier);
+    QTRY_COMPARE(window.Model()->Value(0, CallTableModel::colInOut).toBool(), false);
+    QCOMPARE(window.Model()->Value(0, CallTableModel::colRemoteNumber).toString(), current);
+}
+
+// Only rows the user selected on purpose are a selection; the highlighted current row is not.
+void TestCallTableWindow::rowsForExportAndPrint_data()
+{
+    QTest::addColumn<QString>("mode"); // the layout's multi-selection: none, simple, extended
+    QTest::addColumn<QString>("userAction");
+    QTest::addColumn<int>("exported");
+    QTest::addColumn<int>("printed");
+    QTest::newRow("none: nothing done, every row") << "none" << "none" << 4 << 4;
+    QTest::newRow("none: a row clicked, still every row") << "none" << "click" << 4 << 4;
+    QTest::newRow("none: Ctrl+A does not select") << "none" << "ctrl+a" << 4 << 4;
+    QTest::newRow("extended: nothing done, every row") << "extended" << "none" << 4 << 4;
+    QTest::newRow("extended: one clicked, that row") << "extended" << "click" << 1 << 4;
+    QTest::newRow("extended: Ctrl+A, every row") << "extended" << "ctrl+a" << 4 << 4;
+    QTest::newRow("extended: shift+click, a range of three") << "extended" << "shift" << 3 << 3;
+    QTest::newRow("extended: ctrl+click, two rows") << "extended" << "ctrl" << 2 << 2;
+    QTest::newRow("simple: two clicks, two rows") << "simple" << "ctrl" << 2 << 2;
+}
+
+void TestCallTableWindow::rowsForExportAndPrint()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, userAction);
+    QFETCH(int, exported);
+    QFETCH(int, printed);
+    WindowFixture f;
+    frmCallTable& window = f.start();
+    QTableView& grid = *window.Grid();
+    GridStyle style = GridStyle::Of(&grid);
+    style.multiSelect = mode == u"none" ? 0 : mode == u"simple" ? 1 : 2;
+    GridStyle::Apply(&grid, style);
+    const QList<qint32> handles = offerThree(f);
+    f.exchange().CallerId(f.exchange().Offer(0), QStringLiteral("0304"), QString());
+    QCOMPARE(window.Model()->rowCount(), 4);
+    grid.setFocus();
+    if (userAction == u"click") {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rowCentre(grid, 2));
+    } else if (userAction == u"ctrl+a") {
+        QTest::keyClick(&grid, Qt::Key_A, Qt::ControlModifier);
+    } else if (userAction == u"shift") {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rowCentre(grid, 1));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(grid, 3));
+    } else if (userAction == u"ctrl") {
+        const Qt::KeyboardModifiers first = mode == u"simple" ? Qt::NoModifier : Qt::ControlModifier;
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, first, rowCentre(grid, 0));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, first, rowCentre(grid, 2));
+    }
+    // A call that changes meanwhile moves neither the selection nor what is exported.
+    f.exchange().State(handles.first(), ls_Connected);
+    QCOMPARE(clsGridHelper::ExportCut(grid).rows.size(), exported);
+    QCOMPARE(clsGridHelper::PrintCut(grid).rows.size(), printed);
+}
+
+void TestCallTableWindow::helpShowsTheManual()
+{
+    WindowFixture f;
+    frmCallTable& window = f.start();
+    // The build tree keeps the manual where an installed program has it.
+    const QString manual = frmHelp::ManualCandidates().constFirst();
+    QVERIFY2(QFileInfo::exists(manual), qPrintable(manual));
+    window.Action(QStringLiteral("help"))->trigger();
+    QPointer<frmHelp> help = frmHelp::Shown();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->windowTitle(), QStringLiteral("Morvek TAPI Monitor \u2013 Help"));
+    QVERIFY(help->Browser()->toPlainText().contains(QStringLiteral("./run.sh")));
+    help->close();
+    QTRY_VERIFY(!help);
+    QVERIFY(f.base.process.presenter.messages.isEmpty());
+
+    // Without it the user is told where it was looked for, instead of nothing happening.
+    const QString away = manual + QStringLiteral(".away");
+    QVERIFY(QFile::rename(manual, away));
+    const auto putBack = qScopeGuard([&] { QFile::rename(away, manual); });
+    window.Action(QStringLiteral("help"))->trigger();
+    QVERIFY(!frmHelp::Shown());
+    QCOMPARE(f.base.process.presenter.messages.size(), 1);
+    QCOMPARE(f.base.process.presenter.messages[0].text,
+             QStringLiteral("The manual cannot be found. It is looked for as %1.").arg(manual));
+}
+
+// A trace window the user closed comes back from the Options menu, also where the settings leave
+// it off, and then shows the lines that follow.
+void TestCallTableWindow::traceWindowFromTheMenu()
+{
+    WindowFixture f;
+    frmTrace::InstallFactory();
+    setting(QStringLiteral("LogWindow"), QStringLiteral("0"));
+    frmCallTable& window = f.start();
+    QAction* show = window.Action(QStringLiteral("trace"));
+    QVERIFY(show);
+    QCOMPARE(show->text(), QStringLiteral("Show &trace window"));
+    show->trigger();
+    frmTrace* trace = window.findChild<frmTrace*>() ? window.findChild<frmTrace*>() : nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        trace = trace ? trace : qobject_cast<frmTrace*>(widget);
+    QVERIFY(trace);
+    QVERIFY(trace->isVisible());
+    trace->close(); // the close box hides it
+    QVERIFY(!trace->isVisible());
+    f.exchange().Offer(0);
+    QVERIFY(trace->Model()->rowCount() > 0);
+    show->trigger();
+    QVERIFY(trace->isVisible());
 }
 
 QTEST_MAIN(TestCallTableWindow)

@@ -198,7 +198,7 @@ void TestFirstStartUnderX::fileMenusOpenTheirDialogs()
         return int(QDialog::Rejected);
     });
     const auto hookOff = qScopeGuard([] { clsCommonDialog::SetHook({}); });
-    const QStringList expected = {QStringLiteral("page setup"), QStringLiteral("preview %1 maximised"),
+    const QStringList expected = {QStringLiteral("page setup"), QStringLiteral("preview Print preview \u2013 %1 maximised"),
                                   QStringLiteral("Define Export File"), QStringLiteral("Column Order"),
                                   QStringLiteral("%1")};
 

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void printRowChoice_data();
     void printRowChoice();
     void printToPdfKeepsThePageSetup();
+    void printsWhatThePreviewShowed();
     void filterText_data();
     void filterText();
     void dialogResults();
@@ -280,6 +282,49 @@ void TestGridServices::printToPdfKeepsThePageSetup()
                                              .match(QString::fromUtf8(info.readAll()));
     QVERIFY(size.hasMatch());
     QVERIFY(size.captured(1).toDouble() < size.captured(2).toDouble());
+}
+
+// Calls that arrive while the preview is open are not printed: the paper is the preview.
+void TestGridServices::printsWhatThePreviewShowed()
+{
+    IsolatedProcess process;
+    QTemporaryDir folder;
+    GridFixture f;
+    f.grid.setSelectionMode(QAbstractItemView::SingleSelection);
+    const QString pdf = folder.filePath(QStringLiteral("printed.pdf"));
+    QString title;
+    bool closable = false;
+    clsCommonDialog::SetHook([&](QDialog& dialog) {
+        if (auto* setup = qobject_cast<QPageSetupDialog*>(&dialog)) {
+            setup->printer()->setOutputFormat(QPrinter::PdfFormat);
+            setup->printer()->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        }
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog);
+        if (!preview)
+            return int(QDialog::Rejected);
+        title = preview->windowTitle();
+        closable = preview->findChild<QAction*>(QStringLiteral("closePreview")) != nullptr;
+        Q_EMIT preview->paintRequested(preview->printer()); // the preview is drawn
+        // A new call and a changed name reach the table while the user looks at the preview.
+        f.model.insertRow(0, {new QStandardItem(QStringLiteral("Late Caller")), new QStandardItem(QStringLiteral("0999")),
+                              new QStandardItem(), new QStandardItem()});
+        f.model.item(1, 0)->setText(QStringLiteral("Renamed"));
+        // Print from the preview.
+        preview->findChild<QPrintPreviewWidget*>()->print();
+        return int(QDialog::Accepted);
+    });
+    const auto hookOff = qScopeGuard([] { clsCommonDialog::SetHook({}); });
+    clsGridHelper().PrintGrid(f.grid, QStringLiteral("Call table"));
+    QCOMPARE(title, QStringLiteral("Print preview \u2013 Call table"));
+    QVERIFY(closable);
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(reader.waitForFinished(30000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("Jürgen Groß")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Late Caller")));
+    QVERIFY(!text.contains(QStringLiteral("Renamed")));
 }
 
 void TestGridServices::filterText_data()

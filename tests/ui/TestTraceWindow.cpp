@@ -7,6 +7,7 @@
 #include "mvkghlp.h"
 
 #include <QAbstractItemModelTester>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void trim();
     void loweredLimitTrimsByHalfOfIt();
     void firstLineMakesTheWindowAndCloseOnlyHides();
+    void followsTheLogAndShowsWholeLines();
 };
 
 void TestTraceWindow::trim_data()
@@ -91,6 +93,36 @@ void TestTraceWindow::firstLineMakesTheWindowAndCloseOnlyHides()
     QPointer<frmTrace> tracked = window;
     modLog::CloseTraceWindow(); // the monitor's stop unloads it
     QTRY_VERIFY(!tracked);
+}
+
+// At its end the view follows new lines; scrolled back, it stays where the user reads. A line
+// longer than the window is there whole, to be scrolled to.
+void TestTraceWindow::followsTheLogAndShowsWholeLines()
+{
+    IsolatedProcess process;
+    process.makeSettings(QStringLiteral("debug=1"));
+    frmTrace window;
+    window.resize(500, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString longLine = QStringLiteral("The private folder is ") + QString(300, u'x') + QStringLiteral(" END");
+    for (int i = 0; i < 200; ++i)
+        window.AddLine(i == 100 ? longLine : QStringLiteral("line %1").arg(i));
+    QScrollBar* vertical = window.Grid()->verticalScrollBar();
+    QTRY_VERIFY(vertical->maximum() > 0);
+    QTRY_COMPARE(vertical->value(), vertical->maximum());
+    QCOMPARE(window.Grid()->currentIndex().row(), 199);
+    QVERIFY(window.Grid()->selectionModel()->selectedRows().isEmpty()); // the newest line is not a selection
+
+    vertical->setValue(10); // the user scrolls back to read
+    window.AddLine(QStringLiteral("line 200"));
+    QCOMPARE(vertical->value(), 10);
+    vertical->setValue(vertical->maximum()); // and back to the end
+    window.AddLine(QStringLiteral("line 201"));
+    QTRY_COMPARE(vertical->value(), vertical->maximum());
+
+    QVERIFY(window.Grid()->columnWidth(0) >= window.Grid()->fontMetrics().horizontalAdvance(longLine));
+    QTRY_VERIFY(window.Grid()->horizontalScrollBar()->maximum() > 0);
 }
 
 QTEST_MAIN(TestTraceWindow)

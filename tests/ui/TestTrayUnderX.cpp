@@ -13,6 +13,7 @@
 
 #include <QProcess>
 #include <QSystemTrayIcon>
+#include <QMenu>
 #include <QTest>
 
 class TestTrayUnderX : public QObject
@@ -67,9 +68,19 @@ void TestTrayUnderX::parksInTheTrayAndComesBack()
     auto& exchange = *static_cast<SimLineProvider*>(monitor.Host()->Provider())->Exchange();
     exchange.Offer(0);
     QVERIFY(window.IsShown());
-    QVERIFY(!window.Tray());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.Model()->rowCount(), 1);
+    // The icon stays with the window up: its menu shows the table or quits, its tooltip names the last call.
+    QVERIFY(window.Tray() && window.Tray()->Icon() && window.Tray()->Icon()->isVisible());
+    QMenu* menu = window.Tray()->Icon()->contextMenu();
+    QVERIFY(menu);
+    QStringList entries;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator())
+            entries << action->text();
+    QCOMPARE(entries, (QStringList{QStringLiteral("&Show call table"), QStringLiteral("&Quit")}));
+    QVERIFY2(window.Tray()->Icon()->toolTip().startsWith(QStringLiteral("Morvek TAPI Monitor\nLast call: from ")),
+             qPrintable(window.Tray()->Icon()->toolTip()));
 }
 
 QTEST_MAIN(TestTrayUnderX)
