@@ -532,15 +532,20 @@ void TestCallTableWindow::traceWindowFromTheMenu()
 {
     WindowFixture f;
     frmTrace::InstallFactory();
-    setting(QStringLiteral("LogWindow"), QStringLiteral("0"));
+    setting(QStringLiteral("TraceWindow"), QStringLiteral("0"));
     frmCallTable& window = f.start();
+    const auto traceWindow = [] {
+        frmTrace* found = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            found = found ? found : qobject_cast<frmTrace*>(widget);
+        return found;
+    };
+    QVERIFY(!traceWindow());
     QAction* show = window.Action(QStringLiteral("trace"));
     QVERIFY(show);
     QCOMPARE(show->text(), QStringLiteral("Show &trace window"));
     show->trigger();
-    frmTrace* trace = window.findChild<frmTrace*>() ? window.findChild<frmTrace*>() : nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        trace = trace ? trace : qobject_cast<frmTrace*>(widget);
+    frmTrace* trace = traceWindow();
     QVERIFY(trace);
     QVERIFY(trace->isVisible());
     trace->close(); // the close box hides it
