@@ -1,5 +1,6 @@
 #include "AutomationService.h"
 
+#include "DialableNumber.h"
 #include "MorvekError.h"
 #include "TapiMonitor.h"
 #include "adaptor_callinfo.h"
@@ -349,10 +350,19 @@ void AutomationMonitor::FreeCallBack(const QString& pStrCallBackID)
 
 void AutomationMonitor::MakeCall(const QString& pStrPhoneNo)
 {
+    // Only a telephone number reaches the line: the caller learns at once why another text does not.
+    QString why;
+    const std::optional<QString> dialable = DialableNumber::Normalise(pStrPhoneNo, &why);
+    if (!dialable) {
+        modLog::WriteLog(QStringLiteral("Automation:MakeCall refused: ") + why);
+        if (calledFromDBus())
+            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("The number cannot be dialled: ") + why);
+        return;
+    }
     // The caller gets nothing back, and failures are shown to the user in a box: the answer goes
     // out first, so that the caller does not wait for the user to close it.
     AutomationService* service = &m_service;
-    QTimer::singleShot(0, service, [service, number = pStrPhoneNo] {
+    QTimer::singleShot(0, service, [service, number = *dialable] {
         modLog::Guarded(QStringLiteral("Automation:MakeCall"), [&] { service->Monitor().MakeCall(number); });
     });
 }

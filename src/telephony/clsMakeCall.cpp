@@ -1,5 +1,6 @@
 #include "clsMakeCall.h"
 
+#include "DialableNumber.h"
 #include "VERazad.h"
 #include "clsSettings.h"
 #include "modGlobals.h"
@@ -36,7 +37,13 @@ void clsMakeCall::MakeCall()
                           modGlobals::kMsgBoxTitle);
         return;
     }
-    QString number = m_phoneNumber;
+    QString why;
+    const std::optional<QString> dialable = DialableNumber::Normalise(m_phoneNumber, &why);
+    if (!dialable) {
+        modLog::LogMsgBox(QStringLiteral("This number cannot be dialled: ") + why, vbCritical, modGlobals::kMsgBoxTitle);
+        return;
+    }
+    QString number = *dialable;
     // Longer than an extension: the external-line prefix goes in front.
     if (number.size() > settings->MaxIntDigits())
         number = settings->FirstDigit() + number;

@@ -329,6 +329,16 @@ void TestAutomation::testEventAndFreeCallBack()
     QCOMPARE(call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("MakeCall"), {QStringLiteral("0301")})
                  .type(),
              QDBusMessage::ReplyMessage);
+    // A text that is no telephone number is refused at once and never reaches a line.
+    for (const QString& hostile : {QStringLiteral("201\r\nX-Injected: yes"), QStringLiteral("evil@127.0.0.1:5180"),
+                                   QString(10 * 1024 * 1024, u'1')}) {
+        const QDBusMessage refused =
+            call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("MakeCall"), {hostile});
+        QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        QVERIFY2(refused.errorMessage().startsWith(QStringLiteral("The number cannot be dialled: ")),
+                 qPrintable(refused.errorMessage()));
+    }
     call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("FreeCallBack"), {id});
     SimCall second(client.bus, QStringLiteral("0302"), QStringLiteral("B"));
     QTRY_COMPARE(client.signalSink.arrivals.size(), 3);

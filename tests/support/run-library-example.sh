@@ -8,6 +8,9 @@ source=$2
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/morvek-prefix.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
+# The bus starts the monitor from where it was installed, not from the configured prefix.
+grep -qx "Exec=$prefix/bin/morvek-tapi-monitor --automation" "$prefix/share/dbus-1/services/com.morvek.TapiMonitor.service"
+test -f "$prefix/share/doc/morvek-tapi-monitor/README.md"
 test -f "$prefix/lib/cmake/MorvekTapiMonitor/MorvekTapiMonitorConfig.cmake" ||
     test -n "$(find "$prefix" -name MorvekTapiMonitorConfig.cmake)"
 cmake -S "$source/examples/cpp" -B "$prefix/example-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
