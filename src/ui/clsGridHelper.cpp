@@ -258,9 +258,6 @@ void clsGridHelper::PrintGrid(QTableView& pObjGrid, const QString& pStrCaption, 
         layout.setOrientation(pBolLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         printer.setPageLayout(layout);
     }
-    const QString header = pStrCaption + QStringLiteral("\\t") +
-                           QLocale::system().toString(Clock::Now(), QLocale::ShortFormat) +
-                           QStringLiteral("\\tPage \\p");
     QWidget* owner = pObjGrid.window();
     if (!pBolNoInteraction) {
         QPageSetupDialog setup(&printer, owner);
@@ -271,6 +268,9 @@ void clsGridHelper::PrintGrid(QTableView& pObjGrid, const QString& pStrCaption, 
     // The table as it is now: calls that arrive while the preview is open are not on the paper,
     // so what is printed is what the preview showed.
     const PrintSheet sheet = Sheet(pObjGrid, PrintCut(pObjGrid));
+    const QString header = pStrCaption + QStringLiteral("\\t") +
+                           QLocale::system().toString(Clock::Now(), QLocale::ShortFormat) +
+                           QStringLiteral("\\tPage \\p");
     if (pBolNoInteraction) {
         if (printer.outputFormat() != QPrinter::PdfFormat && QPrinterInfo::availablePrinterNames().isEmpty())
             throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
