@@ -39,7 +39,7 @@ class CallBack(dbus.service.Object):
 
     @dbus.service.method(CALLBACK, in_signature="o", out_signature="")
     def TAPIMessageArrived(self, record):
-        # The monitor's own record: read while the monitor waits for this answer.
+        # The monitor's own record, live: read now, it shows the call as it is now.
         values = dbus.Interface(self.bus.get_object(SERVICE, record), "org.freedesktop.DBus.Properties").GetAll(RECORD)
         print(f"change: line {values['LineIx']} state {values['LineState']} {values['LastMsg'].strip()!r} "
               f"from {values['CallingID'] or '-'} to {values['CalledId'] or '-'}", flush=True)

@@ -14,7 +14,6 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
-#include <QEventLoop>
 
 namespace {
 
@@ -34,7 +33,9 @@ AutomationService::MonitorObjectFactory& monitorObjectFactory()
     return factory;
 }
 
-// An application's callback object, reached on the application's own connection.
+// An application's callback object, reached on the application's own connection. Each call goes
+// out at once and its answer is handed on when it comes: the monitor goes on meanwhile, and the
+// application may call the monitor back (set Promoted on the record it was handed).
 class BusCallBack : public iCallBack
 {
 public:
@@ -44,58 +45,60 @@ public:
         , m_path(std::move(path))
     {}
 
-    void CallArrive(const QString& pStrPhoneNo, QString& pStrName) override
+    void CallArrive(const QString& pStrPhoneNo, const QString& pStrName, Done done) override
     {
-        const QDBusMessage reply = call(QStringLiteral("CallArrive"), {pStrPhoneNo, pStrName});
-        if (!reply.arguments().isEmpty())
-            pStrName = reply.arguments().constFirst().toString();
+        call(QStringLiteral("CallArrive"), {pStrPhoneNo, pStrName}, [done, pStrName](CallBackAnswer answer, const QDBusMessage& reply) {
+            answer.name = pStrName;
+            if (answer.ok && !reply.arguments().isEmpty())
+                answer.name = reply.arguments().constFirst().toString();
+            done(answer);
+        });
     }
 
-    void TAPIMessageArrived(const CallInfoPtr& pCallInfo) override
+    void TAPIMessageArrived(const CallInfoPtr& pCallInfo, Done done) override
     {
         call(QStringLiteral("TAPIMessageArrived"),
-             {QVariant::fromValue(QDBusObjectPath(m_service.ExportRecord(pCallInfo)))});
+             {QVariant::fromValue(QDBusObjectPath(m_service.ExportRecord(pCallInfo)))},
+             [done](const CallBackAnswer& answer, const QDBusMessage&) { done(answer); });
     }
 
     QString id;
 
 private:
-    // Synchronous, as the call flow wants its answer, but never longer than the timeout: an
-    // application that hangs, fails or is gone fails this notification.
-    QDBusMessage call(const QString& member, const QVariantList& arguments)
+    void call(const QString& member, const QVariantList& arguments,
+              std::function<void(CallBackAnswer, const QDBusMessage&)> handle)
     {
         QDBusMessage message = QDBusMessage::createMethodCall(m_caller, m_path, kCallBackInterface, member);
         message.setArguments(arguments);
-        // A local event loop, as the platform's own calls wait: the application may call the
-        // monitor back meanwhile (set Promoted on the record it was handed).
+        // The bus answers for an application that does not: an error after the timeout.
         QDBusPendingCall pending = m_service.Bus().asyncCall(message, AutomationService::kCallbackTimeout);
-        QDBusPendingCallWatcher watcher(pending);
-        if (!pending.isFinished()) {
-            QEventLoop loop;
-            QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-            QTimer::singleShot(AutomationService::kCallbackTimeout + 500, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        if (!pending.isFinished())
-            throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("Automation"),
-                              QStringLiteral("the callback %1 %2 of %3 did not answer").arg(m_path, member, m_caller));
-        const QDBusMessage reply = pending.reply();
-        // A callback that does not exist at all will never answer: it goes, so that it does not
-        // end every later change's notifications before they reach the other applications.
-        static const QStringList missing{QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
-                                         QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
-                                         QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
-                                         QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")};
-        if (reply.type() == QDBusMessage::ErrorMessage) {
-            if (missing.contains(reply.errorName()) && !id.isEmpty()) {
-                AutomationService* service = &m_service;
-                QTimer::singleShot(0, service, [service, callBack = id] { service->DetachMissing(callBack); });
-            }
-            throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("Automation"),
-                              QStringLiteral("the callback %1 %2 of %3 failed: %4")
-                                  .arg(m_path, member, m_caller, reply.errorMessage()));
-        }
-        return reply;
+        auto* watcher = new QDBusPendingCallWatcher(pending, &m_service);
+        AutomationService* service = &m_service;
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, service,
+                         [service, watcher, member, caller = m_caller, path = m_path, callBack = id,
+                          handle = std::move(handle)] {
+                             watcher->deleteLater();
+                             const QDBusMessage reply = watcher->reply();
+                             CallBackAnswer answer;
+                             if (reply.type() == QDBusMessage::ErrorMessage) {
+                                 answer.ok = false;
+                                 answer.errorNumber = MorvekError::InvalidArgument;
+                                 answer.error =
+                                     reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+                                         ? QStringLiteral("the callback %1 %2 of %3 did not answer").arg(path, member, caller)
+                                         : QStringLiteral("the callback %1 %2 of %3 failed: %4")
+                                               .arg(path, member, caller, reply.errorMessage());
+                                 // A callback that does not exist at all will never answer: it goes at once.
+                                 static const QStringList missing{
+                                     QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
+                                     QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+                                     QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                     QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")};
+                                 if (missing.contains(reply.errorName()) && !callBack.isEmpty())
+                                     QTimer::singleShot(0, service, [service, callBack] { service->DetachMissing(callBack); });
+                             }
+                             handle(answer, reply);
+                         });
     }
 
     AutomationService& m_service;
@@ -125,6 +128,8 @@ AutomationService::AutomationService(TapiMonitor& monitor, std::function<void()>
                 Q_EMIT object->CallArrive(number, name);
         }
     });
+    // A callback the monitor detached for failing is no longer the caller's.
+    connect(&m_monitor, &TapiMonitor::CallBackDetached, this, [this](const QString& id) { m_callbackOwners.remove(id); });
     connect(&m_monitor, &TapiMonitor::TapiMsg, this, [this](const CallInfoPtr& record) {
         if (m_references.isEmpty())
             return;
@@ -169,6 +174,13 @@ QString AutomationService::CallerOf(const QDBusContext& context) const
 QDBusObjectPath AutomationService::create(bool full)
 {
     const QString caller = CallerOf(*this);
+    const auto held = std::count_if(m_references.cbegin(), m_references.cend(),
+                                    [&](const Reference& reference) { return reference.caller == caller; });
+    if (!caller.isEmpty() && held >= kMostPerCaller) {
+        sendErrorReply(QDBusError::LimitsExceeded,
+                       QStringLiteral("%1 holds %2 objects already; release some first").arg(caller).arg(held));
+        return {};
+    }
     const QString path = QStringLiteral("/%1/%2")
                              .arg(full ? QStringLiteral("TapiMonitor") : QStringLiteral("iTapiMonitor"))
                              .arg(m_nextObject++);
@@ -253,6 +265,10 @@ QString AutomationService::Attach(const QString& caller, const QDBusObjectPath& 
     if (caller.isEmpty() || path.path().isEmpty())
         throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("Automation"),
                           QStringLiteral("a callback is an object of the calling application"));
+    const auto held = std::count(m_callbackOwners.cbegin(), m_callbackOwners.cend(), caller);
+    if (held >= kMostPerCaller)
+        throw MorvekError(MorvekError::Overflow, QStringLiteral("Automation"),
+                          QStringLiteral("%1 has %2 callbacks attached already; free some first").arg(caller).arg(held));
     auto callBack = std::make_shared<BusCallBack>(*this, caller, path.path());
     const QString id = m_monitor.AttachCallBack(callBack);
     callBack->id = id;

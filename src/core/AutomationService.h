@@ -23,10 +23,11 @@ class TapiMonitor;
 // factory at "/" that makes TapiMonitor and iTapiMonitor objects for a caller. Every object fronts
 // the process's monitor: what an application attaches through any of them is told of every call,
 // and every TapiMonitor object relays the monitor's CallArrive and TapiMsg. A caller's objects and
-// callbacks go when it releases them or leaves the bus. A callback is called synchronously, as the
-// monitor's call flow wants, but waits for its application at most CallbackTimeout: an application
-// that hangs, answers with an error or is gone fails that notification (one error line), and never
-// holds the monitor longer.
+// callbacks go when it releases them or leaves the bus. A callback's answer is awaited at most
+// CallbackTimeout, never in a nested loop: an application that hangs, answers with an error or is
+// gone fails that notification (one error line), the others are told all the same, and one that
+// fails three times in a row is detached. One caller holds at most kMostPerCaller objects and as
+// many callbacks: past that it is refused, so that no application can exhaust the monitor.
 class AutomationService : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ public:
     inline static const QString kServiceName = QStringLiteral("com.morvek.TapiMonitor");
     inline static const QString kPrefix = QStringLiteral("com.morvek.TapiMonitor.");
     static constexpr int kCallbackTimeout = 2000; // ms
+    static constexpr int kMostPerCaller = 256;
 
     // Serves monitor on the bus; ends tells the program that an automation start is over (Free,
     // or its last reference gone).

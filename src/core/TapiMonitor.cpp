@@ -16,6 +16,10 @@
 #include "modLog.h"
 #include "modMain.h"
 
+#include <QPointer>
+
+#include <algorithm>
+
 namespace {
 
 TapiMonitor* g_monitor = nullptr;
@@ -67,6 +71,15 @@ TapiMonitor::TapiMonitor(StartKind kind, QObject* parent)
     m_callBacks = std::make_unique<QList<QPair<QString, std::shared_ptr<iCallBack>>>>();
     m_callsRetry.setInterval(30000);
     connect(&m_callsRetry, &QTimer::timeout, this, [this] { writeWaitingCalls(); });
+    // The bus's own timeout answers a silent application; this one is for an application object
+    // that never answers at all.
+    m_answerTimer.setSingleShot(true);
+    m_answerTimer.setInterval(kApplicationAnswerTime);
+    connect(&m_answerTimer, &QTimer::timeout, this, [this] {
+        if (m_awaitingAnswer && m_notification && m_notification->next > 0)
+            applicationAnswered(m_notification->callBacks[m_notification->next - 1].first,
+                                {false, {}, MorvekError::InvalidArgument, QStringLiteral("an application did not answer")});
+    });
 }
 
 TapiMonitor::~TapiMonitor()
@@ -212,7 +225,13 @@ void TapiMonitor::Shutdown()
             m_phoneBook.reset(); // saves the file when it changed
         }
     });
-    quietStep([&] { m_callBacks.reset(); });
+    quietStep([&] {
+        m_answerTimer.stop();
+        m_notification.reset();
+        m_waitingNotifications.clear();
+        m_awaitingAnswer = false;
+        m_callBacks.reset();
+    });
     if (m_kind == StartKind::User)
         quietStep([&] { modMain::ReleaseInstanceLock(); });
 }
@@ -341,33 +360,130 @@ void TapiMonitor::storeNameIfChanged(const QString& number, const QString& name,
 
 void TapiMonitor::PromoteToCallBacks(const CallInfoPtr& record)
 {
-    try {
-        if (record->source() == eS_Network || record->Promoted())
-            return;
-        Q_EMIT TapiMsg(record);
-        const auto callBacks = m_callBacks ? *m_callBacks : QList<QPair<QString, std::shared_ptr<iCallBack>>>();
-        for (const auto& entry : callBacks)
-            entry.second->TAPIMessageArrived(record);
-        if (record->Promoted() || !record->Incoming())
-            return;
-        const QString number = record->CallingID();
-        QString name = record->CallingName();
-        if (number.isEmpty())
-            return;
-        record->SetPromoted(true);
-        QString stored = name;
-        Q_EMIT CallArrive(number, name);
-        storeNameIfChanged(number, name, stored);
-        for (const auto& entry : callBacks) {
-            entry.second->CallArrive(number, name);
-            storeNameIfChanged(number, name, stored);
-        }
-    } catch (...) {
-        const ErrorInfo error = CurrentError();
+    // The change waits its turn: the call goes on to the LAN, the call table and the calls file at
+    // once, whatever the applications do; they are told in the order the changes happened.
+    constexpr qsizetype kMostWaiting = 10000;
+    if (record->source() == eS_Network)
+        return;
+    if (m_waitingNotifications.size() >= kMostWaiting) {
+        m_waitingNotifications.dequeue();
         quietStep([&] {
-            modLog::LogError(error.number, QStringLiteral("TapiMonitor:PromoteToCallBacks ") + error.description);
+            modLog::WriteLogQuietly(QStringLiteral("TapiMonitor:PromoteToCallBacks %1 changes wait for the "
+                                                   "applications; the oldest is not told")
+                                        .arg(kMostWaiting));
         });
     }
+    Notification change;
+    change.record = record;
+    if (record->Incoming()) {
+        change.number = record->CallingID();
+        change.name = record->CallingName();
+    }
+    m_waitingNotifications.enqueue(change);
+    runNotifications();
+}
+
+void TapiMonitor::runNotifications()
+{
+    // An application may answer at once (in this process): its answer comes back into this loop.
+    if (m_notifying)
+        return;
+    m_notifying = true;
+    while (!m_awaitingAnswer && !m_terminating) {
+        if (!m_notification) {
+            if (m_waitingNotifications.isEmpty())
+                break;
+            m_notification = m_waitingNotifications.dequeue();
+            if (m_notification->record->Promoted()) {
+                m_notification.reset(); // an application promoted the call: it is told nothing more of it
+                continue;
+            }
+            Q_EMIT TapiMsg(m_notification->record);
+            if (m_callBacks)
+                m_notification->callBacks = *m_callBacks;
+        }
+        Notification& told = *m_notification;
+        if (told.next < told.callBacks.size()) {
+            const auto entry = told.callBacks[told.next++];
+            const bool attached = m_callBacks && std::any_of(m_callBacks->cbegin(), m_callBacks->cend(),
+                                                             [&](const auto& e) { return e.first == entry.first; });
+            if (attached)
+                askApplication(entry);
+            continue;
+        }
+        if (told.arriving) {
+            m_notification.reset();
+            continue;
+        }
+        // Every application has heard of the change; a new incoming call with a number arrives once.
+        const CallInfoPtr record = told.record;
+        if (record->Promoted() || told.number.isEmpty()) {
+            m_notification.reset();
+            continue;
+        }
+        record->SetPromoted(true);
+        told.stored = told.name;
+        Q_EMIT CallArrive(told.number, told.name);
+        quietStep([&] { storeNameIfChanged(told.number, told.name, told.stored); });
+        told.arriving = true;
+        told.next = 0;
+    }
+    m_notifying = false;
+}
+
+void TapiMonitor::askApplication(const QPair<QString, std::shared_ptr<iCallBack>>& entry)
+{
+    m_awaitingAnswer = true;
+    const quint64 question = ++m_question;
+    m_answerTimer.start();
+    QPointer<TapiMonitor> self(this);
+    const QString id = entry.first;
+    auto done = [self, question, id](const CallBackAnswer& answer) {
+        if (self && self->m_awaitingAnswer && self->m_question == question)
+            self->applicationAnswered(id, answer);
+    };
+    try {
+        if (m_notification->arriving)
+            entry.second->CallArrive(m_notification->number, m_notification->name, done);
+        else
+            entry.second->TAPIMessageArrived(m_notification->record, done);
+    } catch (...) {
+        const ErrorInfo error = CurrentError();
+        done({false, {}, error.number, error.description});
+    }
+}
+
+void TapiMonitor::applicationAnswered(const QString& id, const CallBackAnswer& answer)
+{
+    m_answerTimer.stop();
+    m_awaitingAnswer = false;
+    if (answer.ok) {
+        m_callBackFailures.remove(id);
+        if (m_notification && m_notification->arriving) {
+            Notification& told = *m_notification;
+            told.name = answer.name;
+            quietStep([&] { storeNameIfChanged(told.number, told.name, told.stored); });
+        }
+    } else {
+        quietStep([&] {
+            modLog::LogError(answer.errorNumber, QStringLiteral("TapiMonitor:PromoteToCallBacks ") + answer.error);
+        });
+        // One application's failure costs only that application; one that keeps failing goes.
+        constexpr int kMostFailures = 3;
+        if (++m_callBackFailures[id] >= kMostFailures) {
+            m_callBackFailures.remove(id);
+            quietStep([&] {
+                modLog::WriteLogQuietly(
+                    QStringLiteral("TapiMonitor: the callback %1 failed %2 times in a row; it is detached")
+                        .arg(id)
+                        .arg(kMostFailures));
+            });
+            FreeCallBack(id);
+            Q_EMIT CallBackDetached(id);
+        }
+    }
+    // On with the next application (an answer given at once is taken up by the running loop).
+    runNotifications();
 }
 
 void TapiMonitor::CallerInfoChanged(const clsCaller& caller)

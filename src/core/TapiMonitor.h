@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class clsCaller;
 class clsCallInfos;
@@ -74,6 +75,9 @@ public:
     const LineTable& OutgoingLines() const override { return m_lines; }
     VERazad* OutControl() const override;
     iMonitorNetwork* Network() const { return m_network.get(); }
+    // How long an application may take to answer before it counts as failed, beyond the bus's own
+    // timeout.
+    static constexpr int kApplicationAnswerTime = 3000; // ms
     int CallBackCount() const { return m_callBacks ? static_cast<int>(m_callBacks->size()) : 0; }
 
     // The call table window, installed by the user interface (not owned).
@@ -88,12 +92,19 @@ Q_SIGNALS:
     void TapiMsg(const CallInfoPtr& pTapiMessage);
     // Connect directly: a handler may change the name, which is stored in the phone book.
     void CallArrive(const QString& pStrPhoneNo, QString& pStrName);
+    // An application's callback failed too often in a row and was detached.
+    void CallBackDetached(const QString& pStrCallBackID);
 
 private:
     void EnumerateLines();
     void LoadInstances();
     void StartNetWorking();
     void PromoteToCallBacks(const CallInfoPtr& record);
+    // Tells the applications of the waiting changes, one change and one application at a time,
+    // going on whenever an application has answered (or failed): never in a nested loop.
+    void runNotifications();
+    void askApplication(const QPair<QString, std::shared_ptr<iCallBack>>& entry);
+    void applicationAnswered(const QString& id, const CallBackAnswer& answer);
     void AddRecentCalls();
     bool firstTimeWritten(const clsCallInfo& record);
     void writeCall(const QByteArray& line);
@@ -116,4 +127,25 @@ private:
     QByteArrayList m_unwrittenCalls; // finished calls the calls file could not take yet
     MorvekError m_callsError{0, {}, {}};
     QTimer m_callsRetry;
+
+    // The change being told to the applications, and the ones waiting for their turn.
+    struct Notification
+    {
+        CallInfoPtr record;
+        QList<QPair<QString, std::shared_ptr<iCallBack>>> callBacks;
+        qsizetype next = 0;
+        bool arriving = false; // told as a new call (CallArrive), after the change itself
+        // The caller as the change left the record (a later change may already have moved it on):
+        // an incoming call with a number arrives once, with this number.
+        QString number;
+        QString name;
+        QString stored;
+    };
+    std::optional<Notification> m_notification;
+    QQueue<Notification> m_waitingNotifications;
+    QHash<QString, int> m_callBackFailures; // failures in a row, by callback
+    QTimer m_answerTimer;                   // an application's answer that never comes
+    quint64 m_question = 0;                 // the answer awaited; a later one is stale
+    bool m_awaitingAnswer = false;
+    bool m_notifying = false;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "clsCallInfo.h"
 
 class clsCaller;
@@ -25,14 +27,26 @@ public:
     virtual void NewCallerInformation(const clsCaller& caller) = 0;
 };
 
+// What an attached application answered: ok, or why not; for CallArrive the name it gave.
+struct CallBackAnswer
+{
+    bool ok = true;
+    QString name;
+    qint32 errorNumber = 0;
+    QString error;
+};
+
 // An application attached to the monitor: told of every new incoming call (and may name the
-// caller) and of every change of a call until it is promoted.
+// caller) and of every change of a call until it is promoted. It answers through done, at once or
+// later, once; the monitor never waits for it in a nested loop, and an application that does not
+// answer within its time answers as failed.
 class iCallBack
 {
 public:
+    using Done = std::function<void(const CallBackAnswer& answer)>;
     virtual ~iCallBack() = default;
-    virtual void CallArrive(const QString& pStrPhoneNo, QString& pStrName) = 0;
-    virtual void TAPIMessageArrived(const CallInfoPtr& pCallInfo) = 0;
+    virtual void CallArrive(const QString& pStrPhoneNo, const QString& pStrName, Done done) = 0;
+    virtual void TAPIMessageArrived(const CallInfoPtr& pCallInfo, Done done) = 0;
 };
 
 // What the monitor offers its network side: records and names from peers go through the

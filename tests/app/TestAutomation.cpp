@@ -230,6 +230,7 @@ private Q_SLOTS:
     void freeEndsOnlyAnAutomationStart();
     void objectsAnswerTheCommittedInterfaces();
     void pythonExampleNamesCallers();
+    void oneApplicationCannotExhaustTheMonitor();
 };
 
 void TestAutomation::initTestCase()
@@ -359,6 +360,10 @@ void TestAutomation::hungAndKilledApplicationsDoNotHoldTheMonitor()
         QVERIFY(process->waitForReadyRead(20000));
         QVERIFY(process->readAll().startsWith("attached {"));
     }
+    // Attached after the hung one: it must be told all the same.
+    Client after(bus.address, QStringLiteral("after"));
+    QVERIFY(after.create());
+    after.attach();
     ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
     killed.waitForFinished();
     QTRY_VERIFY(ReadFileOrEmpty(monitorLogFile()).contains("has left the bus; its objects and callbacks are released"));
@@ -371,14 +376,17 @@ void TestAutomation::hungAndKilledApplicationsDoNotHoldTheMonitor()
     second.end();
     QTRY_VERIFY_WITH_TIMEOUT(ReadFileOrEmpty(privateFolder() + QStringLiteral("Calls.TXT")).contains("0302"), 40000);
     QVERIFY(ReadFileOrEmpty(privateFolder() + QStringLiteral("Calls.TXT")).contains("0301"));
-    // The application before the hung one was told of both calls; the hung one's failure ended
-    // each change's notifications (so nobody was asked to name the callers).
-    QStringList records = client.callBack.records;
-    records.removeDuplicates();
-    QCOMPARE(records.size(), 2);
-    // One error line per failed change, naming the application's callback.
+    // The applications before and after the hung one were told of both calls and asked to name
+    // both callers; the hung one failed its changes (one error line each) until it was detached.
+    for (Client* told : {&client, &after}) {
+        QTRY_COMPARE_WITH_TIMEOUT(told->callBack.arrivals.size(), 2, 20000);
+        QStringList records = told->callBack.records;
+        records.removeDuplicates();
+        QCOMPARE(records.size(), 2);
+    }
     QVERIFY(ReadFileOrEmpty(monitorLogFile()).count("ERR 0005 TapiMonitor:PromoteToCallBacks the callback /CallBack") >=
-            2);
+            3);
+    QVERIFY(ReadFileOrEmpty(monitorLogFile()).contains("failed 3 times in a row; it is detached"));
     QCOMPARE(hung.state(), QProcess::Running); // still asleep: the monitor did not wait for it
     hung.kill();
     hung.waitForFinished();
@@ -505,12 +513,63 @@ void TestAutomation::pythonExampleNamesCallers()
     // Every change until the call is named (the monitor tells nothing more of a promoted call).
     QTRY_VERIFY2_WITH_TIMEOUT((output += example.readAll()).contains("call from 0555: Carla Diaz\n"),
                               output.constData(), 20000);
-    QVERIFY2(output.contains("change: line 1 state 6 'A new call arrives' from - to -\n"), output.constData());
-    QVERIFY2(output.contains("change: line 1 state 6 'Caller ID Number: 0555"), output.constData());
+    // Told of both changes before the call was named: the new call and its caller's number. The
+    // application reads the live record when it is told, so it sees the call as it is by then.
+    QVERIFY2(output.count("change: line 1 state ") == 2, output.constData());
     QTRY_VERIFY(ReadFileOrEmpty(privateFolder() + QStringLiteral("LMPhone.TXT")).contains("0555\tCarla Diaz"));
     example.terminate();
     QVERIFY(example.waitForFinished(10000));
     QCOMPARE(example.exitCode(), 0);
+}
+
+// Objects and callbacks are bounded per application; past the bound the application is told why,
+// and when it leaves, the monitor releases what it held and answers the others at once.
+void TestAutomation::oneApplicationCannotExhaustTheMonitor()
+{
+    PrivateBus bus;
+    auto greedy = std::make_unique<Client>(bus.address, QStringLiteral("greedy"));
+    QVERIFY(greedy->create());
+    // In batches: the bus bounds the replies a connection may wait for.
+    const auto sendAll = [&](const QDBusMessage& message, int count) {
+        for (int sent = 0; sent < count;) {
+            QList<QDBusPendingCall> pending;
+            for (; sent < count && pending.size() < 64; ++sent)
+                pending << greedy->bus.asyncCall(message);
+            for (QDBusPendingCall& reply : pending) {
+                reply.waitForFinished();
+                if (reply.isError())
+                    return reply.error().message();
+            }
+        }
+        return QString();
+    };
+    QCOMPARE(sendAll(QDBusMessage::createMethodCall(kService, QStringLiteral("/"),
+                                                    QStringLiteral("com.morvek.TapiMonitor.Factory"),
+                                                    QStringLiteral("CreateTapiMonitor")),
+                     255),
+             QString());
+    const QDBusMessage refused = call(greedy->bus, QStringLiteral("/"), QStringLiteral("com.morvek.TapiMonitor.Factory"),
+                                      QStringLiteral("CreateTapiMonitor"));
+    QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
+    QCOMPARE(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"));
+
+    greedy->bus.registerObject(QStringLiteral("/CallBack"), &greedy->callBack, QDBusConnection::ExportAllSlots);
+    const QVariantList callBack{QVariant::fromValue(QDBusObjectPath(QStringLiteral("/CallBack")))};
+    QDBusMessage attach =
+        QDBusMessage::createMethodCall(kService, greedy->monitor, kMonitorInterface, QStringLiteral("AttachCallBack"));
+    attach.setArguments(callBack);
+    QCOMPARE(sendAll(attach, 256), QString());
+    const QDBusMessage tooMany = call(greedy->bus, greedy->monitor, kMonitorInterface, QStringLiteral("AttachCallBack"),
+                                      callBack);
+    QCOMPARE(tooMany.type(), QDBusMessage::ErrorMessage);
+    QVERIFY2(tooMany.errorMessage().contains(QStringLiteral("256 callbacks attached already")),
+             qPrintable(tooMany.errorMessage()));
+
+    // It leaves; another application is served at once.
+    Client other(bus.address, QStringLiteral("other"));
+    greedy.reset();
+    QTRY_VERIFY(ReadFileOrEmpty(monitorLogFile()).contains("has left the bus; its objects and callbacks are released"));
+    QVERIFY(other.create());
 }
 
 QTEST_MAIN(TestAutomation)

@@ -22,29 +22,39 @@
 
 namespace {
 
-// An attached application that records what it is told and may rename or promote.
+// An attached application that records what it is told and may rename, promote, fail or keep
+// its answer back until the test gives it.
 class RecordingCallBack : public iCallBack
 {
 public:
-    void CallArrive(const QString& number, QString& name) override
+    void CallArrive(const QString& number, const QString& name, Done done) override
     {
         arrivals << number + QLatin1Char('=') + name;
-        if (!rename.isEmpty())
-            name = rename;
+        answer(done, rename.isEmpty() ? name : rename);
     }
-    void TAPIMessageArrived(const CallInfoPtr& record) override
+    void TAPIMessageArrived(const CallInfoPtr& record, Done done) override
     {
         messages << record->LastMsg();
         if (promote)
             record->SetPromoted(true);
-        if (fail)
-            throw MorvekError(440, QStringLiteral("App"), QStringLiteral("Automation error"));
+        answer(done, {});
+    }
+    void answer(const Done& done, const QString& name)
+    {
+        const CallBackAnswer given =
+            fail ? CallBackAnswer{false, {}, 440, QStringLiteral("Automation error")} : CallBackAnswer{true, name, 0, {}};
+        if (silent)
+            later << [done, given] { done(given); };
+        else
+            done(given);
     }
     QStringList arrivals;
     QStringList messages;
     QString rename;
     bool promote = false;
     bool fail = false;
+    bool silent = false; // answers only when the test runs what is in later
+    QList<std::function<void()>> later;
 };
 
 // The network side, recording what the call-changed step hands it.
@@ -83,7 +93,8 @@ private Q_SLOTS:
     void applicationNamesTheCaller();
     void promotedByTheApplicationRaisesNoArrival();
     void outgoingCallIsNeverArrival();
-    void failingCallBackEndsOnlyThatNotification();
+    void failingCallBackCostsOnlyThatApplication();
+    void slowApplicationHoldsNoCall();
     void freeCallBack();
     void finishedCallsInTheCallsFile();
     void appendEndsACutLine();
@@ -176,7 +187,9 @@ void TestCallFlow::outgoingCallIsNeverArrival()
     QCOMPARE(app->messages.size(), 6);
 }
 
-void TestCallFlow::failingCallBackEndsOnlyThatNotification()
+// One application's failure or silence costs only that application: the others are told, the
+// call goes on to the table and the calls file, and one that keeps failing is detached.
+void TestCallFlow::failingCallBackCostsOnlyThatApplication()
 {
     MonitorFixture f;
     f.start();
@@ -186,12 +199,51 @@ void TestCallFlow::failingCallBackEndsOnlyThatNotification()
     f.monitor().AttachCallBack(failing);
     f.monitor().AttachCallBack(after);
     f.clearLog();
-    const qint32 handle = f.exchange().Offer(0);
-    QVERIFY(after->messages.isEmpty());
+    f.exchange().Offer(0);
+    QCOMPARE(after->messages, QStringList{QStringLiteral("A new call arrives")});
     QVERIFY(f.log().contains(QStringLiteral("ERR 0440 TapiMonitor:PromoteToCallBacks Automation error")));
     QCOMPARE(f.table.records.size(), 1); // the flow went on
     QVERIFY(f.process.presenter.errorReports.isEmpty());
-    Q_UNUSED(handle)
+    f.exchange().Offer(1);
+    QCOMPARE(f.monitor().CallBackCount(), 2);
+    f.exchange().Offer(2); // the third failure in a row
+    QCOMPARE(f.monitor().CallBackCount(), 1);
+    QVERIFY(f.log().filter(QStringLiteral("failed 3 times in a row; it is detached")).size() == 1);
+    QCOMPARE(after->messages.size(), 3);
+    QCOMPARE(failing->messages.size(), 3);
+}
+
+// While an application keeps its answer, the calls go on: rows, the calls file in the order the
+// calls end; the application is told every change afterwards, in order.
+void TestCallFlow::slowApplicationHoldsNoCall()
+{
+    MonitorFixture f;
+    f.start();
+    auto slow = std::make_shared<RecordingCallBack>();
+    auto after = std::make_shared<RecordingCallBack>();
+    slow->silent = true;
+    f.monitor().AttachCallBack(slow);
+    f.monitor().AttachCallBack(after);
+    QList<qint32> handles;
+    for (int i = 0; i < 3; ++i) {
+        handles << f.exchange().DialOut(i, QStringLiteral("555%1").arg(i));
+        f.exchange().State(handles.last(), ls_Connected);
+    }
+    for (int i = 2; i >= 0; --i)
+        f.exchange().State(handles[i], ls_Disconnected); // they end in the order 2, 1, 0
+    const QByteArray written = f.callsFileContent();
+    QCOMPARE(written.count("\r\n"), 3);
+    QVERIFY2(written.indexOf("5552") >= 0, written.constData());
+    QVERIFY(written.indexOf("5552") < written.indexOf("5551"));
+    QVERIFY(written.indexOf("5551") < written.indexOf("5550"));
+    QCOMPARE(slow->messages.size(), 1); // asked once, not yet answered
+    QVERIFY(after->messages.isEmpty());  // its turn comes after the slow one's answer
+    while (!slow->later.isEmpty())
+        slow->later.takeFirst()();
+    // Every change of the three calls (the record as it is by then: a late application reads the
+    // call as it is, not as it was).
+    QCOMPARE(slow->messages.size(), 3 * 6);
+    QCOMPARE(after->messages.size(), 3 * 6);
 }
 
 void TestCallFlow::freeCallBack()
