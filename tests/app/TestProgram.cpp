@@ -260,7 +260,8 @@ void TestProgram::driverPlaysTheTelephone()
     QCOMPARE(run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("disconnected")}).exitCode, 0);
     QVERIFY(monitor.waitForLog(handle + QStringLiteral(" Simulated line 2 Call finished ")));
     const QByteArray calls = ReadFileOrEmpty(privateFolder() + QStringLiteral("Calls.TXT"));
-    QVERIFY2(calls.endsWith("\t1\t\t\t0301234567\t\t0\tCall finished \t1\r\n"), calls.constData());
+    // The phone book knows no name for the number: the line's name is the one kept.
+    QVERIFY2(calls.endsWith("\t1\t\t\t0301234567\tAnna\t0\tCall finished \t1\r\n"), calls.constData());
 
     // A scenario file.
     const QString script = QDir::temp().filePath(QStringLiteral("calls.scenario"));
