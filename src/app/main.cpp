@@ -174,6 +174,8 @@ int setSetting(clsSettings& settings, const QString& assignment)
 int settingsCommand(const QCommandLineParser& parser, const QCommandLineOption& get, const QCommandLineOption& set)
 {
     clsConnectionManager::InstallSettingRules();
+    // A listing or a --get looks and leaves no folder or file behind.
+    modHelper::SetReadOnly(!parser.isSet(set));
     modGlobals::SetSettings(std::make_unique<clsSettings>(modGlobals::CommandLine()));
     clsSettings& settings = *modGlobals::Settings();
     if (parser.isSet(get)) {

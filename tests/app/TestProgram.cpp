@@ -132,6 +132,8 @@ private Q_SLOTS:
     void settingsFromTheCommandLine_data();
     void settingsFromTheCommandLine();
     void lineChoicesFromTheCommandLine();
+    void readingSettingsWritesNothing_data();
+    void readingSettingsWritesNothing();
     void singleInstance();
     void stopSignalsRunTheStopSequence_data();
     void stopSignalsRunTheStopSequence();
@@ -222,6 +224,40 @@ void TestProgram::lineChoicesFromTheCommandLine()
     const QString listed = run(kMonitor, {QStringLiteral("--settings")}).out;
     QVERIFY2(listed.endsWith(QStringLiteral("Line:A/B\\C%:Monitor=0\nLine:Simulated line 3:UseOutgoing=1\n")),
              qPrintable(listed));
+}
+
+void TestProgram::readingSettingsWritesNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output"); // part of it
+    QTest::newRow("the listing") << QStringList{"--settings"} << "FileSaveCalls=<home>/Documents/MORVEK/Calls.TXT\n";
+    QTest::newRow("a default") << QStringList{"--get", "IDFile"} << "<home>/Documents/MORVEK/LMPhone.TXT\n";
+    QTest::newRow("a line's choice") << QStringList{"--get", "Line:Simulated line 1:Monitor"} << "";
+}
+
+// A new user's home, without a documents folder: a listing or a --get names the files where they
+// would be, and leaves no folder or file behind.
+void TestProgram::readingSettingsWritesNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QTemporaryDir root;
+    const QString home = root.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
+        environment.remove(QString::fromLatin1(variable));
+    environment.remove(QStringLiteral("VOVOZARURA"));
+    const Result result = run(kMonitor, arguments, environment);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.contains(QString(output).replace(QLatin1String("<home>"), home)), qPrintable(result.out));
+    QStringList left;
+    for (QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        left << QDir(root.path()).relativeFilePath(it.next());
+    QCOMPARE(left, QStringList{QStringLiteral("home")});
 }
 
 void TestProgram::singleInstance()
