@@ -270,7 +270,10 @@ void TestAdapter::makeCall_data()
     QTest::newRow("no outgoing line") << ""
                                       << ""
                                       << "123"
-                                      << "" << -1 << "There is no device defined for outgoing calls!";
+                                      << "" << -1
+                                      << "There is no device defined for outgoing calls! Choose one in the call "
+                                         "table's menu Options > Define Tapi Devices: tick \"Outgoing\" for the "
+                                         "line that dials.";
     QTest::newRow("extension as it is") << "1"
                                         << ""
                                         << "123"
