@@ -18,10 +18,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -89,8 +91,8 @@ private Q_SLOTS:
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void numberFieldsTakeOnlyDigits();
-    void refusedValuesAreNamed_data();
-    void refusedValuesAreNamed();
+    void refusedValueStoresNothing_data();
+    void refusedValueStoresNothing();
     void browseButtonsPickAFile_data();
     void browseButtonsPickAFile();
     void sipPasswordStaysInItsOwnFile();
@@ -300,55 +302,82 @@ void TestSettingsWindow::numberFieldsTakeOnlyDigits()
     QVERIFY(f.process.presenter.messages.isEmpty());
 }
 
-void TestSettingsWindow::refusedValuesAreNamed_data()
+void TestSettingsWindow::refusedValueStoresNothing_data()
 {
     QTest::addColumn<QString>("fieldName");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("named"); // what the message must say
-    QTest::newRow("records in memory below 2") << "txtMaxCallLines"
-                                               << "1"
-                                               << "How many records to hold in memory: \"1\" was not stored";
+    QTest::addColumn<QString>("fixed"); // what the user then types instead ("<folder>": the test's folder)
+    QTest::newRow("records in memory below 2")
+        << "txtMaxCallLines"
+        << "1"
+        << "How many records to hold in memory: \"1\" is refused: it is no number from 2 to"
+        << "900";
     QTest::newRow("an empty number") << "txtReadOldCalls"
                                      << ""
-                                     << "How many historic records to read at start-up";
+                                     << "How many historic records to read at start-up: it is no number from 0 to"
+                                     << "250";
     QTest::newRow("a calls file in no folder") << "txtCallsFile"
                                                << "/no/such/folder/Calls.TXT"
-                                               << "the folder /no/such/folder does not exist";
+                                               << "the folder /no/such/folder does not exist"
+                                               << "<folder>/Calls.TXT";
     QTest::newRow("a network that is none") << "txtAllowedClients"
                                             << "10.0.0.0/33"
-                                            << "Allowed clients: \"10.0.0.0/33\" was not stored";
+                                            << "Allowed clients: \"10.0.0.0/33\" is refused"
+                                            << "10.0.0.0/8";
     QTest::newRow("a listen address that is none") << "txtListenAddress"
                                                    << "everywhere"
-                                                   << "\"everywhere\" is no address";
+                                                   << "\"everywhere\" is no address"
+                                                   << "127.0.0.1";
 }
 
-void TestSettingsWindow::refusedValuesAreNamed()
+// A refused value stores nothing, not even the values typed beside it, and does not restart: the
+// window stays open with everything typed, on the refused field, to be corrected. (It used to store
+// the others and restart, which threw away what was typed beside the refused value.)
+void TestSettingsWindow::refusedValueStoresNothing()
 {
     QFETCH(QString, fieldName);
     QFETCH(QString, text);
     QFETCH(QString, named);
+    QFETCH(QString, fixed);
     SettingsFixture f;
-    f.open();
+    QPointer<frmSettings> dialog = &f.open();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
     f.press("chkNetwork");
     f.press("chkServer");
+    f.type("txtInactiveTime", QStringLiteral("30"));
     f.type(fieldName, text);
-    f.type("txtInactiveTime", QStringLiteral("30")); // the others are still stored
-    const QString before = f.settings().ValueText(QStringLiteral("MaxCallLines")) +
-                           f.settings().ValueText(QStringLiteral("ReadOldCalls")) + f.settings().FileSaveCalls() +
-                           f.settings().AllowedClients() + f.settings().ListenAddress();
+    const QByteArray before = storeContent();
     f.press("OK");
+
     QCOMPARE(f.process.presenter.messages.size(), 1);
     const QString message = f.process.presenter.messages[0].text;
+    QVERIFY2(message.startsWith(QLatin1String("These settings were refused, so nothing was stored")),
+             qPrintable(message));
     QVERIFY2(message.contains(named), qPrintable(message));
     QCOMPARE(f.process.presenter.messages[0].title, QStringLiteral("General Settings"));
-    QCOMPARE(f.settings().ValueText(QStringLiteral("MaxCallLines")) +
-                 f.settings().ValueText(QStringLiteral("ReadOldCalls")) + f.settings().FileSaveCalls() +
-                 f.settings().AllowedClients() + f.settings().ListenAddress(),
-             before);
+    QCOMPARE(f.writes, QStringList());
+    QCOMPARE(storeContent(), before);
+    QCOMPARE(f.restarts, 0);
+    QVERIFY(f.process.presenter.errorReports.isEmpty());
+    // Still open, with what was typed, on the refused field (on its page).
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(f.field<QLineEdit>("txtInactiveTime")->text(), QStringLiteral("30"));
+    QVERIFY(f.field<QCheckBox>("chkServer")->isChecked());
+    QCOMPARE(QApplication::focusWidget(), f.field(fieldName));
+    auto* pages = f.field<QTabWidget>("tabPages");
+    QVERIFY(pages->currentWidget()->isAncestorOf(f.field(fieldName)));
+
+    // Corrected, everything is stored at once.
+    f.type(fieldName, QString(fixed).replace(QLatin1String("<folder>"),
+                                             QFileInfo(f.process.path(QStringLiteral("x"))).absolutePath()));
+    f.press("OK");
+    QCOMPARE(f.process.presenter.messages.size(), 1);
+    QCOMPARE(f.restarts, 1);
+    QTRY_VERIFY(!dialog);
     QCOMPARE(f.settings().InactiveTime(), 30);
     QVERIFY(f.settings().IsServer());
-    QCOMPARE(f.restarts, 1);
-    QVERIFY(f.process.presenter.errorReports.isEmpty());
 }
 
 void TestSettingsWindow::browseButtonsPickAFile_data()
@@ -403,7 +432,8 @@ void TestSettingsWindow::sipPasswordStaysInItsOwnFile()
 {
     SettingsFixture f;
     const QString secret = QStringLiteral("Zq7-never-shown");
-    f.open();
+    f.open().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frmSettings::Instance()));
     f.field<QComboBox>("cboProvider")->setCurrentIndex(1);
     f.press("cmdAddAccount");
     f.type("txtSipAddress", QStringLiteral("sip:201@pbx.example.com"));
@@ -411,21 +441,33 @@ void TestSettingsWindow::sipPasswordStaysInItsOwnFile()
     f.type("txtSipUser", QStringLiteral("auth201"));
     f.type("txtSipPassword", QStringLiteral("semi;colon"));
     f.press("OK");
-    // A password that the softphone's account line cannot carry is refused, with the account.
+    // A password that the softphone's account line cannot carry is refused, with the account; nothing
+    // is stored, and the window stays open with the account as typed, on the password.
     QCOMPARE(f.process.presenter.messages.size(), 1);
-    QVERIFY(f.process.presenter.messages[0].text.contains(
-        QStringLiteral("SIP accounts: the change was not stored: account 1: the password holds")));
+    QVERIFY2(
+        f.process.presenter.messages[0].text.contains(QStringLiteral("SIP accounts: account 1: the password holds")),
+        qPrintable(f.process.presenter.messages[0].text));
     QCOMPARE(SipSettings::Accounts().size(), 0);
-    QCOMPARE(LineProviders::StoredName(), QStringLiteral("sip"));
+    QCOMPARE(LineProviders::StoredName(), QStringLiteral("sim"));
+    QCOMPARE(f.restarts, 0);
+    QCOMPARE(f.field<QLineEdit>("txtSipUser")->text(), QStringLiteral("auth201"));
+    QCOMPARE(QApplication::focusWidget(), f.field("txtSipPassword"));
 
-    f.open();
-    f.press("cmdAddAccount");
-    f.type("txtSipAddress", QStringLiteral("sip:201@pbx.example.com"));
-    f.type("txtSipRegistrar", QStringLiteral("10.1.1.5:5060"));
-    f.type("txtSipUser", QStringLiteral("auth201"));
+    // An address that is none is refused the same way.
     f.type("txtSipPassword", secret);
+    f.type("txtSipAddress", QStringLiteral("201@pbx.example.com"));
     f.press("OK");
-    QCOMPARE(f.process.presenter.messages.size(), 1);
+    QCOMPARE(f.process.presenter.messages.size(), 2);
+    QVERIFY2(f.process.presenter.messages[1].text.contains(
+                 QStringLiteral("account 1: the address \"201@pbx.example.com\" is not of the form")),
+             qPrintable(f.process.presenter.messages[1].text));
+    QCOMPARE(f.restarts, 0);
+
+    f.type("txtSipAddress", QStringLiteral("sip:201@pbx.example.com"));
+    f.press("OK");
+    QCOMPARE(f.process.presenter.messages.size(), 2);
+    QCOMPARE(f.restarts, 1);
+    QCOMPARE(LineProviders::StoredName(), QStringLiteral("sip"));
     const QList<SipSettings::Account> accounts = SipSettings::Accounts();
     QCOMPARE(accounts.size(), 1);
     QCOMPARE(accounts[0].address, QStringLiteral("sip:201@pbx.example.com"));
