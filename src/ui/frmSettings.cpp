@@ -37,6 +37,8 @@ const QString kSaveName = QStringLiteral("Settings:SaveSettings");
 const QString kTitle = QStringLiteral("General Settings");
 const QString kRefusedText = QStringLiteral("These settings were refused, so nothing was stored; correct them, "
                                             "or Cancel to keep the settings as they are:\n\n");
+// From here on a history costs a noticeably slower start and much memory.
+constexpr qint32 kLargeHistory = 100000;
 using Id = clsSettings::Id;
 
 clsSettings& settings()
@@ -107,6 +109,22 @@ frmSettings::frmSettings(QWidget* parent)
     m_inactive = numberField("txtInactiveTime", inactiveRange.first, inactiveRange.second);
     m_idFile = text("txtIdFile");
     m_idBrowse = browseButton("cmdIdFile");
+    // What the numbers mean where the range alone does not say it.
+    m_readOld->setToolTip(rangeText(m_readOld) + QStringLiteral("; 0: the call table starts empty. Every record "
+                                                                "read makes the start slower."));
+    m_maxLines->setToolTip(rangeText(m_maxLines) + QStringLiteral("; past it the oldest rows leave the table. Every "
+                                                                  "row held takes memory."));
+    m_inactive->setToolTip(rangeText(m_inactive) + QStringLiteral("; 0: never minimise."));
+    auto* inactiveNote = new QLabel(QStringLiteral("0 = never minimise"), this);
+    inactiveNote->setObjectName(QStringLiteral("lblInactiveTime"));
+    m_historyNote = new QLabel(QStringLiteral("Many records: the start reads them all and the call table holds them "
+                                              "all, which takes time and memory."),
+                               this);
+    m_historyNote->setObjectName(QStringLiteral("lblHistory"));
+    m_historyNote->setWordWrap(true);
+    m_historyNote->hide();
+    connect(m_readOld, &QLineEdit::textChanged, this, &frmSettings::showHistoryNote);
+    connect(m_maxLines, &QLineEdit::textChanged, this, &frmSettings::showHistoryNote);
 
     auto* general = new QWidget(this);
     auto* generalLayout = new QVBoxLayout(general);
@@ -131,6 +149,7 @@ frmSettings::frmSettings(QWidget* parent)
         grid->addWidget(m_readOld, 2, 1, 1, 2, Qt::AlignLeft);
         grid->addWidget(buddyLabel(QStringLiteral("How many records to hold in &memory"), m_maxLines), 3, 0);
         grid->addWidget(m_maxLines, 3, 1, 1, 2, Qt::AlignLeft);
+        grid->addWidget(m_historyNote, 4, 0, 1, 3);
         grid->setColumnStretch(1, 1);
         generalLayout->addWidget(box);
     }
@@ -151,7 +170,11 @@ frmSettings::frmSettings(QWidget* parent)
         grid->addWidget(m_autoStart, 0, 1);
         grid->addWidget(m_popUp, 1, 0, 1, 2);
         grid->addWidget(buddyLabel(QStringLiteral("Minimize after seconds of &inactivity"), m_inactive), 2, 0);
-        grid->addWidget(m_inactive, 2, 1, Qt::AlignLeft);
+        auto* inactive = new QHBoxLayout;
+        inactive->addWidget(m_inactive);
+        inactive->addWidget(inactiveNote);
+        inactive->addStretch();
+        grid->addLayout(inactive, 2, 1);
         generalLayout->addWidget(box);
     }
     {
@@ -378,6 +401,12 @@ QString frmSettings::rangeText(const QLineEdit* box)
 {
     const auto* range = qobject_cast<const QIntValidator*>(box->validator());
     return range ? QStringLiteral("%1 to %2").arg(range->bottom()).arg(range->top()) : QString();
+}
+
+void frmSettings::showHistoryNote()
+{
+    const auto large = [](const QLineEdit* box) { return box->text().toLongLong() > kLargeHistory; };
+    m_historyNote->setVisible(large(m_readOld) || large(m_maxLines));
 }
 
 QToolButton* frmSettings::browseButton(const char* name)

@@ -18,9 +18,9 @@ class QToolButton;
 // telephone lines' provider, the SIP accounts and the office server's guard. It shows the
 // settings object's values, enables the fields that the chosen network role uses, and on OK
 // stores every field through the settings' setters and restarts the monitor, so that every change
-// takes effect in a fresh start. Number fields take only digits and say their range. Every value
-// is checked before any is stored: a refused one is named in a message, nothing is stored and the
-// window stays open on it. One at a time.
+// takes effect in a fresh start. Number fields take only digits and say their range and meaning.
+// Every value is checked before any is stored: a refused one is named in a message, nothing is
+// stored and the window stays open on it. One at a time.
 class frmSettings : public QDialog
 {
     Q_OBJECT
@@ -54,6 +54,7 @@ private:
     QLineEdit* numberField(const char* name, qint32 minimum, qint32 maximum, int maxLength = 10);
     // "minimum to maximum" of a number field.
     static QString rangeText(const QLineEdit* box);
+    void showHistoryNote();
     QToolButton* browseButton(const char* name);
     void browse(QLineEdit* box, const QString& filter, const QString& title);
     void showAccount(int row);
@@ -99,6 +100,7 @@ private:
     QLineEdit* m_inactive;
     QLineEdit* m_idFile;
     QToolButton* m_idBrowse;
+    QLabel* m_historyNote;
 
     // The lines and server page.
     QComboBox* m_provider;

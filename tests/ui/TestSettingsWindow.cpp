@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void numberFieldsTakeOnlyDigits();
     void refusedValueStoresNothing_data();
     void refusedValueStoresNothing();
+    void numbersSayWhatTheyMean();
     void browseButtonsPickAFile_data();
     void browseButtonsPickAFile();
     void sipPasswordStaysInItsOwnFile();
@@ -378,6 +380,26 @@ void TestSettingsWindow::refusedValueStoresNothing()
     QTRY_VERIFY(!dialog);
     QCOMPARE(f.settings().InactiveTime(), 30);
     QVERIFY(f.settings().IsServer());
+}
+
+void TestSettingsWindow::numbersSayWhatTheyMean()
+{
+    SettingsFixture f;
+    f.open();
+    QVERIFY(f.field("txtInactiveTime")->toolTip().contains(QLatin1String("0: never minimise")));
+    QCOMPARE(f.field<QLabel>("lblInactiveTime")->text(), QStringLiteral("0 = never minimise"));
+    QVERIFY(f.field("txtReadOldCalls")->toolTip().contains(QLatin1String("makes the start slower")));
+    // A huge history is allowed, and said what it costs.
+    auto* note = f.field<QLabel>("lblHistory");
+    QVERIFY(note->isHidden());
+    f.type("txtReadOldCalls", QStringLiteral("599999999"));
+    QVERIFY(!note->isHidden());
+    f.type("txtReadOldCalls", QStringLiteral("100"));
+    QVERIFY(note->isHidden());
+    f.type("txtMaxCallLines", QStringLiteral("599999999"));
+    QVERIFY(!note->isHidden());
+    f.press("OK");
+    QCOMPARE(f.settings().MaxCallLines(), 599999999);
 }
 
 void TestSettingsWindow::browseButtonsPickAFile_data()
