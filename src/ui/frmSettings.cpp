@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -52,6 +54,27 @@ QLabel* buddyLabel(const QString& caption, QWidget* field)
     label->setBuddy(field);
     return label;
 }
+
+// A page that scrolls where the screen is too low for it (a netbook's 600 pixels), so that OK and
+// Cancel below it always stay on the screen. Its size hint is its page's whole size: on a screen
+// that is large enough nothing scrolls.
+class PageScroller : public QScrollArea
+{
+public:
+    explicit PageScroller(QWidget* page)
+    {
+        setWidget(page);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize page = widget()->sizeHint();
+        return {page.width() + verticalScrollBar()->sizeHint().width(), page.height()};
+    }
+};
 
 } // namespace
 
@@ -279,8 +302,8 @@ frmSettings::frmSettings(QWidget* parent)
 
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("tabPages"));
-    pages->addTab(general, QStringLiteral("&General"));
-    pages->addTab(lines, QStringLiteral("&Lines and server"));
+    pages->addTab(new PageScroller(general), QStringLiteral("&General"));
+    pages->addTab(new PageScroller(lines), QStringLiteral("&Lines and server"));
 
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("OK"));
@@ -314,9 +337,6 @@ frmSettings::frmSettings(QWidget* parent)
         browse(m_idFile, QStringLiteral("Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*"),
                QStringLiteral("Define Phone Book File"));
     });
-
-    // A fixed border: the size the fields need.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 frmSettings::~frmSettings() = default;
@@ -332,14 +352,34 @@ frmSettings* frmSettings::Show(QWidget* parent)
     if (!dialog) {
         dialog = new frmSettings(parent);
         dialog->ReadSettings();
-        dialog->adjustSize();
-        if (const QScreen* screen = dialog->screen())
-            dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+        dialog->fitToScreen();
     }
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
     return dialog;
+}
+
+void frmSettings::fitToScreen()
+{
+    QSize size = sizeHint();
+    const QScreen* screen = this->screen();
+    if (!screen) {
+        setFixedSize(size);
+        return;
+    }
+    // A fixed border: the size the fields need, but no taller than the screen leaves room for,
+    // title bar and frame included (the pages scroll then).
+    const QRect available = screen->availableGeometry();
+    // The window manager's title bar is not known before the window is shown: room for a tall one.
+    const int frame =
+        std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 3 * fontMetrics().height()) +
+        2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    size = size.boundedTo(QSize(available.width(), available.height() - frame));
+    setFixedSize(size);
+    // Centred, the title bar within the screen.
+    move(available.left() + std::max(0, (available.width() - size.width()) / 2),
+         available.top() + std::max(0, (available.height() - size.height() - frame) / 2));
 }
 
 void frmSettings::reject()
@@ -660,8 +700,11 @@ void frmSettings::showField(QWidget* field)
         m_accountList->setCurrentRow(m_refusedAccount);
     if (auto* pages = findChild<QTabWidget*>(QStringLiteral("tabPages"))) {
         for (int page = 0; page < pages->count(); ++page) {
-            if (pages->widget(page)->isAncestorOf(field))
+            auto* scroller = qobject_cast<QScrollArea*>(pages->widget(page));
+            if (scroller && scroller->widget()->isAncestorOf(field)) {
                 pages->setCurrentIndex(page);
+                scroller->ensureWidgetVisible(field);
+            }
         }
     }
     field->setFocus(Qt::OtherFocusReason);

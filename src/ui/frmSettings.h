@@ -20,7 +20,7 @@ class QToolButton;
 // stores every field through the settings' setters and restarts the monitor, so that every change
 // takes effect in a fresh start. Number fields take only digits and say their range and meaning.
 // Every value is checked before any is stored: a refused one is named in a message, nothing is
-// stored and the window stays open on it. One at a time.
+// stored and the window stays open on it. The pages scroll on a low screen. One at a time.
 class frmSettings : public QDialog
 {
     Q_OBJECT
@@ -55,6 +55,8 @@ private:
     // "minimum to maximum" of a number field.
     static QString rangeText(const QLineEdit* box);
     void showHistoryNote();
+    // The size the fields need, within the screen; centred.
+    void fitToScreen();
     QToolButton* browseButton(const char* name);
     void browse(QLineEdit* box, const QString& filter, const QString& title);
     void showAccount(int row);

@@ -1,6 +1,7 @@
-// The settings window driven as a user drives it: which fields are open for which network role,
-// what OK stores (in what order) and what it refuses aloud, what Cancel leaves alone, the file
-// pickers, and where a SIP password goes. A restart is seen through the restart hook, never made.
+// The settings window driven as a user drives it, on a netbook's low screen: which fields are open
+// for which network role, what OK stores (in what order) and what it refuses aloud, what Cancel
+// leaves alone, the file pickers, and where a SIP password goes. A restart is seen through the
+// restart hook, never made.
 #include "SipPhone.h"
 #include "SipSettings.h"
 #include "TestSupport.h"
@@ -24,7 +25,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -94,6 +99,7 @@ private Q_SLOTS:
     void numberFieldsTakeOnlyDigits();
     void refusedValueStoresNothing_data();
     void refusedValueStoresNothing();
+    void fitsALowScreen();
     void numbersSayWhatTheyMean();
     void browseButtonsPickAFile_data();
     void browseButtonsPickAFile();
@@ -382,6 +388,34 @@ void TestSettingsWindow::refusedValueStoresNothing()
     QVERIFY(f.settings().IsServer());
 }
 
+// On a netbook's 1024 x 600 screen (this test's screen) the window fits with its title bar, and OK
+// and Cancel are on the screen; the pages scroll instead.
+void TestSettingsWindow::fitsALowScreen()
+{
+    SettingsFixture f;
+    frmSettings& dialog = f.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect screen = dialog.screen()->availableGeometry();
+    QCOMPARE(screen.height(), 600); // or the test proves nothing
+    QVERIFY2(screen.contains(dialog.frameGeometry()), qPrintable(QStringLiteral("%1x%2+%3+%4")
+                                                                     .arg(dialog.frameGeometry().width())
+                                                                     .arg(dialog.frameGeometry().height())
+                                                                     .arg(dialog.frameGeometry().x())
+                                                                     .arg(dialog.frameGeometry().y())));
+    for (const char* name : {"OK", "Cancel"}) {
+        auto* button = f.field<QPushButton>(QLatin1String(name));
+        QVERIFY(button->isVisible());
+        QVERIFY2(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())), name);
+    }
+    // The general page is taller than what is left: it scrolls, and a field at its foot is reached.
+    auto* general = qobject_cast<QScrollArea*>(f.field<QTabWidget>("tabPages")->widget(0));
+    QVERIFY(general);
+    QVERIFY(general->verticalScrollBar()->maximum() > 0);
+    f.field("txtIdFile")->setFocus();
+    general->ensureWidgetVisible(f.field("txtIdFile"));
+    QVERIFY(!f.field("txtIdFile")->visibleRegion().isEmpty());
+}
+
 void TestSettingsWindow::numbersSayWhatTheyMean()
 {
     SettingsFixture f;
@@ -523,5 +557,21 @@ void TestSettingsWindow::sipPasswordStaysInItsOwnFile()
     QVERIFY(!QFile::exists(passwordFile));
 }
 
-QTEST_MAIN(TestSettingsWindow)
+int main(int argc, char* argv[])
+{
+    // A netbook's screen, 1024 x 600, for the offscreen platform (another platform keeps its own).
+    QTemporaryDir folder;
+    const QString screen = folder.filePath(QStringLiteral("screen.json"));
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen")) {
+        QFile file(screen);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "netbook", "x": 0, "y": 0, "width": 1024, "height": 600}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(screen));
+    }
+    QApplication app(argc, argv);
+    TestSettingsWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestSettingsWindow.moc"
