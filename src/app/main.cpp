@@ -174,6 +174,8 @@ int setSetting(clsSettings& settings, const QString& assignment)
 int settingsCommand(const QCommandLineParser& parser, const QCommandLineOption& get, const QCommandLineOption& set)
 {
     clsConnectionManager::InstallSettingRules();
+    // A listing or a --get looks and leaves no folder or file behind.
+    modHelper::SetReadOnly(!parser.isSet(set));
     modGlobals::SetSettings(std::make_unique<clsSettings>(modGlobals::CommandLine()));
     clsSettings& settings = *modGlobals::Settings();
     if (parser.isSet(get)) {
@@ -287,12 +289,8 @@ int main(int argc, char* argv[])
         return settingsCommand(parser, get, set);
     if (parser.isSet(exportCallsOption))
         return exportCalls(parser.value(exportCallsOption));
-    // The demo keeps to a folder of its own: nothing of the user's is read or changed.
-    if (parser.isSet(demo) && modMain::PrepareDemo().isEmpty()) {
-        err() << "The demo cannot make its folder in the cache folder.\n";
-        return 1;
-    }
-
+    // The single-instance test comes before anything is written: a second start must leave the
+    // running monitor's files (a running demo's folder too) as they are.
     const bool automationStart = parser.isSet(automation);
     if (!automationStart && !modGlobals::CommandLine().toUpper().contains(QLatin1String("/RESTART")) &&
         modMain::IsAlreadyRunning()) {
@@ -301,6 +299,11 @@ int main(int argc, char* argv[])
         err() << "The monitor runs already; it was asked to bring its call table forward.\n";
         err().flush();
         return 0;
+    }
+    // The demo keeps to a folder of its own: nothing of the user's is read or changed.
+    if (parser.isSet(demo) && modMain::PrepareDemo().isEmpty()) {
+        err() << "The demo cannot make its folder in the cache folder.\n";
+        return 1;
     }
 
     // Without windows the log goes to standard error and the call table's rows are log lines.

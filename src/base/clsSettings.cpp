@@ -288,7 +288,7 @@ void clsSettings::SetTextRule(const QString& valueName, TextRule rule)
     textRules().insert(valueName.toLower(), std::move(rule));
 }
 
-clsSettings::SetResult clsSettings::SetValueText(const QString& valueName, const QString& text, QString* pWhy)
+clsSettings::SetResult clsSettings::CheckValueText(const QString& valueName, const QString& text, QString* pWhy) const
 {
     const Definition* definition = find(valueName);
     if (!definition)
@@ -302,18 +302,10 @@ clsSettings::SetResult clsSettings::SetValueText(const QString& valueName, const
     };
     const Id id = definition->id;
     switch (definition->kind) {
-    case Kind::Boolean: {
+    case Kind::Boolean:
         if (!TextConvert::isBool(text))
             return refuse(QStringLiteral("it is neither 1/0 nor True/False"));
-        const bool value = TextConvert::toBool(text);
-        if (value == boolOf(id))
-            return SetResult::Unchanged;
-        if (id == Id::AutoStart)
-            SetAutoStart(value);
-        else
-            setBool(id, value);
-        return SetResult::Changed;
-    }
+        return TextConvert::toBool(text) == boolOf(id) ? SetResult::Unchanged : SetResult::Changed;
     case Kind::Number: {
         if (!TextConvert::isNumber(text))
             return refuse(QStringLiteral("it is no whole number"));
@@ -322,7 +314,6 @@ clsSettings::SetResult clsSettings::SetValueText(const QString& valueName, const
             return SetResult::Unchanged;
         if (value < definition->minimum || value > definition->maximum)
             return refuse(QStringLiteral("it is outside %1 to %2").arg(definition->minimum).arg(definition->maximum));
-        setNumber(id, value);
         return SetResult::Changed;
     }
     case Kind::Text:
@@ -338,6 +329,28 @@ clsSettings::SetResult clsSettings::SetValueText(const QString& valueName, const
         why = (*rule)(text);
     if (!why.isEmpty())
         return refuse(why);
-    setText(id, text);
+    return SetResult::Changed;
+}
+
+clsSettings::SetResult clsSettings::SetValueText(const QString& valueName, const QString& text, QString* pWhy)
+{
+    const SetResult result = CheckValueText(valueName, text, pWhy);
+    if (result != SetResult::Changed)
+        return result;
+    const Definition& definition = *find(valueName);
+    switch (definition.kind) {
+    case Kind::Boolean:
+        if (definition.id == Id::AutoStart)
+            SetAutoStart(TextConvert::toBool(text));
+        else
+            setBool(definition.id, TextConvert::toBool(text));
+        break;
+    case Kind::Number:
+        setNumber(definition.id, TextConvert::toInt32(text));
+        break;
+    case Kind::Text:
+        setText(definition.id, text);
+        break;
+    }
     return SetResult::Changed;
 }

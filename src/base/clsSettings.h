@@ -138,6 +138,8 @@ public:
     static std::pair<qint32, qint32> Range(Id id);
     // Converts the text to the setting's type and calls its setter. A refusal says why in pWhy.
     SetResult SetValueText(const QString& valueName, const QString& text, QString* pWhy = nullptr);
+    // What SetValueText would answer, with nothing stored: a window checks every value first.
+    SetResult CheckValueText(const QString& valueName, const QString& text, QString* pWhy = nullptr) const;
     // A check of a text value beyond its type: the reason it is refused, or empty text. File
     // settings must name a file in an existing folder; other layers add theirs (the network's
     // addresses) before values are set.

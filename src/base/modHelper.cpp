@@ -16,6 +16,7 @@ namespace {
 QString g_privateFolder;
 QString g_privateFolderNote;
 bool g_privateFolderFailed = false;
+bool g_readOnly = false;
 } // namespace
 
 QString FillTemplate(const QString& pStrTemplate, const QVariantList& pVarValues)
@@ -116,7 +117,7 @@ QString PrivateFolder()
             // as the XDG user folders allow; where it cannot be, the program's data folder serves.
             const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
             const bool hadDocuments = DirExists(documents);
-            if (!documents.isEmpty() && (hadDocuments || QDir().mkpath(documents))) {
+            if (!documents.isEmpty() && (hadDocuments || g_readOnly || QDir().mkpath(documents))) {
                 folder = AddBackslash(documents) + QStringLiteral("MORVEK");
                 g_privateFolderNote = hadDocuments
                                           ? QStringLiteral("in the documents folder")
@@ -130,7 +131,7 @@ QString PrivateFolder()
                 g_privateFolderNote =
                     QStringLiteral("in the data folder: the documents folder %1 cannot be made").arg(documents);
             }
-            if (!DirExists(folder) && !QDir().mkpath(folder))
+            if (!g_readOnly && !DirExists(folder) && !QDir().mkpath(folder))
                 throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
                                   QStringLiteral("Path/File access error: cannot create %1").arg(folder));
         }
@@ -148,6 +149,11 @@ QString PrivateFolder()
 QString PrivateFolderNote()
 {
     return g_privateFolderNote;
+}
+
+void SetReadOnly(bool readOnly)
+{
+    g_readOnly = readOnly;
 }
 
 void ResetPrivateFolder()

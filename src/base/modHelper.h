@@ -31,6 +31,9 @@ QString AddBackslash(const QString& pStrPath);
 QString PrivateFolder();
 // How the private folder was found, for the start's log line (empty before PrivateFolder).
 QString PrivateFolderNote();
+// A process that only reads (a listing of the settings): PrivateFolder names the folder without
+// making it or the documents folder.
+void SetReadOnly(bool readOnly);
 // True when the running program is a development build (its path holds the folder marker).
 bool IsDevelopmentRun();
 bool IsDevelopmentRun(const QString& executablePath);

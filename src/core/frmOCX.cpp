@@ -225,10 +225,18 @@ void frmOCX::partyEvent(bool calling, qint16 k, qint32 result, const QString& nu
         } else {
             record->SetLastMsg(party + QStringLiteral(" ID Number: ") + number + QLatin1Char(' ') + party +
                                QStringLiteral(" ÌD Name: ") + name);
-            if (calling)
+            // The phone book's name wins; where it knows none, the name the line delivers is shown
+            // (a SIP display name, an exchange's directory), but it is not put into the phone book.
+            const QString lineName = name.trimmed();
+            if (calling) {
                 record->SetCallingID(number);
-            else
+                if (record->CallingName().isEmpty())
+                    record->SetCallingName(lineName);
+            } else {
                 record->SetCalledId(number);
+                if (record->CalledName().isEmpty())
+                    record->SetCalledName(lineName);
+            }
             m_monitor.CallChanged(record);
         }
         LogCallEvent(*record);

@@ -148,11 +148,21 @@ QStringList RestartArguments(const QStringList& arguments)
 
 namespace {
 std::function<void()> g_restartHook;
-}
+QString g_demoFolder; // the demo's folder while this process plays the demo
+} // namespace
 
 void SetRestartHook(std::function<void()> hook)
 {
     g_restartHook = std::move(hook);
+}
+
+QProcessEnvironment RestartEnvironment(QProcessEnvironment environment)
+{
+    environment.insert(QString::fromLatin1(kStartMinimizedVariable), QStringLiteral("1"));
+    // A demo goes on where it was: the user's calls, names, layouts and settings stay.
+    if (!g_demoFolder.isEmpty())
+        environment.insert(QString::fromLatin1(kDemoGoesOnVariable), g_demoFolder);
+    return environment;
 }
 
 void RestartProgram()
@@ -163,6 +173,7 @@ void RestartProgram()
     }
     const QStringList arguments = RestartArguments(QCoreApplication::arguments().mid(1));
     const QString program = QCoreApplication::applicationFilePath();
+    const QProcessEnvironment environment = RestartEnvironment(QProcessEnvironment::systemEnvironment());
     try {
         TapiMonitor* monitor = TapiMonitor::Instance();
         if (TapiMonitor::CallTable() && TapiMonitor::CallTable()->Exists())
@@ -176,8 +187,6 @@ void RestartProgram()
         QProcess process;
         process.setProgram(program);
         process.setArguments(arguments);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kStartMinimizedVariable), QStringLiteral("1"));
         process.setProcessEnvironment(environment);
         process.startDetached();
     } catch (...) {
@@ -204,27 +213,46 @@ void OnStopSignal(std::function<void()> handler)
     sigaction(SIGTERM, &action, nullptr);
 }
 
-QString PrepareDemo()
+QString DemoFolder()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty())
         return {};
-    const QString folder = cache + QStringLiteral("/morvek-tapi-monitor-demo");
-    // Every demo starts from the same files; a link put in the folder's place is removed, never followed.
-    if (QFileInfo(folder).isSymLink())
-        QFile::remove(folder);
-    QDir(folder).removeRecursively();
-    if (!QDir().mkpath(folder))
+    return cache + QStringLiteral("/morvek-tapi-monitor-demo");
+}
+
+QString PrepareDemo()
+{
+    const QString folder = DemoFolder();
+    if (folder.isEmpty())
         return {};
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile::copy(QStringLiteral(":/scenarios/demo.phonebook"), folder + QStringLiteral("/LMPhone.TXT"));
-    QFile::setPermissions(folder + QStringLiteral("/LMPhone.TXT"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Only the restart of a running demo names the folder to go on in; taken once, so that
+    // nothing this process starts inherits it.
+    const QString goesOn = qEnvironmentVariable(kDemoGoesOnVariable);
+    qunsetenv(kDemoGoesOnVariable);
+    const QFileInfo info(folder);
+    const bool keep = goesOn == folder && info.isDir() && !info.isSymLink();
+    if (!keep) {
+        // A new demo starts from the same files; a link put in the folder's place is removed, never followed.
+        if (info.isSymLink())
+            QFile::remove(folder);
+        QDir(folder).removeRecursively();
+        if (!QDir().mkpath(folder))
+            return {};
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::copy(QStringLiteral(":/scenarios/demo.phonebook"), folder + QStringLiteral("/LMPhone.TXT"));
+        QFile::setPermissions(folder + QStringLiteral("/LMPhone.TXT"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     qputenv("VOVOZARURA", QFile::encodeName(folder));
     mvkghlp::SetStoreFile(folder + QStringLiteral("/registry.ini"));
-    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("Provider"), QStringLiteral("sim"));
-    // A call back from the table is answered after a few rings.
-    reg_SaveSettingString(SimExchange::kKeyPath, QStringLiteral("AnswerDialledAfter"), QStringLiteral("3"));
-    reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("Simulated line 3"), QStringLiteral("1"));
+    if (!keep) {
+        reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("Provider"), QStringLiteral("sim"));
+        // A call back from the table is answered after a few rings.
+        reg_SaveSettingString(SimExchange::kKeyPath, QStringLiteral("AnswerDialledAfter"), QStringLiteral("3"));
+        reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("Simulated line 3"), QStringLiteral("1"));
+    }
+    g_demoFolder = folder;
     return folder;
 }
 

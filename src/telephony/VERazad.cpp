@@ -58,12 +58,19 @@ QString StoredName()
     return reg_GetSettingString(kKeyPath, kValueName, kDefault).trimmed().toLower();
 }
 
-void SetStoredName(const QString& name)
+QString CheckName(const QString& name)
 {
     const QString value = name.trimmed().toLower();
     if (value != QLatin1String("sim") && value != QLatin1String("sip"))
-        throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"),
-                          QStringLiteral("the line provider \"%1\" is neither sim nor sip").arg(name));
+        return QStringLiteral("the line provider \"%1\" is neither sim nor sip").arg(name);
+    return {};
+}
+
+void SetStoredName(const QString& name)
+{
+    if (const QString why = CheckName(name); !why.isEmpty())
+        throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"), why);
+    const QString value = name.trimmed().toLower();
     if (value != StoredName())
         reg_SaveSettingString(kKeyPath, kValueName, value);
 }

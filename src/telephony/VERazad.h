@@ -86,5 +86,7 @@ std::unique_ptr<iLineProvider> Create(QObject* owner);
 // the reason); the same name writes nothing.
 QString StoredName();
 void SetStoredName(const QString& name);
+// The reason SetStoredName would refuse the name, or empty text.
+QString CheckName(const QString& name);
 
 } // namespace LineProviders

@@ -33,8 +33,11 @@ void clsMakeCall::MakeCall()
             line = j;
     }
     if (line < 0) {
-        modLog::LogMsgBox(QStringLiteral("There is no device defined for outgoing calls!"), vbCritical,
-                          modGlobals::kMsgBoxTitle);
+        // The sentence of old, and where the line that dials is chosen.
+        modLog::LogMsgBox(QStringLiteral("There is no device defined for outgoing calls! Choose one in the call "
+                                         "table's menu Options > Define Tapi Devices: tick \"Outgoing\" for the "
+                                         "line that dials."),
+                          vbCritical, modGlobals::kMsgBoxTitle);
         return;
     }
     QString why;

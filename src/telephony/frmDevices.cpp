@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -71,11 +72,20 @@ frmDevices::frmDevices(LineTable* lines, QWidget* parent, RegistrationOf registr
         cancel->setShortcut(QKeySequence(Qt::Key_Escape));
         connect(ok, &QPushButton::clicked, this, &frmDevices::StoreData);
         connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+        // Several lines may be ticked for outgoing calls, but only the first of them dials: said here.
+        m_outgoingHint = new QLabel(this);
+        m_outgoingHint->setObjectName(QStringLiteral("lblOutgoing"));
+        m_outgoingHint->setWordWrap(true);
+        showOutgoing();
+        connect(m_rows, &QStandardItemModel::itemChanged, this, [this](QStandardItem* changed) {
+            if (changed->column() == colOutgoing)
+                showOutgoing();
+        });
         auto* central = new QWidget(this);
         auto* layout = new QVBoxLayout(central);
         layout->addWidget(m_grid, 1);
         auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
+        buttons->addWidget(m_outgoingHint, 1);
         buttons->addWidget(ok);
         buttons->addWidget(cancel);
         layout->addLayout(buttons);
@@ -170,6 +180,27 @@ void frmDevices::showRegistration()
             m_rows->item(row, colRegistered)->setText(text);
     }
     m_grid->setColumnHidden(colRegistered, !any);
+}
+
+QString frmDevices::OutgoingText() const
+{
+    QStringList ticked;
+    for (int row = 0; row < m_rows->rowCount(); ++row) {
+        if (m_rows->item(row, colOutgoing)->checkState() == Qt::Checked)
+            ticked << m_rows->item(row, colDevice)->text();
+    }
+    if (ticked.isEmpty())
+        return QStringLiteral("No line is ticked under \"Outgoing\": calls cannot be dialled.");
+    if (ticked.size() == 1)
+        return QStringLiteral("Calls are dialled on %1.").arg(ticked.first());
+    return QStringLiteral(
+               "Calls are dialled on %1 only: of the lines ticked under \"Outgoing\", the first in the list dials.")
+        .arg(ticked.first());
+}
+
+void frmDevices::showOutgoing()
+{
+    m_outgoingHint->setText(OutgoingText());
 }
 
 void frmDevices::StoreData()

@@ -6,12 +6,14 @@
 
 #include <functional>
 
+class QLabel;
 class QStandardItemModel;
 class QTableView;
 
 // The device window "TAPI Devices": the lines of the line table, which of them are monitored and
 // which places outgoing calls. OK stores the changed choices and restarts the monitor (lines are
-// opened only at start); Cancel, Exit and the close box store nothing. One at a time.
+// opened only at start); Cancel, Exit and the close box store nothing. Beside the buttons it says
+// which line dials: of the lines ticked for outgoing calls, the first. One at a time.
 class frmDevices : public QMainWindow
 {
     Q_OBJECT
@@ -42,6 +44,8 @@ public:
     QStandardItemModel* Rows() const { return m_rows; }
     // OK: stores the choices, restarts, closes.
     void StoreData();
+    // Which line dials, as the ticks stand now.
+    QString OutgoingText() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -50,10 +54,12 @@ protected:
 private:
     void fill();
     void showRegistration();
+    void showOutgoing();
 
     LineTable* m_lines;
     RegistrationOf m_registration;
     QStandardItemModel* m_rows;
     QTableView* m_grid;
+    QLabel* m_outgoingHint = nullptr;
     bool m_activated = false;
 };

@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -35,6 +37,10 @@ QPointer<frmSettings> g_instance;
 const QString kReadName = QStringLiteral("Settings:ReadSettings");
 const QString kSaveName = QStringLiteral("Settings:SaveSettings");
 const QString kTitle = QStringLiteral("General Settings");
+const QString kRefusedText = QStringLiteral("These settings were refused, so nothing was stored; correct them, "
+                                            "or Cancel to keep the settings as they are:\n\n");
+// From here on a history costs a noticeably slower start and much memory.
+constexpr qint32 kLargeHistory = 100000;
 using Id = clsSettings::Id;
 
 clsSettings& settings()
@@ -48,6 +54,27 @@ QLabel* buddyLabel(const QString& caption, QWidget* field)
     label->setBuddy(field);
     return label;
 }
+
+// A page that scrolls where the screen is too low for it (a netbook's 600 pixels), so that OK and
+// Cancel below it always stay on the screen. Its size hint is its page's whole size: on a screen
+// that is large enough nothing scrolls.
+class PageScroller : public QScrollArea
+{
+public:
+    explicit PageScroller(QWidget* page)
+    {
+        setWidget(page);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize page = widget()->sizeHint();
+        return {page.width() + verticalScrollBar()->sizeHint().width(), page.height()};
+    }
+};
 
 } // namespace
 
@@ -105,6 +132,22 @@ frmSettings::frmSettings(QWidget* parent)
     m_inactive = numberField("txtInactiveTime", inactiveRange.first, inactiveRange.second);
     m_idFile = text("txtIdFile");
     m_idBrowse = browseButton("cmdIdFile");
+    // What the numbers mean where the range alone does not say it.
+    m_readOld->setToolTip(rangeText(m_readOld) + QStringLiteral("; 0: the call table starts empty. Every record "
+                                                                "read makes the start slower."));
+    m_maxLines->setToolTip(rangeText(m_maxLines) + QStringLiteral("; past it the oldest rows leave the table. Every "
+                                                                  "row held takes memory."));
+    m_inactive->setToolTip(rangeText(m_inactive) + QStringLiteral("; 0: never minimise."));
+    auto* inactiveNote = new QLabel(QStringLiteral("0 = never minimise"), this);
+    inactiveNote->setObjectName(QStringLiteral("lblInactiveTime"));
+    m_historyNote = new QLabel(QStringLiteral("Many records: the start reads them all and the call table holds them "
+                                              "all, which takes time and memory."),
+                               this);
+    m_historyNote->setObjectName(QStringLiteral("lblHistory"));
+    m_historyNote->setWordWrap(true);
+    m_historyNote->hide();
+    connect(m_readOld, &QLineEdit::textChanged, this, &frmSettings::showHistoryNote);
+    connect(m_maxLines, &QLineEdit::textChanged, this, &frmSettings::showHistoryNote);
 
     auto* general = new QWidget(this);
     auto* generalLayout = new QVBoxLayout(general);
@@ -129,6 +172,7 @@ frmSettings::frmSettings(QWidget* parent)
         grid->addWidget(m_readOld, 2, 1, 1, 2, Qt::AlignLeft);
         grid->addWidget(buddyLabel(QStringLiteral("How many records to hold in &memory"), m_maxLines), 3, 0);
         grid->addWidget(m_maxLines, 3, 1, 1, 2, Qt::AlignLeft);
+        grid->addWidget(m_historyNote, 4, 0, 1, 3);
         grid->setColumnStretch(1, 1);
         generalLayout->addWidget(box);
     }
@@ -149,7 +193,11 @@ frmSettings::frmSettings(QWidget* parent)
         grid->addWidget(m_autoStart, 0, 1);
         grid->addWidget(m_popUp, 1, 0, 1, 2);
         grid->addWidget(buddyLabel(QStringLiteral("Minimize after seconds of &inactivity"), m_inactive), 2, 0);
-        grid->addWidget(m_inactive, 2, 1, Qt::AlignLeft);
+        auto* inactive = new QHBoxLayout;
+        inactive->addWidget(m_inactive);
+        inactive->addWidget(inactiveNote);
+        inactive->addStretch();
+        grid->addLayout(inactive, 2, 1);
         generalLayout->addWidget(box);
     }
     {
@@ -254,8 +302,8 @@ frmSettings::frmSettings(QWidget* parent)
 
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("tabPages"));
-    pages->addTab(general, QStringLiteral("&General"));
-    pages->addTab(lines, QStringLiteral("&Lines and server"));
+    pages->addTab(new PageScroller(general), QStringLiteral("&General"));
+    pages->addTab(new PageScroller(lines), QStringLiteral("&Lines and server"));
 
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("OK"));
@@ -289,9 +337,6 @@ frmSettings::frmSettings(QWidget* parent)
         browse(m_idFile, QStringLiteral("Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*"),
                QStringLiteral("Define Phone Book File"));
     });
-
-    // A fixed border: the size the fields need.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 frmSettings::~frmSettings() = default;
@@ -307,14 +352,34 @@ frmSettings* frmSettings::Show(QWidget* parent)
     if (!dialog) {
         dialog = new frmSettings(parent);
         dialog->ReadSettings();
-        dialog->adjustSize();
-        if (const QScreen* screen = dialog->screen())
-            dialog->move(screen->availableGeometry().center() - dialog->rect().center());
+        dialog->fitToScreen();
     }
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
     return dialog;
+}
+
+void frmSettings::fitToScreen()
+{
+    QSize size = sizeHint();
+    const QScreen* screen = this->screen();
+    if (!screen) {
+        setFixedSize(size);
+        return;
+    }
+    // A fixed border: the size the fields need, but no taller than the screen leaves room for,
+    // title bar and frame included (the pages scroll then).
+    const QRect available = screen->availableGeometry();
+    // The window manager's title bar is not known before the window is shown: room for a tall one.
+    const int frame =
+        std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 3 * fontMetrics().height()) +
+        2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    size = size.boundedTo(QSize(available.width(), available.height() - frame));
+    setFixedSize(size);
+    // Centred, the title bar within the screen.
+    move(available.left() + std::max(0, (available.width() - size.width()) / 2),
+         available.top() + std::max(0, (available.height() - size.height() - frame) / 2));
 }
 
 void frmSettings::reject()
@@ -365,11 +430,23 @@ QLineEdit* frmSettings::numberField(const char* name, qint32 minimum, qint32 max
     // incomplete (empty, or below the smallest) is named on OK.
     box->setValidator(new RangeValidator(minimum, maximum, box));
     box->setMaxLength(std::min(maxLength, static_cast<int>(QString::number(maximum).size())));
-    const QString range = QStringLiteral("%1 to %2").arg(minimum).arg(maximum);
+    const QString range = rangeText(box);
     box->setToolTip(range);
     box->setPlaceholderText(range);
     box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(box->maxLength() + 2, u'0')));
     return box;
+}
+
+QString frmSettings::rangeText(const QLineEdit* box)
+{
+    const auto* range = qobject_cast<const QIntValidator*>(box->validator());
+    return range ? QStringLiteral("%1 to %2").arg(range->bottom()).arg(range->top()) : QString();
+}
+
+void frmSettings::showHistoryNote()
+{
+    const auto large = [](const QLineEdit* box) { return box->text().toLongLong() > kLargeHistory; };
+    m_historyNote->setVisible(large(m_readOld) || large(m_maxLines));
 }
 
 QToolButton* frmSettings::browseButton(const char* name)
@@ -518,6 +595,123 @@ void frmSettings::browse(QLineEdit* box, const QString& filter, const QString& t
     });
 }
 
+QString frmSettings::fieldText(const Field& field)
+{
+    const auto* box = qobject_cast<const QCheckBox*>(field.widget);
+    const auto* line = qobject_cast<const QLineEdit*>(field.widget);
+    return box ? TextConvert::fromBool(box->isChecked()) : field.trimmed ? line->text().trimmed() : line->text();
+}
+
+QList<frmSettings::Field> frmSettings::generalFields() const
+{
+    // In the order the settings are stored; disabled fields like enabled ones.
+    return {
+        {QStringLiteral("Save calls to file"), QStringLiteral("SaveCallsToFile"), m_saveCalls},
+        {QStringLiteral("Calls file"), QStringLiteral("FileSaveCalls"), m_callsFile},
+        {QStringLiteral("How many historic records to read at start-up"), QStringLiteral("ReadOldCalls"), m_readOld,
+         true},
+        {QStringLiteral("How many records to hold in memory"), QStringLiteral("MaxCallLines"), m_maxLines, true},
+        {QStringLiteral("Prefix for external calls"), QStringLiteral("FirstDigit"), m_prefix, true},
+        {QStringLiteral("Minimize to System-Tray"), QStringLiteral("MinimizeToTray"), m_tray},
+        {QStringLiteral("Pop-Up on new call information"), QStringLiteral("PopUpOnNewCall"), m_popUp},
+        {QStringLiteral("Minimize after seconds of inactivity"), QStringLiteral("InactiveTime"), m_inactive, true},
+        {QStringLiteral("Phone book file"), QStringLiteral("IDFile"), m_idFile},
+        {QStringLiteral("Max digits for internal number"), QStringLiteral("MaxIntDigits"), m_maxDigits, true},
+        {QStringLiteral("Auto-Startup"), QStringLiteral("AutoStart"), m_autoStart},
+        {QStringLiteral("Use network mode"), QStringLiteral("UseNetwork"), m_network},
+        {QStringLiteral("This is the server"), QStringLiteral("IsServer"), m_server},
+        {QStringLiteral("Port number"), QStringLiteral("NetworkPort"), m_port, true},
+        {QStringLiteral("Servername / IP"), QStringLiteral("Server"), m_serverName},
+        {QStringLiteral("Send TAPI information to server"), QStringLiteral("SendTapiInfoToServer"), m_sendInfo},
+    };
+}
+
+QList<frmSettings::Field> frmSettings::serverFields() const
+{
+    return {
+        {QStringLiteral("Allowed clients"), QStringLiteral("AllowedClients"), m_allowedClients, true},
+        {QStringLiteral("Listen address"), QStringLiteral("ListenAddress"), m_listenAddress, true},
+        {QStringLiteral("Most connections at once"), QStringLiteral("MaxConnections"), m_maxConnections, true},
+    };
+}
+
+QWidget* frmSettings::checkFields()
+{
+    QWidget* first = nullptr;
+    const auto refuse = [&](QWidget* widget, const QString& caption, const QString& text, const QString& why) {
+        m_refused << (text.isEmpty() ? QStringLiteral("%1: %2.").arg(caption, why)
+                                     : QStringLiteral("%1: \"%2\" is refused: %3.").arg(caption, text, why));
+        if (!first)
+            first = widget;
+    };
+    const auto checkAll = [&](const QList<Field>& fields) {
+        for (const Field& field : fields) {
+            const QString text = fieldText(field);
+            // A number field holds only digits of the range, but may be left short of it.
+            const auto* line = qobject_cast<const QLineEdit*>(field.widget);
+            QString why;
+            if (line && line->validator() && !line->hasAcceptableInput())
+                why = QStringLiteral("it is no number from %1").arg(rangeText(line));
+            else if (settings().CheckValueText(field.valueName, text, &why) != clsSettings::SetResult::Refused)
+                continue;
+            refuse(field.widget, field.caption, text, why);
+        }
+    };
+    checkAll(generalFields());
+
+    const QString provider = m_provider->currentData().toString();
+    if (const QString why = LineProviders::CheckName(provider); !why.isEmpty())
+        refuse(m_provider, QStringLiteral("Line provider"), provider, why);
+    m_refusedAccount = -1;
+    if (const SipSettings::AccountsCheck check = SipSettings::CheckAccounts(m_accounts, m_newPasswords);
+        !check.why.isEmpty()) {
+        // The field of the account that is refused: the checks go from the address to the password.
+        QWidget* field = m_sipAddress;
+        if (check.index >= 0) {
+            const SipSettings::Account& account = m_accounts[check.index];
+            if (!SipSettings::CheckAccount({account.address, {}, {}, {}, false}).isEmpty())
+                field = m_sipAddress;
+            else if (!SipSettings::CheckAccount({account.address, account.registrar, {}, {}, false}).isEmpty())
+                field = m_sipRegistrar;
+            else if (!SipSettings::CheckAccount(account).isEmpty())
+                field = m_sipUser;
+            else
+                field = m_sipPassword;
+            if (!first)
+                m_refusedAccount = check.index;
+        }
+        refuse(field, QStringLiteral("SIP accounts"), QString(), check.why);
+    }
+    const QString mode = m_mode->currentData().toString();
+    if (const QString why = SipSettings::CheckMode(mode); !why.isEmpty())
+        refuse(m_mode, QStringLiteral("Softphone"), mode, why);
+    const QString address = m_controlAddress->text().trimmed();
+    if (address != SipSettings::ControlAddress()) {
+        if (const QString why = SipSettings::CheckControlAddress(address); !why.isEmpty())
+            refuse(m_controlAddress, QStringLiteral("Control address"), address, why);
+    }
+    checkAll(serverFields());
+    return first;
+}
+
+void frmSettings::showField(QWidget* field)
+{
+    if (m_refusedAccount >= 0 && m_sipGroup->isAncestorOf(field))
+        m_accountList->setCurrentRow(m_refusedAccount);
+    if (auto* pages = findChild<QTabWidget*>(QStringLiteral("tabPages"))) {
+        for (int page = 0; page < pages->count(); ++page) {
+            auto* scroller = qobject_cast<QScrollArea*>(pages->widget(page));
+            if (scroller && scroller->widget()->isAncestorOf(field)) {
+                pages->setCurrentIndex(page);
+                scroller->ensureWidgetVisible(field);
+            }
+        }
+    }
+    field->setFocus(Qt::OtherFocusReason);
+    if (auto* line = qobject_cast<QLineEdit*>(field))
+        line->selectAll();
+}
+
 void frmSettings::storeField(const QString& caption, const QString& text, const std::function<void()>& step)
 {
     try {
@@ -539,17 +733,8 @@ void frmSettings::storeField(const QString& caption, const QString& text, const 
 void frmSettings::storeFields(const QList<Field>& fields)
 {
     for (const Field& field : fields) {
-        const auto* box = qobject_cast<const QCheckBox*>(field.widget);
-        const auto* line = qobject_cast<const QLineEdit*>(field.widget);
-        const QString text = box             ? TextConvert::fromBool(box->isChecked())
-                             : field.trimmed ? line->text().trimmed()
-                                             : line->text();
+        const QString text = fieldText(field);
         storeField(field.caption, text, [&] {
-            // A number field holds only digits of the range, but may be left short of it.
-            if (line && line->validator() && !line->hasAcceptableInput())
-                throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"),
-                                  QStringLiteral("it is no number from %1; %2 stays")
-                                      .arg(line->toolTip(), settings().ValueText(field.valueName)));
             // Through the setting's own setter, which converts the text and applies its rules.
             QString why;
             if (settings().SetValueText(field.valueName, text, &why) == clsSettings::SetResult::Refused)
@@ -561,27 +746,16 @@ void frmSettings::storeFields(const QList<Field>& fields)
 void frmSettings::SaveSettings()
 {
     m_refused.clear();
-    // In the order the settings are stored; each by itself, disabled fields like enabled ones.
-    storeFields({
-        {QStringLiteral("Save calls to file"), QStringLiteral("SaveCallsToFile"), m_saveCalls},
-        {QStringLiteral("Calls file"), QStringLiteral("FileSaveCalls"), m_callsFile},
-        {QStringLiteral("How many historic records to read at start-up"), QStringLiteral("ReadOldCalls"), m_readOld,
-         true},
-        {QStringLiteral("How many records to hold in memory"), QStringLiteral("MaxCallLines"), m_maxLines, true},
-        {QStringLiteral("Prefix for external calls"), QStringLiteral("FirstDigit"), m_prefix, true},
-        {QStringLiteral("Minimize to System-Tray"), QStringLiteral("MinimizeToTray"), m_tray},
-        {QStringLiteral("Pop-Up on new call information"), QStringLiteral("PopUpOnNewCall"), m_popUp},
-        {QStringLiteral("Minimize after seconds of inactivity"), QStringLiteral("InactiveTime"), m_inactive, true},
-        {QStringLiteral("Phone book file"), QStringLiteral("IDFile"), m_idFile},
-        {QStringLiteral("Max digits for internal number"), QStringLiteral("MaxIntDigits"), m_maxDigits, true},
-        {QStringLiteral("Auto-Startup"), QStringLiteral("AutoStart"), m_autoStart},
-        {QStringLiteral("Use network mode"), QStringLiteral("UseNetwork"), m_network},
-        {QStringLiteral("This is the server"), QStringLiteral("IsServer"), m_server},
-        {QStringLiteral("Port number"), QStringLiteral("NetworkPort"), m_port, true},
-        {QStringLiteral("Servername / IP"), QStringLiteral("Server"), m_serverName},
-        {QStringLiteral("Send TAPI information to server"), QStringLiteral("SendTapiInfoToServer"), m_sendInfo},
-    });
+    // Every value is checked before any is stored: a refused one stores nothing and keeps the
+    // window open on it, with everything typed, to be corrected.
+    if (QWidget* refused = checkFields()) {
+        modLog::LogMsgBox(kRefusedText + m_refused.join(u'\n'), vbExclamation, kTitle);
+        showField(refused);
+        return;
+    }
 
+    // In the order the settings are stored; each by itself.
+    storeFields(generalFields());
     const QString provider = m_provider->currentData().toString();
     storeField(QStringLiteral("Line provider"), provider, [&] { LineProviders::SetStoredName(provider); });
     storeField(QStringLiteral("SIP accounts"), QString(),
@@ -593,13 +767,9 @@ void frmSettings::SaveSettings()
         const QString address = m_controlAddress->text().trimmed();
         storeField(QStringLiteral("Control address"), address, [&] { SipSettings::SetControlAddress(address); });
     }
-    storeFields({
-        {QStringLiteral("Allowed clients"), QStringLiteral("AllowedClients"), m_allowedClients, true},
-        {QStringLiteral("Listen address"), QStringLiteral("ListenAddress"), m_listenAddress, true},
-        {QStringLiteral("Most connections at once"), QStringLiteral("MaxConnections"), m_maxConnections, true},
-    });
+    storeFields(serverFields());
 
-    // What was not taken is said before the monitor starts afresh without it.
+    // Checked and still not taken (the store failed meanwhile): said before the monitor starts afresh.
     if (!m_refused.isEmpty())
         modLog::LogMsgBox(QStringLiteral("These settings were not changed:\n\n") + m_refused.join(u'\n'), vbExclamation,
                           kTitle);

@@ -18,8 +18,9 @@ class QToolButton;
 // telephone lines' provider, the SIP accounts and the office server's guard. It shows the
 // settings object's values, enables the fields that the chosen network role uses, and on OK
 // stores every field through the settings' setters and restarts the monitor, so that every change
-// takes effect in a fresh start. Number fields take only digits and say their range; a value
-// that a setter still refuses is named in a message before the restart. One at a time.
+// takes effect in a fresh start. Number fields take only digits and say their range and meaning.
+// Every value is checked before any is stored: a refused one is named in a message, nothing is
+// stored and the window stays open on it. The pages scroll on a low screen. One at a time.
 class frmSettings : public QDialog
 {
     Q_OBJECT
@@ -38,7 +39,8 @@ public:
     // Fills every field from the settings and applies the enabling rules.
     void ReadSettings();
     void ApplyRules();
-    // OK: stores every field in order, names the refused values, restarts, closes.
+    // OK: checks every field; if one is refused, names the refusals, stores nothing and focuses
+    // the first; otherwise stores every field in order, restarts, closes.
     void SaveSettings();
     // The refusals of the last OK, one text each.
     const QStringList& Refused() const { return m_refused; }
@@ -50,6 +52,11 @@ protected:
 
 private:
     QLineEdit* numberField(const char* name, qint32 minimum, qint32 maximum, int maxLength = 10);
+    // "minimum to maximum" of a number field.
+    static QString rangeText(const QLineEdit* box);
+    void showHistoryNote();
+    // The size the fields need, within the screen; centred.
+    void fitToScreen();
     QToolButton* browseButton(const char* name);
     void browse(QLineEdit* box, const QString& filter, const QString& title);
     void showAccount(int row);
@@ -68,6 +75,13 @@ private:
         bool trimmed = false;
     };
     void storeFields(const QList<Field>& fields);
+    static QString fieldText(const Field& field);
+    QList<Field> generalFields() const;
+    QList<Field> serverFields() const;
+    // Checks every value without storing any; the first refused field, or nullptr.
+    QWidget* checkFields();
+    // Brings a field into view (its page, its account) and gives it the focus.
+    void showField(QWidget* field);
 
     // The general page, in the order of the settings it edits.
     QCheckBox* m_network;
@@ -88,6 +102,7 @@ private:
     QLineEdit* m_inactive;
     QLineEdit* m_idFile;
     QToolButton* m_idBrowse;
+    QLabel* m_historyNote;
 
     // The lines and server page.
     QComboBox* m_provider;
@@ -108,4 +123,5 @@ private:
     QList<SipSettings::Account> m_accounts;
     QList<QString> m_newPasswords;
     QStringList m_refused;
+    int m_refusedAccount = -1;
 };

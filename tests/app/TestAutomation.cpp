@@ -265,10 +265,11 @@ void TestAutomation::callbacksNameTheCallerInTurn()
 
     SimCall simCall(first.bus, QStringLiteral("0301234567"), QStringLiteral("Anna"));
     QTRY_COMPARE(second.callBack.arrivals, QStringList{QStringLiteral("0301234567|Anna Berg")});
-    QCOMPARE(first.callBack.arrivals, QStringList{QStringLiteral("0301234567|")}); // nobody named it yet
+    // Nobody named the number yet: the first is told the name the line delivered.
+    QCOMPARE(first.callBack.arrivals, QStringList{QStringLiteral("0301234567|Anna")});
     // The signal came first, to every TapiMonitor object.
-    QTRY_COMPARE(first.signalSink.arrivals, QStringList{QStringLiteral("0301234567|")});
-    QTRY_COMPARE(second.signalSink.arrivals, QStringList{QStringLiteral("0301234567|")});
+    QTRY_COMPARE(first.signalSink.arrivals, QStringList{QStringLiteral("0301234567|Anna")});
+    QTRY_COMPARE(second.signalSink.arrivals, QStringList{QStringLiteral("0301234567|Anna")});
     QVERIFY(!first.callBack.records.isEmpty());
     QTRY_VERIFY(
         ReadFileOrEmpty(privateFolder() + QStringLiteral("LMPhone.TXT")).contains("0301234567\tAnna Berg, Sales"));

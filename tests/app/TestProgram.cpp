@@ -2,14 +2,18 @@
 #include "SimScenario.h"
 #include "TestSupport.h"
 #include "clsNetworkMsg.h"
+#include "clsSettings.h"
 #include "modMain.h"
 #include "mvkghlp.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-
+#include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -92,6 +96,32 @@ QString privateFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/MORVEK/");
 }
 
+// The checksum of every file below folder, by its path there; the calls file apart, which a running
+// monitor may lengthen at any time.
+QMap<QString, QByteArray> checksums(const QString& folder)
+{
+    QMap<QString, QByteArray> sums;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        if (QFileInfo(path).fileName() != QLatin1String("Calls.TXT"))
+            sums.insert(QDir(folder).relativeFilePath(path),
+                        QCryptographicHash::hash(ReadFileOrEmpty(path), QCryptographicHash::Sha1).toHex());
+    }
+    return sums;
+}
+
+// One whole call on the first simulated line, through the line driver; its handle.
+QString callThrough(RunningMonitor& monitor, const QString& number)
+{
+    if (!QTest::qWaitFor([] { return run(kDriver, {QStringLiteral("list")}).exitCode == 0; }, 10000))
+        return {};
+    const QString handle = run(kDriver, {QStringLiteral("offer"), QStringLiteral("0")}).out.trimmed();
+    run(kDriver, {QStringLiteral("callerid"), handle, number});
+    run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("connected")});
+    run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("disconnected")});
+    return monitor.waitForLog(handle + QStringLiteral(" Simulated line 1 Call finished")) ? handle : QString();
+}
+
 } // namespace
 
 class TestProgram : public QObject
@@ -102,6 +132,8 @@ private Q_SLOTS:
     void settingsFromTheCommandLine_data();
     void settingsFromTheCommandLine();
     void lineChoicesFromTheCommandLine();
+    void readingSettingsWritesNothing_data();
+    void readingSettingsWritesNothing();
     void singleInstance();
     void stopSignalsRunTheStopSequence_data();
     void stopSignalsRunTheStopSequence();
@@ -115,6 +147,8 @@ private Q_SLOTS:
     void newUserWithFilesOfOtherTools();
     void restartArguments_data();
     void restartArguments();
+    void secondStartLeavesTheRunningDemoAlone();
+    void demoGoesOnAfterARestart(); // last: it makes this process play the demo
 };
 
 void TestProgram::settingsFromTheCommandLine_data()
@@ -192,6 +226,40 @@ void TestProgram::lineChoicesFromTheCommandLine()
              qPrintable(listed));
 }
 
+void TestProgram::readingSettingsWritesNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output"); // part of it
+    QTest::newRow("the listing") << QStringList{"--settings"} << "FileSaveCalls=<home>/Documents/MORVEK/Calls.TXT\n";
+    QTest::newRow("a default") << QStringList{"--get", "IDFile"} << "<home>/Documents/MORVEK/LMPhone.TXT\n";
+    QTest::newRow("a line's choice") << QStringList{"--get", "Line:Simulated line 1:Monitor"} << "";
+}
+
+// A new user's home, without a documents folder: a listing or a --get names the files where they
+// would be, and leaves no folder or file behind.
+void TestProgram::readingSettingsWritesNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QTemporaryDir root;
+    const QString home = root.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
+        environment.remove(QString::fromLatin1(variable));
+    environment.remove(QStringLiteral("VOVOZARURA"));
+    const Result result = run(kMonitor, arguments, environment);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.contains(QString(output).replace(QLatin1String("<home>"), home)), qPrintable(result.out));
+    QStringList left;
+    for (QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        left << QDir(root.path()).relativeFilePath(it.next());
+    QCOMPARE(left, QStringList{QStringLiteral("home")});
+}
+
 void TestProgram::singleInstance()
 {
     RunningMonitor first({QStringLiteral("--headless")});
@@ -260,7 +328,8 @@ void TestProgram::driverPlaysTheTelephone()
     QCOMPARE(run(kDriver, {QStringLiteral("state"), handle, QStringLiteral("disconnected")}).exitCode, 0);
     QVERIFY(monitor.waitForLog(handle + QStringLiteral(" Simulated line 2 Call finished ")));
     const QByteArray calls = ReadFileOrEmpty(privateFolder() + QStringLiteral("Calls.TXT"));
-    QVERIFY2(calls.endsWith("\t1\t\t\t0301234567\t\t0\tCall finished \t1\r\n"), calls.constData());
+    // The phone book knows no name for the number: the line's name is the one kept.
+    QVERIFY2(calls.endsWith("\t1\t\t\t0301234567\tAnna\t0\tCall finished \t1\r\n"), calls.constData());
 
     // A scenario file.
     const QString script = QDir::temp().filePath(QStringLiteral("calls.scenario"));
@@ -361,6 +430,67 @@ void TestProgram::restartArguments()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, restart);
     QCOMPARE(modMain::RestartArguments(arguments), restart);
+}
+
+// A second demo start while one runs finds the first before it writes anything: the running demo's
+// calls, settings and phone book stay exactly as they are.
+void TestProgram::secondStartLeavesTheRunningDemoAlone()
+{
+    const QString folder = modMain::DemoFolder();
+    RunningMonitor demo({QStringLiteral("--headless"), QStringLiteral("--demo")});
+    QVERIFY(demo.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")));
+    QVERIFY2(!callThrough(demo, QStringLiteral("0301110001")).isEmpty(), qPrintable(demo.err()));
+    const QByteArray calls = ReadFileOrEmpty(folder + QStringLiteral("/Calls.TXT"));
+    QVERIFY(calls.contains("0301110001"));
+    const QMap<QString, QByteArray> before = checksums(folder);
+    QVERIFY(before.contains(QStringLiteral("registry.ini")) && before.contains(QStringLiteral("LMPhone.TXT")));
+
+    const Result second = run(kMonitor, {QStringLiteral("--headless"), QStringLiteral("--demo")});
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY2(second.err.contains(QLatin1String("The monitor runs already")), qPrintable(second.err));
+    QCOMPARE(checksums(folder), before);
+    // The demo may have finished a call of its own since; what was there is still there.
+    QVERIFY(ReadFileOrEmpty(folder + QStringLiteral("/Calls.TXT")).startsWith(calls));
+    QVERIFY(demo.running());
+    QCOMPARE(demo.terminate(), 0);
+}
+
+// The settings window's OK restarts the demo with the command and environment of the restart: it
+// goes on in its folder with its calls and settings. Only a new demo start begins afresh.
+void TestProgram::demoGoesOnAfterARestart()
+{
+    const QString folder = modMain::DemoFolder();
+    const auto restore = qScopeGuard([] {
+        qunsetenv("VOVOZARURA");
+        mvkghlp::SetStoreFile({});
+    });
+    // This process plays the demo that restarts; the user changed a setting in it.
+    QCOMPARE(modMain::PrepareDemo(), folder);
+    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("MaxCallLines"), QStringLiteral("777"));
+    const QStringList arguments = modMain::RestartArguments({QStringLiteral("--headless"), QStringLiteral("--demo")});
+    const QProcessEnvironment restart = modMain::RestartEnvironment(QProcessEnvironment::systemEnvironment());
+    QByteArray calls;
+    for (const QString& number : {QStringLiteral("0301110001"), QStringLiteral("0301110002")}) {
+        RunningMonitor restarted(arguments, restart);
+        QVERIFY(restarted.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")));
+        QVERIFY2(!callThrough(restarted, number).isEmpty(), qPrintable(restarted.err()));
+        QCOMPARE(restarted.terminate(), 0);
+        // The calls of the runs before are kept, the new one added; the setting is still there.
+        const QByteArray now = ReadFileOrEmpty(folder + QStringLiteral("/Calls.TXT"));
+        QVERIFY2(now.startsWith(calls) && now.size() > calls.size() && now.contains(number.toLatin1()),
+                 now.constData());
+        calls = now;
+        QVERIFY(ReadFileOrEmpty(folder + QStringLiteral("/registry.ini")).contains("MaxCallLines=777"));
+    }
+
+    // A new demo start begins afresh.
+    QProcessEnvironment fresh = QProcessEnvironment::systemEnvironment();
+    fresh.remove(QString::fromLatin1(modMain::kDemoGoesOnVariable));
+    RunningMonitor newDemo({QStringLiteral("--headless"), QStringLiteral("--demo")}, fresh);
+    QVERIFY(newDemo.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")));
+    QCOMPARE(newDemo.terminate(), 0);
+    QVERIFY(!ReadFileOrEmpty(folder + QStringLiteral("/Calls.TXT")).contains("0301110002"));
+    QVERIFY(!ReadFileOrEmpty(folder + QStringLiteral("/registry.ini")).contains("MaxCallLines"));
 }
 
 void TestProgram::newUserWithFilesOfOtherTools()

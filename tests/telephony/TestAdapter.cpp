@@ -32,6 +32,8 @@ private Q_SLOTS:
     void errorStateTakesTheControlsText();
     void callerIdResults_data();
     void callerIdResults();
+    void lineNameWhereThePhoneBookHasNone_data();
+    void lineNameWhereThePhoneBookHasNone();
     void calledIdErrorStartsANewRecord();
     void calledIdDropsThePrefix();
     void otherEventChangesNothing();
@@ -156,6 +158,53 @@ void TestAdapter::callerIdResults()
     QCOMPARE(f.log(), QStringList{QString::number(handle) + QStringLiteral(" Simulated line 1 ") + message});
 }
 
+void TestAdapter::lineNameWhereThePhoneBookHasNone_data()
+{
+    QTest::addColumn<bool>("calling");
+    QTest::addColumn<QString>("bookName"); // empty: the phone book has no entry
+    QTest::addColumn<QString>("lineName");
+    QTest::addColumn<QString>("shown");
+    for (const bool calling : {true, false}) {
+        const char* party = calling ? "calling" : "called";
+        QTest::addRow("%s: the phone book's name wins", party) << calling << "Anna Berg"
+                                                               << "Anna"
+                                                               << "Anna Berg";
+        QTest::addRow("%s: the line's name where the book has none", party) << calling << ""
+                                                                            << " Anna Berg "
+                                                                            << "Anna Berg";
+        QTest::addRow("%s: neither has one", party) << calling << ""
+                                                    << ""
+                                                    << "";
+    }
+}
+
+void TestAdapter::lineNameWhereThePhoneBookHasNone()
+{
+    QFETCH(bool, calling);
+    QFETCH(QString, bookName);
+    QFETCH(QString, lineName);
+    QFETCH(QString, shown);
+    MonitorFixture f;
+    f.start();
+    const QString number = QStringLiteral("0301234567");
+    if (!bookName.isEmpty())
+        f.monitor().PhoneBook()->SetInfo(number, bookName);
+    f.table.records.clear();
+    const qint32 handle = f.exchange().Offer(0);
+    if (calling)
+        f.exchange().CallerId(handle, number, lineName);
+    else
+        f.exchange().CalledId(handle, number, lineName);
+    const CallInfoPtr record = f.monitor().OpenCalls()->GetCallInfo(handle);
+    QCOMPARE(calling ? record->CallingName() : record->CalledName(), shown);
+    // The row the call table got shows it too.
+    QVERIFY(!f.table.records.isEmpty());
+    QCOMPARE(f.table.records.last().split(u'\t').value(calling ? 6 : 4), shown);
+    // The line's name is shown, never stored: the phone book still knows only what it knew.
+    QCOMPARE(f.monitor().PhoneBook()->Info(number), bookName);
+    QCOMPARE(f.table.callers.size(), bookName.isEmpty() ? 0 : 1);
+}
+
 void TestAdapter::calledIdErrorStartsANewRecord()
 {
     MonitorFixture f;
@@ -221,7 +270,10 @@ void TestAdapter::makeCall_data()
     QTest::newRow("no outgoing line") << ""
                                       << ""
                                       << "123"
-                                      << "" << -1 << "There is no device defined for outgoing calls!";
+                                      << "" << -1
+                                      << "There is no device defined for outgoing calls! Choose one in the call "
+                                         "table's menu Options > Define Tapi Devices: tick \"Outgoing\" for the "
+                                         "line that dials.";
     QTest::newRow("extension as it is") << "1"
                                         << ""
                                         << "123"

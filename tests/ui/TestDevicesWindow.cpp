@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardItemModel>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void cancelAndCloseStoreNothing();
     void okWithoutChangesWritesNothingAndRestarts();
     void okStoresASecondOutgoingLine();
+    void saysWhichLineDials();
     void fileMenuExports();
 };
 
@@ -160,6 +162,23 @@ void TestDevicesWindow::okStoresASecondOutgoingLine()
              QStringLiteral("1"));
     QCOMPARE(reg_GetSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("Simulated line 2"), {}),
              QStringLiteral("1"));
+}
+
+// Two lines may be ticked for outgoing calls; the window says that the first of them dials.
+void TestDevicesWindow::saysWhichLineDials()
+{
+    DevicesFixture f;
+    frmDevices& window = f.open();
+    auto* hint = window.findChild<QLabel*>(QStringLiteral("lblOutgoing"));
+    QVERIFY(hint && hint->isVisibleTo(&window));
+    QCOMPARE(hint->text(), QStringLiteral("Calls are dialled on Simulated line 1."));
+    f.mark(window, 2, frmDevices::colOutgoing, true);
+    QCOMPARE(hint->text(), QStringLiteral("Calls are dialled on Simulated line 1 only: of the lines ticked under "
+                                          "\"Outgoing\", the first in the list dials."));
+    f.mark(window, 0, frmDevices::colOutgoing, false);
+    QCOMPARE(hint->text(), QStringLiteral("Calls are dialled on Simulated line 3."));
+    f.mark(window, 2, frmDevices::colOutgoing, false);
+    QCOMPARE(hint->text(), QStringLiteral("No line is ticked under \"Outgoing\": calls cannot be dialled."));
 }
 
 void TestDevicesWindow::fileMenuExports()

@@ -1,6 +1,7 @@
-// The settings window driven as a user drives it: which fields are open for which network role,
-// what OK stores (in what order) and what it refuses aloud, what Cancel leaves alone, the file
-// pickers, and where a SIP password goes. A restart is seen through the restart hook, never made.
+// The settings window driven as a user drives it, on a netbook's low screen: which fields are open
+// for which network role, what OK stores (in what order) and what it refuses aloud, what Cancel
+// leaves alone, the file pickers, and where a SIP password goes. A restart is seen through the
+// restart hook, never made.
 #include "SipPhone.h"
 #include "SipSettings.h"
 #include "TestSupport.h"
@@ -18,10 +19,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -89,8 +97,10 @@ private Q_SLOTS:
     void cancelChangesNothing_data();
     void cancelChangesNothing();
     void numberFieldsTakeOnlyDigits();
-    void refusedValuesAreNamed_data();
-    void refusedValuesAreNamed();
+    void refusedValueStoresNothing_data();
+    void refusedValueStoresNothing();
+    void fitsALowScreen();
+    void numbersSayWhatTheyMean();
     void browseButtonsPickAFile_data();
     void browseButtonsPickAFile();
     void sipPasswordStaysInItsOwnFile();
@@ -300,55 +310,130 @@ void TestSettingsWindow::numberFieldsTakeOnlyDigits()
     QVERIFY(f.process.presenter.messages.isEmpty());
 }
 
-void TestSettingsWindow::refusedValuesAreNamed_data()
+void TestSettingsWindow::refusedValueStoresNothing_data()
 {
     QTest::addColumn<QString>("fieldName");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("named"); // what the message must say
-    QTest::newRow("records in memory below 2") << "txtMaxCallLines"
-                                               << "1"
-                                               << "How many records to hold in memory: \"1\" was not stored";
+    QTest::addColumn<QString>("fixed"); // what the user then types instead ("<folder>": the test's folder)
+    QTest::newRow("records in memory below 2")
+        << "txtMaxCallLines"
+        << "1"
+        << "How many records to hold in memory: \"1\" is refused: it is no number from 2 to"
+        << "900";
     QTest::newRow("an empty number") << "txtReadOldCalls"
                                      << ""
-                                     << "How many historic records to read at start-up";
+                                     << "How many historic records to read at start-up: it is no number from 0 to"
+                                     << "250";
     QTest::newRow("a calls file in no folder") << "txtCallsFile"
                                                << "/no/such/folder/Calls.TXT"
-                                               << "the folder /no/such/folder does not exist";
+                                               << "the folder /no/such/folder does not exist"
+                                               << "<folder>/Calls.TXT";
     QTest::newRow("a network that is none") << "txtAllowedClients"
                                             << "10.0.0.0/33"
-                                            << "Allowed clients: \"10.0.0.0/33\" was not stored";
+                                            << "Allowed clients: \"10.0.0.0/33\" is refused"
+                                            << "10.0.0.0/8";
     QTest::newRow("a listen address that is none") << "txtListenAddress"
                                                    << "everywhere"
-                                                   << "\"everywhere\" is no address";
+                                                   << "\"everywhere\" is no address"
+                                                   << "127.0.0.1";
 }
 
-void TestSettingsWindow::refusedValuesAreNamed()
+// A refused value stores nothing, not even the values typed beside it, and does not restart: the
+// window stays open with everything typed, on the refused field, to be corrected. (It used to store
+// the others and restart, which threw away what was typed beside the refused value.)
+void TestSettingsWindow::refusedValueStoresNothing()
 {
     QFETCH(QString, fieldName);
     QFETCH(QString, text);
     QFETCH(QString, named);
+    QFETCH(QString, fixed);
     SettingsFixture f;
-    f.open();
+    QPointer<frmSettings> dialog = &f.open();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
     f.press("chkNetwork");
     f.press("chkServer");
+    f.type("txtInactiveTime", QStringLiteral("30"));
     f.type(fieldName, text);
-    f.type("txtInactiveTime", QStringLiteral("30")); // the others are still stored
-    const QString before = f.settings().ValueText(QStringLiteral("MaxCallLines")) +
-                           f.settings().ValueText(QStringLiteral("ReadOldCalls")) + f.settings().FileSaveCalls() +
-                           f.settings().AllowedClients() + f.settings().ListenAddress();
+    const QByteArray before = storeContent();
     f.press("OK");
+
     QCOMPARE(f.process.presenter.messages.size(), 1);
     const QString message = f.process.presenter.messages[0].text;
+    QVERIFY2(message.startsWith(QLatin1String("These settings were refused, so nothing was stored")),
+             qPrintable(message));
     QVERIFY2(message.contains(named), qPrintable(message));
     QCOMPARE(f.process.presenter.messages[0].title, QStringLiteral("General Settings"));
-    QCOMPARE(f.settings().ValueText(QStringLiteral("MaxCallLines")) +
-                 f.settings().ValueText(QStringLiteral("ReadOldCalls")) + f.settings().FileSaveCalls() +
-                 f.settings().AllowedClients() + f.settings().ListenAddress(),
-             before);
+    QCOMPARE(f.writes, QStringList());
+    QCOMPARE(storeContent(), before);
+    QCOMPARE(f.restarts, 0);
+    QVERIFY(f.process.presenter.errorReports.isEmpty());
+    // Still open, with what was typed, on the refused field (on its page).
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(f.field<QLineEdit>("txtInactiveTime")->text(), QStringLiteral("30"));
+    QVERIFY(f.field<QCheckBox>("chkServer")->isChecked());
+    QCOMPARE(QApplication::focusWidget(), f.field(fieldName));
+    auto* pages = f.field<QTabWidget>("tabPages");
+    QVERIFY(pages->currentWidget()->isAncestorOf(f.field(fieldName)));
+
+    // Corrected, everything is stored at once.
+    f.type(fieldName, QString(fixed).replace(QLatin1String("<folder>"),
+                                             QFileInfo(f.process.path(QStringLiteral("x"))).absolutePath()));
+    f.press("OK");
+    QCOMPARE(f.process.presenter.messages.size(), 1);
+    QCOMPARE(f.restarts, 1);
+    QTRY_VERIFY(!dialog);
     QCOMPARE(f.settings().InactiveTime(), 30);
     QVERIFY(f.settings().IsServer());
-    QCOMPARE(f.restarts, 1);
-    QVERIFY(f.process.presenter.errorReports.isEmpty());
+}
+
+// On a netbook's 1024 x 600 screen (this test's screen) the window fits with its title bar, and OK
+// and Cancel are on the screen; the pages scroll instead.
+void TestSettingsWindow::fitsALowScreen()
+{
+    SettingsFixture f;
+    frmSettings& dialog = f.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect screen = dialog.screen()->availableGeometry();
+    QCOMPARE(screen.height(), 600); // or the test proves nothing
+    QVERIFY2(screen.contains(dialog.frameGeometry()), qPrintable(QStringLiteral("%1x%2+%3+%4")
+                                                                     .arg(dialog.frameGeometry().width())
+                                                                     .arg(dialog.frameGeometry().height())
+                                                                     .arg(dialog.frameGeometry().x())
+                                                                     .arg(dialog.frameGeometry().y())));
+    for (const char* name : {"OK", "Cancel"}) {
+        auto* button = f.field<QPushButton>(QLatin1String(name));
+        QVERIFY(button->isVisible());
+        QVERIFY2(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())), name);
+    }
+    // The general page is taller than what is left: it scrolls, and a field at its foot is reached.
+    auto* general = qobject_cast<QScrollArea*>(f.field<QTabWidget>("tabPages")->widget(0));
+    QVERIFY(general);
+    QVERIFY(general->verticalScrollBar()->maximum() > 0);
+    f.field("txtIdFile")->setFocus();
+    general->ensureWidgetVisible(f.field("txtIdFile"));
+    QVERIFY(!f.field("txtIdFile")->visibleRegion().isEmpty());
+}
+
+void TestSettingsWindow::numbersSayWhatTheyMean()
+{
+    SettingsFixture f;
+    f.open();
+    QVERIFY(f.field("txtInactiveTime")->toolTip().contains(QLatin1String("0: never minimise")));
+    QCOMPARE(f.field<QLabel>("lblInactiveTime")->text(), QStringLiteral("0 = never minimise"));
+    QVERIFY(f.field("txtReadOldCalls")->toolTip().contains(QLatin1String("makes the start slower")));
+    // A huge history is allowed, and said what it costs.
+    auto* note = f.field<QLabel>("lblHistory");
+    QVERIFY(note->isHidden());
+    f.type("txtReadOldCalls", QStringLiteral("599999999"));
+    QVERIFY(!note->isHidden());
+    f.type("txtReadOldCalls", QStringLiteral("100"));
+    QVERIFY(note->isHidden());
+    f.type("txtMaxCallLines", QStringLiteral("599999999"));
+    QVERIFY(!note->isHidden());
+    f.press("OK");
+    QCOMPARE(f.settings().MaxCallLines(), 599999999);
 }
 
 void TestSettingsWindow::browseButtonsPickAFile_data()
@@ -403,7 +488,8 @@ void TestSettingsWindow::sipPasswordStaysInItsOwnFile()
 {
     SettingsFixture f;
     const QString secret = QStringLiteral("Zq7-never-shown");
-    f.open();
+    f.open().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frmSettings::Instance()));
     f.field<QComboBox>("cboProvider")->setCurrentIndex(1);
     f.press("cmdAddAccount");
     f.type("txtSipAddress", QStringLiteral("sip:201@pbx.example.com"));
@@ -411,21 +497,33 @@ void TestSettingsWindow::sipPasswordStaysInItsOwnFile()
     f.type("txtSipUser", QStringLiteral("auth201"));
     f.type("txtSipPassword", QStringLiteral("semi;colon"));
     f.press("OK");
-    // A password that the softphone's account line cannot carry is refused, with the account.
+    // A password that the softphone's account line cannot carry is refused, with the account; nothing
+    // is stored, and the window stays open with the account as typed, on the password.
     QCOMPARE(f.process.presenter.messages.size(), 1);
-    QVERIFY(f.process.presenter.messages[0].text.contains(
-        QStringLiteral("SIP accounts: the change was not stored: account 1: the password holds")));
+    QVERIFY2(
+        f.process.presenter.messages[0].text.contains(QStringLiteral("SIP accounts: account 1: the password holds")),
+        qPrintable(f.process.presenter.messages[0].text));
     QCOMPARE(SipSettings::Accounts().size(), 0);
-    QCOMPARE(LineProviders::StoredName(), QStringLiteral("sip"));
+    QCOMPARE(LineProviders::StoredName(), QStringLiteral("sim"));
+    QCOMPARE(f.restarts, 0);
+    QCOMPARE(f.field<QLineEdit>("txtSipUser")->text(), QStringLiteral("auth201"));
+    QCOMPARE(QApplication::focusWidget(), f.field("txtSipPassword"));
 
-    f.open();
-    f.press("cmdAddAccount");
-    f.type("txtSipAddress", QStringLiteral("sip:201@pbx.example.com"));
-    f.type("txtSipRegistrar", QStringLiteral("10.1.1.5:5060"));
-    f.type("txtSipUser", QStringLiteral("auth201"));
+    // An address that is none is refused the same way.
     f.type("txtSipPassword", secret);
+    f.type("txtSipAddress", QStringLiteral("201@pbx.example.com"));
     f.press("OK");
-    QCOMPARE(f.process.presenter.messages.size(), 1);
+    QCOMPARE(f.process.presenter.messages.size(), 2);
+    QVERIFY2(f.process.presenter.messages[1].text.contains(
+                 QStringLiteral("account 1: the address \"201@pbx.example.com\" is not of the form")),
+             qPrintable(f.process.presenter.messages[1].text));
+    QCOMPARE(f.restarts, 0);
+
+    f.type("txtSipAddress", QStringLiteral("sip:201@pbx.example.com"));
+    f.press("OK");
+    QCOMPARE(f.process.presenter.messages.size(), 2);
+    QCOMPARE(f.restarts, 1);
+    QCOMPARE(LineProviders::StoredName(), QStringLiteral("sip"));
     const QList<SipSettings::Account> accounts = SipSettings::Accounts();
     QCOMPARE(accounts.size(), 1);
     QCOMPARE(accounts[0].address, QStringLiteral("sip:201@pbx.example.com"));
@@ -459,5 +557,21 @@ void TestSettingsWindow::sipPasswordStaysInItsOwnFile()
     QVERIFY(!QFile::exists(passwordFile));
 }
 
-QTEST_MAIN(TestSettingsWindow)
+int main(int argc, char* argv[])
+{
+    // A netbook's screen, 1024 x 600, for the offscreen platform (another platform keeps its own).
+    QTemporaryDir folder;
+    const QString screen = folder.filePath(QStringLiteral("screen.json"));
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen")) {
+        QFile file(screen);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "netbook", "x": 0, "y": 0, "width": 1024, "height": 600}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(screen));
+    }
+    QApplication app(argc, argv);
+    TestSettingsWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestSettingsWindow.moc"

@@ -231,16 +231,24 @@ QList<Account> Accounts()
     return accounts;
 }
 
-void SetAccounts(const QList<Account>& accounts, const QList<QString>& newPasswords)
+AccountsCheck CheckAccounts(const QList<Account>& accounts, const QList<QString>& newPasswords)
 {
     if (accounts.size() > 64)
-        refuse(QStringLiteral("at most 64 accounts can be lines"));
+        return {-1, QStringLiteral("at most 64 accounts can be lines")};
     for (qsizetype i = 0; i < accounts.size(); ++i) {
-        if (QString why = CheckAccount(accounts[i]); !why.isEmpty())
-            refuse(QStringLiteral("account %1: %2").arg(i + 1).arg(why));
-        if (QString why = CheckPassword(newPasswords.value(i)); !why.isEmpty())
-            refuse(QStringLiteral("account %1: %2").arg(i + 1).arg(why));
+        QString why = CheckAccount(accounts[i]);
+        if (why.isEmpty())
+            why = CheckPassword(newPasswords.value(i));
+        if (!why.isEmpty())
+            return {static_cast<int>(i), QStringLiteral("account %1: %2").arg(i + 1).arg(why)};
     }
+    return {};
+}
+
+void SetAccounts(const QList<Account>& accounts, const QList<QString>& newPasswords)
+{
+    if (const AccountsCheck check = CheckAccounts(accounts, newPasswords); !check.why.isEmpty())
+        refuse(check.why);
 
     // What is stored now, by address, so that a kept account keeps its password.
     struct Old
@@ -300,11 +308,19 @@ QString Mode()
                : QStringLiteral("own");
 }
 
-void SetMode(const QString& value)
+QString CheckMode(const QString& value)
 {
     const QString mode = value.trimmed().toLower();
     if (mode != QLatin1String("own") && mode != QLatin1String("attach"))
-        refuse(QStringLiteral("the softphone mode \"%1\" is neither own nor attach").arg(value));
+        return QStringLiteral("the softphone mode \"%1\" is neither own nor attach").arg(value);
+    return {};
+}
+
+void SetMode(const QString& value)
+{
+    if (const QString why = CheckMode(value); !why.isEmpty())
+        refuse(why);
+    const QString mode = value.trimmed().toLower();
     if (mode != Mode())
         reg_SaveSettingString(SipPhone::kKeyPath, QStringLiteral("Mode"), mode);
 }

@@ -41,10 +41,19 @@ Account ParseAccountLine(const QString& line);
 // The reason a value is refused, or empty text.
 QString CheckAccount(const Account& account);
 QString CheckPassword(const QString& password);
+// What SetAccounts would refuse: the first refused account (its index, -1 for the list as a whole)
+// and why; an empty reason when all are taken.
+struct AccountsCheck
+{
+    int index = -1;
+    QString why;
+};
+AccountsCheck CheckAccounts(const QList<Account>& accounts, const QList<QString>& newPasswords = {});
 
 // "own" (the monitor starts baresip with a private control channel) or "attach".
 QString Mode();
 void SetMode(const QString& value);
+QString CheckMode(const QString& value);
 // host:port of an attached baresip's ctrl_tcp.
 QString ControlAddress();
 void SetControlAddress(const QString& value);
