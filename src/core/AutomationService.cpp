@@ -4,6 +4,8 @@
 #include "MorvekError.h"
 #include "TapiMonitor.h"
 #include "adaptor_callinfo.h"
+#include "clsCallInfos.h"
+#include "frmOCX.h"
 #include "adaptor_factory.h"
 #include "adaptor_itapimonitor.h"
 #include "adaptor_tapimonitor.h"
@@ -381,6 +383,34 @@ void AutomationMonitor::MakeCall(const QString& pStrPhoneNo)
     QTimer::singleShot(0, service, [service, number = *dialable] {
         modLog::Guarded(QStringLiteral("Automation:MakeCall"), [&] { service->Monitor().MakeCall(number); });
     });
+}
+
+void AutomationMonitor::Answer(const QString& pStrCallID)
+{
+    controlCall(pStrCallID, true);
+}
+
+void AutomationMonitor::HangUp(const QString& pStrCallID)
+{
+    controlCall(pStrCallID, false);
+}
+
+void AutomationMonitor::controlCall(const QString& id, bool answer)
+{
+    frmOCX* host = m_service.Monitor().Host();
+    const clsCallInfos* calls = m_service.Monitor().OpenCalls();
+    if (!host || !calls || !calls->FindById(id)) {
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("There is no open call with the ID %1").arg(id.left(64)));
+        return;
+    }
+    if (!host->CanControlCall(id)) {
+        sendErrorReply(QDBusError::NotSupported,
+                       QStringLiteral("The line of this call cannot answer or end calls from here"));
+        return;
+    }
+    const qint32 result = host->ControlCall(id, answer);
+    if (result != 0)
+        sendErrorReply(QDBusError::Failed, QStringLiteral("The line refused: error %1").arg(result));
 }
 
 void AutomationMonitor::RaiseTestEvent()

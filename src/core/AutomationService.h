@@ -112,6 +112,10 @@ public Q_SLOTS:
     QString AttachCallBack(const QDBusObjectPath& cCallBack);
     void FreeCallBack(const QString& pStrCallBackID);
     void MakeCall(const QString& pStrPhoneNo);
+    // Answers or ends the call of that ID (a record's ID) where its line can control calls (a
+    // softphone); an error reply names why not.
+    void Answer(const QString& pStrCallID);
+    void HangUp(const QString& pStrCallID);
     void RaiseTestEvent();
 
 Q_SIGNALS:
@@ -132,6 +136,7 @@ protected:
     }
 
 private:
+    void controlCall(const QString& id, bool answer);
     AutomationService& m_service;
 };
 

@@ -231,6 +231,7 @@ private Q_SLOTS:
     void objectsAnswerTheCommittedInterfaces();
     void pythonExampleNamesCallers();
     void oneApplicationCannotExhaustTheMonitor();
+    void answerAndHangUpByTheCallsID();
 };
 
 void TestAutomation::initTestCase()
@@ -571,6 +572,33 @@ void TestAutomation::oneApplicationCannotExhaustTheMonitor()
     greedy.reset();
     QTRY_VERIFY(ReadFileOrEmpty(monitorLogFile()).contains("has left the bus; its objects and callbacks are released"));
     QVERIFY(other.create());
+}
+
+// A CRM script answers and ends calls by the ID of the record it was handed.
+void TestAutomation::answerAndHangUpByTheCallsID()
+{
+    PrivateBus bus;
+    Client client(bus.address, QStringLiteral("client"));
+    QVERIFY(client.create());
+    client.attach();
+    SimCall simCall(client.bus, QStringLiteral("0301"), QStringLiteral("A"));
+    QTRY_VERIFY(!client.callBack.records.isEmpty());
+    const QString record = client.callBack.records.first();
+    const QString id = call(client.bus, record, kRecordInterface, QStringLiteral("ID")).arguments().value(0).toString();
+    QCOMPARE(id.size(), 38);
+
+    QCOMPARE(call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("Answer"), {id}).type(),
+             QDBusMessage::ReplyMessage);
+    QTRY_COMPARE(client.property(record, kRecordInterface, QStringLiteral("LastMsg")).toString(),
+                 QStringLiteral("Connected"));
+    QCOMPARE(call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("HangUp"), {id}).type(),
+             QDBusMessage::ReplyMessage);
+    QTRY_VERIFY(ReadFileOrEmpty(privateFolder() + QStringLiteral("Calls.TXT")).contains("0301"));
+    // The call is over: its ID is no open call any more; nor is a made-up one.
+    for (const QString& unknown : {id, QStringLiteral("{00000000-0000-0000-0000-000000000000}")}) {
+        const QDBusMessage refused = call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("Answer"), {unknown});
+        QCOMPARE(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    }
 }
 
 QTEST_MAIN(TestAutomation)
