@@ -6,7 +6,8 @@ offered the call as new), as a CRM or a receptionist's script would.
     python3 name_callers.py [NUMBER=NAME ...]
 
 It attaches a callback to the monitor on the session bus (the bus starts the monitor when it does
-not run yet) and runs until it is interrupted. Needs Debian's python3-dbus and python3-gi.
+not run yet), attaches again whenever the monitor comes back after a restart, and runs until it
+is interrupted. Needs Debian's python3-dbus and python3-gi.
 """
 import signal
 import sys
@@ -45,24 +46,64 @@ class CallBack(dbus.service.Object):
               f"from {values['CallingID'] or '-'} to {values['CalledId'] or '-'}", flush=True)
 
 
+class Session:
+    """Attached to the monitor while it runs. The monitor restarts when its settings change (and an
+    admin may restart it): its objects and our callback go with the old process, so we follow the
+    service's owner and attach again to the new one."""
+
+    def __init__(self, bus):
+        self.bus = bus
+        self.factory = None
+        self.path = None
+        self.callback_id = None
+
+    def attach(self):
+        self.factory = self.bus.get_object(SERVICE, "/")
+        self.path = self.factory.CreateTapiMonitor(dbus_interface="com.morvek.TapiMonitor.Factory")
+        monitor = dbus.Interface(self.bus.get_object(SERVICE, self.path), MONITOR)
+        self.callback_id = monitor.AttachCallBack(dbus.ObjectPath("/CallBack"))
+        print(f"attached {self.callback_id}", flush=True)
+
+    def owner_changed(self, name, old_owner, new_owner):
+        if name != SERVICE:
+            return
+        if old_owner and self.callback_id:
+            self.callback_id = None
+            print("the monitor has gone; waiting for it to come back", flush=True)
+        if new_owner and not self.callback_id:
+            try:
+                self.attach()
+            except dbus.exceptions.DBusException as error:
+                print(f"cannot attach: {error.get_dbus_message()}", flush=True)
+
+    def detach(self):
+        if not self.callback_id:
+            return
+        try:
+            monitor = dbus.Interface(self.bus.get_object(SERVICE, self.path), MONITOR)
+            monitor.FreeCallBack(self.callback_id)  # as the interface asks, before we go
+            self.factory.Release(self.path, dbus_interface="com.morvek.TapiMonitor.Factory")
+        except dbus.exceptions.DBusException:
+            pass  # the monitor went first: nothing of ours is left there
+        self.callback_id = None
+
+
 def main():
     for pair in sys.argv[1:]:
         number, _, name = pair.partition("=")
         NAMES[number] = name
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    factory = bus.get_object(SERVICE, "/")
-    path = factory.CreateTapiMonitor(dbus_interface="com.morvek.TapiMonitor.Factory")
-    monitor = dbus.Interface(bus.get_object(SERVICE, path), MONITOR)
     CallBack(bus, "/CallBack")
-    callback_id = monitor.AttachCallBack(dbus.ObjectPath("/CallBack"))
-    print(f"attached {callback_id}", flush=True)
+    session = Session(bus)
+    bus.add_signal_receiver(session.owner_changed, signal_name="NameOwnerChanged",
+                            dbus_interface="org.freedesktop.DBus", arg0=SERVICE)
+    session.attach()  # the bus starts the monitor when it does not run yet
 
     loop = GLib.MainLoop()
 
     def stop(*_):
-        monitor.FreeCallBack(callback_id)  # as the interface asks, before we go
-        factory.Release(path, dbus_interface="com.morvek.TapiMonitor.Factory")
+        session.detach()
         loop.quit()
 
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, stop)

@@ -519,8 +519,27 @@ void TestAutomation::pythonExampleNamesCallers()
     // application reads the live record when it is told, so it sees the call as it is by then.
     QVERIFY2(output.count("change: line 1 state ") == 2, output.constData());
     QTRY_VERIFY(ReadFileOrEmpty(privateFolder() + QStringLiteral("LMPhone.TXT")).contains("0555\tCarla Diaz"));
+
+    // The monitor goes (a restart, an admin's SIGTERM) and comes back: the example attaches to
+    // the new one and names its callers too.
+    ::kill(static_cast<pid_t>(bus.monitorPid()), SIGTERM);
+    QTRY_VERIFY2_WITH_TIMEOUT((output += example.readAll()).contains("the monitor has gone"), output.constData(),
+                              20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!bus.served(), 10000);
+    Client driverAgain(bus.address, QStringLiteral("driverAgain"));
+    QVERIFY(driverAgain.create()); // the bus starts a new monitor
+    QTRY_VERIFY2_WITH_TIMEOUT((output += example.readAll()).count("attached {") == 2, output.constData(), 20000);
+    SimCall again(driverAgain.bus, QStringLiteral("0301234567"), QString());
+    again.end();
+    QTRY_VERIFY2_WITH_TIMEOUT((output += example.readAll()).contains("call from 0301234567: Anna Berg\n"),
+                              output.constData(), 20000);
+
+    // Stopped while the monitor is gone, it still ends cleanly.
+    ::kill(static_cast<pid_t>(bus.monitorPid()), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(!bus.served(), 10000);
     example.terminate();
     QVERIFY(example.waitForFinished(10000));
+    QVERIFY2(!(output += example.readAll()).contains("Traceback"), output.constData());
     QCOMPARE(example.exitCode(), 0);
 }
 
