@@ -38,10 +38,12 @@ class CallBack(dbus.service.Object):
         print(f"call from {number}: {known or '(unknown)'}", flush=True)
         return known  # the monitor keeps it in its phone book
 
-    @dbus.service.method(CALLBACK, in_signature="o", out_signature="")
-    def TAPIMessageArrived(self, record):
-        # The monitor's own record, live: read now, it shows the call as it is now.
-        values = dbus.Interface(self.bus.get_object(SERVICE, record), "org.freedesktop.DBus.Properties").GetAll(RECORD)
+    @dbus.service.method(CALLBACK, in_signature="o", out_signature="", sender_keyword="sender")
+    def TAPIMessageArrived(self, record, sender=None):
+        # The monitor's own record, live: read now, it shows the call as it is now. Asked of the
+        # monitor that called (not of the service name, which would start a monitor that is gone).
+        proxy = self.bus.get_object(sender or SERVICE, record, introspect=False)
+        values = dbus.Interface(proxy, "org.freedesktop.DBus.Properties").GetAll(RECORD)
         print(f"change: line {values['LineIx']} state {values['LineState']} {values['LastMsg'].strip()!r} "
               f"from {values['CallingID'] or '-'} to {values['CalledId'] or '-'}", flush=True)
 
@@ -53,14 +55,17 @@ class Session:
 
     def __init__(self, bus):
         self.bus = bus
-        self.factory = None
+        self.owner = None
         self.path = None
         self.callback_id = None
 
     def attach(self):
-        self.factory = self.bus.get_object(SERVICE, "/")
-        self.path = self.factory.CreateTapiMonitor(dbus_interface="com.morvek.TapiMonitor.Factory")
-        monitor = dbus.Interface(self.bus.get_object(SERVICE, self.path), MONITOR)
+        # The first call may start the monitor; after it we talk to that very process, so that a
+        # monitor that has gone is never started again by our own calls.
+        factory = self.bus.get_object(SERVICE, "/")
+        self.path = factory.CreateTapiMonitor(dbus_interface="com.morvek.TapiMonitor.Factory")
+        self.owner = self.bus.get_name_owner(SERVICE)
+        monitor = dbus.Interface(self.bus.get_object(self.owner, self.path, introspect=False), MONITOR)
         self.callback_id = monitor.AttachCallBack(dbus.ObjectPath("/CallBack"))
         print(f"attached {self.callback_id}", flush=True)
 
@@ -80,9 +85,10 @@ class Session:
         if not self.callback_id:
             return
         try:
-            monitor = dbus.Interface(self.bus.get_object(SERVICE, self.path), MONITOR)
+            monitor = dbus.Interface(self.bus.get_object(self.owner, self.path, introspect=False), MONITOR)
             monitor.FreeCallBack(self.callback_id)  # as the interface asks, before we go
-            self.factory.Release(self.path, dbus_interface="com.morvek.TapiMonitor.Factory")
+            factory = self.bus.get_object(self.owner, "/", introspect=False)
+            factory.Release(self.path, dbus_interface="com.morvek.TapiMonitor.Factory")
         except dbus.exceptions.DBusException:
             pass  # the monitor went first: nothing of ours is left there
         self.callback_id = None

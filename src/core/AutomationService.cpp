@@ -47,7 +47,7 @@ public:
         , m_path(std::move(path))
     {}
 
-    void CallArrive(const QString& pStrPhoneNo, const QString& pStrName, Done done) override
+    void CallArrive(QString pStrPhoneNo, QString pStrName, Done done) override
     {
         call(QStringLiteral("CallArrive"), {pStrPhoneNo, pStrName}, [done, pStrName](CallBackAnswer answer, const QDBusMessage& reply) {
             answer.name = pStrName;
@@ -57,12 +57,14 @@ public:
         });
     }
 
-    void TAPIMessageArrived(const CallInfoPtr& pCallInfo, Done done) override
+    void TAPIMessageArrived(CallInfoPtr pCallInfo, Done done) override
     {
         call(QStringLiteral("TAPIMessageArrived"),
              {QVariant::fromValue(QDBusObjectPath(m_service.ExportRecord(pCallInfo)))},
              [done](const CallBackAnswer& answer, const QDBusMessage&) { done(answer); });
     }
+
+    QString Owner() const override { return m_caller; }
 
     QString id;
 
@@ -74,12 +76,17 @@ private:
         message.setArguments(arguments);
         // The bus answers for an application that does not: an error after the timeout.
         QDBusPendingCall pending = m_service.Bus().asyncCall(message, AutomationService::kCallbackTimeout);
+        if (!m_service.Bus().isConnected()) {
+            handle({false, {}, MorvekError::InvalidArgument, QStringLiteral("the session bus is gone")}, {});
+            return;
+        }
         auto* watcher = new QDBusPendingCallWatcher(pending, &m_service);
         AutomationService* service = &m_service;
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, service,
                          [service, watcher, member, caller = m_caller, path = m_path, callBack = id,
                           handle = std::move(handle)] {
                              watcher->deleteLater();
+                             modLog::Guarded(QStringLiteral("Automation:CallBack"), [&] {
                              const QDBusMessage reply = watcher->reply();
                              CallBackAnswer answer;
                              if (reply.type() == QDBusMessage::ErrorMessage) {
@@ -100,6 +107,7 @@ private:
                                      QTimer::singleShot(0, service, [service, callBack] { service->DetachMissing(callBack); });
                              }
                              handle(answer, reply);
+                             });
                          });
     }
 
@@ -267,16 +275,28 @@ QString AutomationService::Attach(const QString& caller, const QDBusObjectPath& 
     if (caller.isEmpty() || path.path().isEmpty())
         throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("Automation"),
                           QStringLiteral("a callback is an object of the calling application"));
-    const auto held = std::count(m_callbackOwners.cbegin(), m_callbackOwners.cend(), caller);
-    if (held >= kMostPerCaller)
-        throw MorvekError(MorvekError::Overflow, QStringLiteral("Automation"),
-                          QStringLiteral("%1 has %2 callbacks attached already; free some first").arg(caller).arg(held));
     auto callBack = std::make_shared<BusCallBack>(*this, caller, path.path());
     const QString id = m_monitor.AttachCallBack(callBack);
     callBack->id = id;
     m_callbackOwners.insert(id, caller);
     m_watcher->addWatchedService(caller);
     return id;
+}
+
+void AutomationService::FreeCallBack(const QString& caller, const QString& id)
+{
+    // Only the caller's own callback is the caller's to free; another ID does nothing, as an
+    // unknown one always did.
+    const auto found = m_callbackOwners.constFind(id);
+    if (found == m_callbackOwners.constEnd() || *found != caller)
+        return;
+    m_callbackOwners.erase(found);
+    m_monitor.FreeCallBack(id);
+}
+
+int AutomationService::CallBacksOf(const QString& caller) const
+{
+    return int(std::count(m_callbackOwners.cbegin(), m_callbackOwners.cend(), caller));
 }
 
 void AutomationService::DetachMissing(const QString& id)
@@ -358,12 +378,18 @@ void AutomationMonitor::Free()
 
 QString AutomationMonitor::AttachCallBack(const QDBusObjectPath& cCallBack)
 {
-    return answer([&] { return m_service.Attach(m_service.CallerOf(*this), cCallBack); });
+    const QString caller = m_service.CallerOf(*this);
+    if (const int held = m_service.CallBacksOf(caller); held >= AutomationService::kMostPerCaller) {
+        sendErrorReply(QDBusError::LimitsExceeded,
+                       QStringLiteral("%1 has %2 callbacks attached already; free some first").arg(caller).arg(held));
+        return {};
+    }
+    return answer([&] { return m_service.Attach(caller, cCallBack); });
 }
 
 void AutomationMonitor::FreeCallBack(const QString& pStrCallBackID)
 {
-    answer([&] { m_service.Monitor().FreeCallBack(pStrCallBackID); });
+    answer([&] { m_service.FreeCallBack(m_service.CallerOf(*this), pStrCallBackID); });
 }
 
 void AutomationMonitor::MakeCall(const QString& pStrPhoneNo)
@@ -395,7 +421,12 @@ void AutomationMonitor::HangUp(const QString& pStrCallID)
     controlCall(pStrCallID, false);
 }
 
-void AutomationMonitor::controlCall(const QString& id, bool answer)
+void AutomationMonitor::controlCall(const QString& id, bool answerIt)
+{
+    answer([&] { controlCallNow(id, answerIt); });
+}
+
+void AutomationMonitor::controlCallNow(const QString& id, bool answer)
 {
     frmOCX* host = m_service.Monitor().Host();
     const clsCallInfos* calls = m_service.Monitor().OpenCalls();

@@ -65,6 +65,9 @@ public:
     QString CallerOf(const QDBusContext& context) const;
     // A callback of the caller, attached through one of its objects.
     QString Attach(const QString& caller, const QDBusObjectPath& path);
+    // Frees the caller's own callback of that ID (another's, or an unknown one, stays).
+    void FreeCallBack(const QString& caller, const QString& id);
+    int CallBacksOf(const QString& caller) const;
     // A callback whose object does not exist (the bus said so) is detached.
     void DetachMissing(const QString& id);
     void Free();
@@ -136,7 +139,8 @@ protected:
     }
 
 private:
-    void controlCall(const QString& id, bool answer);
+    void controlCall(const QString& id, bool answerIt);
+    void controlCallNow(const QString& id, bool answer);
     AutomationService& m_service;
 };
 

@@ -17,6 +17,7 @@
 #include "modMain.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -76,9 +77,12 @@ TapiMonitor::TapiMonitor(StartKind kind, QObject* parent)
     m_answerTimer.setSingleShot(true);
     m_answerTimer.setInterval(kApplicationAnswerTime);
     connect(&m_answerTimer, &QTimer::timeout, this, [this] {
-        if (m_awaitingAnswer && m_notification && m_notification->next > 0)
-            applicationAnswered(m_notification->callBacks[m_notification->next - 1].first,
-                                {false, {}, MorvekError::InvalidArgument, QStringLiteral("an application did not answer")});
+        modLog::Guarded(QStringLiteral("TapiMonitor:PromoteToCallBacks"), [this] {
+            if (m_awaitingAnswer && m_notification && m_notification->next > 0)
+                applicationAnswered(ownerOf(m_notification->callBacks[m_notification->next - 1]),
+                                    {false, {}, MorvekError::InvalidArgument,
+                                     QStringLiteral("an application did not answer")});
+        });
     });
 }
 
@@ -230,6 +234,7 @@ void TapiMonitor::Shutdown()
         m_notification.reset();
         m_waitingNotifications.clear();
         m_awaitingAnswer = false;
+        m_callBackFailures.clear();
         m_callBacks.reset();
     });
     if (m_kind == StartKind::User)
@@ -363,8 +368,10 @@ void TapiMonitor::PromoteToCallBacks(const CallInfoPtr& record)
     // The change waits its turn: the call goes on to the LAN, the call table and the calls file at
     // once, whatever the applications do; they are told in the order the changes happened.
     constexpr qsizetype kMostWaiting = 10000;
-    if (record->source() == eS_Network)
+    if (record->source() == eS_Network || record->Promoted())
         return;
+    // Programs that only listen to the signal hear of the change at once, whatever the callbacks do.
+    Q_EMIT TapiMsg(record);
     if (m_waitingNotifications.size() >= kMostWaiting) {
         m_waitingNotifications.dequeue();
         quietStep([&] {
@@ -388,7 +395,7 @@ void TapiMonitor::runNotifications()
     // An application may answer at once (in this process): its answer comes back into this loop.
     if (m_notifying)
         return;
-    m_notifying = true;
+    const QScopedValueRollback notifying(m_notifying, true);
     while (!m_awaitingAnswer && !m_terminating) {
         if (!m_notification) {
             if (m_waitingNotifications.isEmpty())
@@ -398,7 +405,6 @@ void TapiMonitor::runNotifications()
                 m_notification.reset(); // an application promoted the call: it is told nothing more of it
                 continue;
             }
-            Q_EMIT TapiMsg(m_notification->record);
             if (m_callBacks)
                 m_notification->callBacks = *m_callBacks;
         }
@@ -407,7 +413,9 @@ void TapiMonitor::runNotifications()
             const auto entry = told.callBacks[told.next++];
             const bool attached = m_callBacks && std::any_of(m_callBacks->cbegin(), m_callBacks->cend(),
                                                              [&](const auto& e) { return e.first == entry.first; });
-            if (attached)
+            // An application that failed this change is not asked again for it through another
+            // of its callbacks.
+            if (attached && !told.failed.contains(ownerOf(entry)))
                 askApplication(entry);
             continue;
         }
@@ -428,7 +436,12 @@ void TapiMonitor::runNotifications()
         told.arriving = true;
         told.next = 0;
     }
-    m_notifying = false;
+}
+
+QString TapiMonitor::ownerOf(const QPair<QString, std::shared_ptr<iCallBack>>& entry)
+{
+    const QString owner = entry.second ? entry.second->Owner() : QString();
+    return owner.isEmpty() ? entry.first : owner;
 }
 
 void TapiMonitor::askApplication(const QPair<QString, std::shared_ptr<iCallBack>>& entry)
@@ -437,10 +450,10 @@ void TapiMonitor::askApplication(const QPair<QString, std::shared_ptr<iCallBack>
     const quint64 question = ++m_question;
     m_answerTimer.start();
     QPointer<TapiMonitor> self(this);
-    const QString id = entry.first;
-    auto done = [self, question, id](const CallBackAnswer& answer) {
+    const QString owner = ownerOf(entry);
+    auto done = [self, question, owner](const CallBackAnswer& answer) {
         if (self && self->m_awaitingAnswer && self->m_question == question)
-            self->applicationAnswered(id, answer);
+            self->applicationAnswered(owner, answer);
     };
     try {
         if (m_notification->arriving)
@@ -453,12 +466,12 @@ void TapiMonitor::askApplication(const QPair<QString, std::shared_ptr<iCallBack>
     }
 }
 
-void TapiMonitor::applicationAnswered(const QString& id, const CallBackAnswer& answer)
+void TapiMonitor::applicationAnswered(const QString& owner, const CallBackAnswer& answer)
 {
     m_answerTimer.stop();
     m_awaitingAnswer = false;
     if (answer.ok) {
-        m_callBackFailures.remove(id);
+        m_callBackFailures.remove(owner);
         if (m_notification && m_notification->arriving) {
             Notification& told = *m_notification;
             told.name = answer.name;
@@ -468,18 +481,29 @@ void TapiMonitor::applicationAnswered(const QString& id, const CallBackAnswer& a
         quietStep([&] {
             modLog::LogError(answer.errorNumber, QStringLiteral("TapiMonitor:PromoteToCallBacks ") + answer.error);
         });
-        // One application's failure costs only that application; one that keeps failing goes.
+        // One application's failure costs only that application; one that keeps failing goes,
+        // with every callback it attached.
+        if (m_notification)
+            m_notification->failed.insert(owner);
         constexpr int kMostFailures = 3;
-        if (++m_callBackFailures[id] >= kMostFailures) {
-            m_callBackFailures.remove(id);
+        if (++m_callBackFailures[owner] >= kMostFailures) {
+            m_callBackFailures.remove(owner);
+            QStringList detached;
+            if (m_callBacks) {
+                for (const auto& entry : std::as_const(*m_callBacks)) {
+                    if (ownerOf(entry) == owner)
+                        detached << entry.first;
+                }
+            }
             quietStep([&] {
                 modLog::WriteLogQuietly(
                     QStringLiteral("TapiMonitor: the callback %1 failed %2 times in a row; it is detached")
-                        .arg(id)
-                        .arg(kMostFailures));
+                        .arg(detached.join(QStringLiteral(", ")), QString::number(kMostFailures)));
             });
-            FreeCallBack(id);
-            Q_EMIT CallBackDetached(id);
+            for (const QString& id : std::as_const(detached)) {
+                FreeCallBack(id);
+                Q_EMIT CallBackDetached(id);
+            }
         }
     }
     // On with the next application (an answer given at once is taken up by the running loop).

@@ -75,8 +75,8 @@ public:
     const LineTable& OutgoingLines() const override { return m_lines; }
     VERazad* OutControl() const override;
     iMonitorNetwork* Network() const { return m_network.get(); }
-    // How long an application may take to answer before it counts as failed, beyond the bus's own
-    // timeout.
+    // How long an application may take to answer before it counts as failed: a little more than
+    // the bus's own timeout, for a callback that never answers at all.
     static constexpr int kApplicationAnswerTime = 3000; // ms
     int CallBackCount() const { return m_callBacks ? static_cast<int>(m_callBacks->size()) : 0; }
 
@@ -104,7 +104,8 @@ private:
     // going on whenever an application has answered (or failed): never in a nested loop.
     void runNotifications();
     void askApplication(const QPair<QString, std::shared_ptr<iCallBack>>& entry);
-    void applicationAnswered(const QString& id, const CallBackAnswer& answer);
+    void applicationAnswered(const QString& owner, const CallBackAnswer& answer);
+    static QString ownerOf(const QPair<QString, std::shared_ptr<iCallBack>>& entry);
     void AddRecentCalls();
     bool firstTimeWritten(const clsCallInfo& record);
     void writeCall(const QByteArray& line);
@@ -140,10 +141,11 @@ private:
         QString number;
         QString name;
         QString stored;
+        QSet<QString> failed; // applications that failed this change
     };
     std::optional<Notification> m_notification;
     QQueue<Notification> m_waitingNotifications;
-    QHash<QString, int> m_callBackFailures; // failures in a row, by callback
+    QHash<QString, int> m_callBackFailures; // failures in a row, by application
     QTimer m_answerTimer;                   // an application's answer that never comes
     quint64 m_question = 0;                 // the answer awaited; a later one is stale
     bool m_awaitingAnswer = false;

@@ -45,8 +45,11 @@ class iCallBack
 public:
     using Done = std::function<void(const CallBackAnswer& answer)>;
     virtual ~iCallBack() = default;
-    virtual void CallArrive(const QString& pStrPhoneNo, const QString& pStrName, Done done) = 0;
-    virtual void TAPIMessageArrived(const CallInfoPtr& pCallInfo, Done done) = 0;
+    virtual void CallArrive(QString pStrPhoneNo, QString pStrName, Done done) = 0;
+    virtual void TAPIMessageArrived(CallInfoPtr pCallInfo, Done done) = 0;
+    // The application the callback belongs to (a bus name): its failures are counted together,
+    // whatever number of callbacks it attached. Empty: the callback on its own.
+    virtual QString Owner() const { return {}; }
 };
 
 // What the monitor offers its network side: records and names from peers go through the

@@ -47,8 +47,9 @@ void clsMakeCall::MakeCall()
         return;
     }
     QString number = *dialable;
-    // Longer than an extension: the external-line prefix goes in front.
-    if (number.size() > settings->MaxIntDigits())
+    // Longer than an extension: the external-line prefix goes in front (not of an international
+    // number in its + form, which the line dials as it is).
+    if (number.size() > settings->MaxIntDigits() && !number.startsWith(u'+'))
         number = settings->FirstDigit() + number;
     qint32 result = out->OpenLine(line, true);
     if (result == 0)

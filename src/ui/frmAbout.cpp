@@ -24,6 +24,7 @@ QLabel* label(const QString& text, const QString& name, QWidget* parent)
 {
     auto* shown = new QLabel(text, parent);
     shown->setObjectName(name);
+    shown->setTextFormat(Qt::PlainText); // a path or name with "<" is text, not markup
     shown->setWordWrap(true);
     shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return shown;

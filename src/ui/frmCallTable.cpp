@@ -254,7 +254,12 @@ void frmCallTable::buildMenus()
             return;
         m_popup->popup(m_grid->viewport()->mapToGlobal(at));
     });
-    connect(m_grid, &QAbstractItemView::pressed, this, [this] { ResetInactivity(); });
+    connect(m_grid, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+        ResetInactivity();
+        // A click picks the row even where it is current already.
+        if (index.isValid())
+            m_pinnedId = m_model->Value(index.row(), CallTableModel::colId).toString();
+    });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         // A row the user picks stays current while calls arrive: a call-back must dial the number
         // the user chose, not whoever rang last.
@@ -290,12 +295,20 @@ int frmCallTable::currentRow() const
 void frmCallTable::setCurrentRow(int row)
 {
     const QScopedValueRollback following(m_following, true);
-    const QModelIndex index = m_model->index(row, CallTableModel::colInOut);
+    const QModelIndex index = m_grid->model()->index(row, CallTableModel::colInOut);
     const QAbstractItemView::SelectionMode mode = m_grid->selectionMode();
     const bool multi =
         mode == QAbstractItemView::MultiSelection || mode == QAbstractItemView::ExtendedSelection;
-    m_grid->selectionModel()->setCurrentIndex(
-        index, multi ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QItemSelectionModel* selection = m_grid->selectionModel();
+    if (!multi) {
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else if (selection->selectedRows().size() <= 1) {
+        // A single highlighted row would look like the one a call-back dials: it goes, and a
+        // selection of several rows, the user's own, stays.
+        selection->setCurrentIndex(index, QItemSelectionModel::Clear);
+    } else {
+        selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
     m_grid->scrollTo(index);
 }
 
@@ -330,11 +343,13 @@ void frmCallTable::AddRecord(const clsCallInfo& call)
             m_pinnedId.clear(); // the picked row is gone (no information, or cut off)
             if (row >= 0)
                 setCurrentRow(row);
+            else if (m_model->rowCount() > 0)
+                setCurrentRow(0); // the call's row went: the newest is current, not a neighbour by chance
         } else {
             if (currentRow() != pinned)
                 setCurrentRow(pinned); // after the store was cut and re-read
             if (row >= 0)
-                m_grid->scrollTo(m_model->index(row, CallTableModel::colInOut));
+                m_grid->scrollTo(m_grid->model()->index(row, CallTableModel::colInOut));
         }
         if (m_tray && m_tray->Icon())
             m_tray->Icon()->setToolTip(TrayToolTip());
@@ -350,8 +365,9 @@ void frmCallTable::NewCallerInformation(const clsCaller& caller)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const int row = currentRow();
-        if (m_model->NewCallerInformation(caller.PhoneNo(), caller.Name()) && row >= 0)
-            m_grid->setCurrentIndex(m_grid->model()->index(row, CallTableModel::colInOut));
+        // The rows stay where they are: the current row and a selection of the user's stay too.
+        if (m_model->NewCallerInformation(caller.PhoneNo(), caller.Name()) && row >= 0 && currentRow() != row)
+            setCurrentRow(row);
     } catch (...) {
         modLog::ReportError(QStringLiteral("CallTable:NewCallerInformation"));
     }

@@ -41,8 +41,8 @@ protected:
 
 private:
     void saveLayout();
-    // The one column is as wide as the longest line kept (a horizontal scroll bar reads the rest),
-    // and never narrower than the view.
+    // The one column is as wide as the longest line shown so far (a horizontal scroll bar reads
+    // the rest), and never narrower than the view.
     void fitColumn();
 
     TraceModel* m_model;

@@ -583,14 +583,25 @@ void TestAutomation::oneApplicationCannotExhaustTheMonitor()
     const QDBusMessage tooMany = call(greedy->bus, greedy->monitor, kMonitorInterface, QStringLiteral("AttachCallBack"),
                                       callBack);
     QCOMPARE(tooMany.type(), QDBusMessage::ErrorMessage);
+    QCOMPARE(tooMany.errorName(), QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"));
     QVERIFY2(tooMany.errorMessage().contains(QStringLiteral("256 callbacks attached already")),
              qPrintable(tooMany.errorMessage()));
 
     // It leaves; another application is served at once.
     Client other(bus.address, QStringLiteral("other"));
+    QVERIFY(other.create()); // holds the monitor that the bus started
     greedy.reset();
     QTRY_VERIFY(ReadFileOrEmpty(monitorLogFile()).contains("has left the bus; its objects and callbacks are released"));
-    QVERIFY(other.create());
+
+    // An application that attaches and frees again and again is never refused: what it freed is
+    // no longer counted.
+    other.bus.registerObject(QStringLiteral("/CallBack"), &other.callBack, QDBusConnection::ExportAllSlots);
+    for (int round = 0; round < 300; ++round) {
+        const QDBusMessage attached =
+            call(other.bus, other.monitor, kMonitorInterface, QStringLiteral("AttachCallBack"), callBack);
+        QVERIFY2(attached.type() == QDBusMessage::ReplyMessage, qPrintable(attached.errorMessage()));
+        call(other.bus, other.monitor, kMonitorInterface, QStringLiteral("FreeCallBack"), {attached.arguments().value(0)});
+    }
 }
 
 // A CRM script answers and ends calls by the ID of the record it was handed.

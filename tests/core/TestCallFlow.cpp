@@ -27,12 +27,12 @@ namespace {
 class RecordingCallBack : public iCallBack
 {
 public:
-    void CallArrive(const QString& number, const QString& name, Done done) override
+    void CallArrive(QString number, QString name, Done done) override
     {
         arrivals << number + QLatin1Char('=') + name;
         answer(done, rename.isEmpty() ? name : rename);
     }
-    void TAPIMessageArrived(const CallInfoPtr& record, Done done) override
+    void TAPIMessageArrived(CallInfoPtr record, Done done) override
     {
         messages << record->LastMsg();
         if (promote)

@@ -395,6 +395,10 @@ void TestCallTableWindow::pickedRowStaysCurrent_data()
     QTest::newRow("arrow key: a new call does not move it") << "key down" << "new call" << "0302";
     QTest::newRow("Escape: follows again") << "click 0302, Escape" << "new call" << "0401";
     QTest::newRow("left alone until it minimised: follows again") << "click 0302, idle" << "new call" << "0401";
+    QTest::newRow("the current row clicked: it stays") << "click 0303" << "new call" << "0303";
+    QTest::newRow("extended selection: clicked, it stays") << "extended, click 0302" << "new call" << "0302";
+    QTest::newRow("extended selection: Escape, nothing stays highlighted")
+        << "extended, click 0302, Escape" << "new call" << "0401";
 }
 
 void TestCallTableWindow::pickedRowStaysCurrent()
@@ -408,19 +412,27 @@ void TestCallTableWindow::pickedRowStaysCurrent()
     reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("Simulated line 3"), QStringLiteral("1"));
     frmCallTable& window = f.start();
     window.activateWindow();
-    const QList<qint32> handles = offerThree(f);
     QTableView& grid = *window.Grid();
+    if (userAction.startsWith(u"extended")) {
+        GridStyle style = GridStyle::Of(&grid);
+        style.multiSelect = 2;
+        GridStyle::Apply(&grid, style);
+    }
+    const QList<qint32> handles = offerThree(f);
     const auto remoteOfCurrent = [&] {
         return window.Model()->Value(grid.currentIndex().row(), CallTableModel::colRemoteNumber).toString();
     };
     QCOMPARE(remoteOfCurrent(), QStringLiteral("0303"));
-    if (userAction.startsWith(u"click"))
+    if (userAction.contains(u"click 0302"))
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rowCentre(grid, 1));
+    if (userAction.contains(u"click 0303")) // the first cell of the row that is current already
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualRect(grid.model()->index(0, CallTableModel::colInOut)).center());
     if (userAction == u"key down") {
         grid.setFocus();
         QTest::keyClick(&grid, Qt::Key_Down);
     }
-    if (userAction != u"none")
+    if (userAction.contains(u"0302") || userAction == u"key down")
         QCOMPARE(remoteOfCurrent(), QStringLiteral("0302"));
     if (userAction.endsWith(u"Escape"))
         QTest::keyClick(&grid, Qt::Key_Escape);
@@ -439,6 +451,12 @@ void TestCallTableWindow::pickedRowStaysCurrent()
         f.exchange().State(handles.first(), ls_Connected);
     }
     QCOMPARE(remoteOfCurrent(), current);
+    // A name that arrives meanwhile moves nothing either.
+    f.monitor->PhoneBook()->SetInfo(QStringLiteral("0301"), QStringLiteral("Named meanwhile"));
+    QCOMPARE(remoteOfCurrent(), current);
+    // Whatever is highlighted is the current row: no other row looks like the one that is dialled.
+    for (const QModelIndex& selected : grid.selectionModel()->selectedRows())
+        QCOMPARE(selected.row(), grid.currentIndex().row());
     // What the user sees highlighted is what Ctrl+T dials: the simulated exchange makes the
     // outgoing call a new row on top, its remote number the number dialled.
     QTest::keyClick(&grid, Qt::Key_T, Qt::ControlModifier);
@@ -492,8 +510,10 @@ void TestCallTableWindow::rowsForExportAndPrint()
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, first, rowCentre(grid, 0));
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, first, rowCentre(grid, 2));
     }
-    // A call that changes meanwhile moves neither the selection nor what is exported.
+    // A call that changes and a name that arrives meanwhile move neither the selection nor what
+    // is exported.
     f.exchange().State(handles.first(), ls_Connected);
+    f.monitor->PhoneBook()->SetInfo(QStringLiteral("0301"), QStringLiteral("Named meanwhile"));
     QCOMPARE(clsGridHelper::ExportCut(grid).rows.size(), exported);
     QCOMPARE(clsGridHelper::PrintCut(grid).rows.size(), printed);
 }
