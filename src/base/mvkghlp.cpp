@@ -171,13 +171,27 @@ QString unescapedValue(QStringView text)
         }
         const QChar next = text[++i];
         switch (next.unicode()) {
-        case u'a': result += u'\a'; break;
-        case u'b': result += u'\b'; break;
-        case u'f': result += u'\f'; break;
-        case u'n': result += u'\n'; break;
-        case u'r': result += u'\r'; break;
-        case u't': result += u'\t'; break;
-        case u'v': result += u'\v'; break;
+        case u'a':
+            result += u'\a';
+            break;
+        case u'b':
+            result += u'\b';
+            break;
+        case u'f':
+            result += u'\f';
+            break;
+        case u'n':
+            result += u'\n';
+            break;
+        case u'r':
+            result += u'\r';
+            break;
+        case u't':
+            result += u'\t';
+            break;
+        case u'v':
+            result += u'\v';
+            break;
         case u'x': {
             qsizetype end = i + 1;
             while (end < text.size() && end < i + 5 && isxdigit(text[end].toLatin1()))
@@ -230,11 +244,21 @@ QByteArray writtenValue(const QString& value)
     escaped.reserve(value.size() + 2);
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'\\': escaped += QLatin1String("\\\\"); break;
-        case u'"': escaped += QLatin1String("\\\""); break;
-        case u'\n': escaped += QLatin1String("\\n"); break;
-        case u'\r': escaped += QLatin1String("\\r"); break;
-        case u'\t': escaped += QLatin1String("\\t"); break;
+        case u'\\':
+            escaped += QLatin1String("\\\\");
+            break;
+        case u'"':
+            escaped += QLatin1String("\\\"");
+            break;
+        case u'\n':
+            escaped += QLatin1String("\\n");
+            break;
+        case u'\r':
+            escaped += QLatin1String("\\r");
+            break;
+        case u'\t':
+            escaped += QLatin1String("\\t");
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7F)
                 escaped += QStringLiteral("\\x%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -288,7 +312,7 @@ bool writeStore(QIODevice& device, const QSettings::SettingsMap& map)
             if (!first)
                 out += '\n';
             out += '[' +
-                   (section.isEmpty()                                                    ? QByteArray("General")
+                   (section.isEmpty()                                                     ? QByteArray("General")
                     : section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ? '%' + escapedKey(section)
                                                                                           : escapedKey(section)) +
                    "]\n";

@@ -115,9 +115,10 @@ void TestRegistryStore::handWrittenValuesKeepTheirText()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(handWritten) == handWritten.size());
     file.close();
     const QString sip = QStringLiteral("Software\\Morvek\\CTI\\Sip");
-    const QStringList expected{QStringLiteral("<sip:4711@pbx.example.com>;regint=600"),
-                               QStringLiteral("\"Back office\" <sip:4712@pbx.example.com>;regint=600;audio_codecs=PCMU,PCMA"),
-                               QStringLiteral("alsa,null")};
+    const QStringList expected{
+        QStringLiteral("<sip:4711@pbx.example.com>;regint=600"),
+        QStringLiteral("\"Back office\" <sip:4712@pbx.example.com>;regint=600;audio_codecs=PCMU,PCMA"),
+        QStringLiteral("alsa,null")};
     const auto read = [&] {
         return QStringList{reg_GetSettingString(sip, QStringLiteral("Line0Account"), {}),
                            reg_GetSettingString(sip, QStringLiteral("Line1Account"), {}),
@@ -142,8 +143,9 @@ void TestRegistryStore::handWrittenValuesKeepTheirText()
 void TestRegistryStore::filesWrittenByQSettingsReadAsBefore()
 {
     IsolatedProcess process;
-    const QStringList texts{QStringLiteral("@a, \"b\", c;d=e"), QStringLiteral("  x  "), QStringLiteral("Zürich ☎"),
-                            QStringLiteral("C:\\x\\y"), QStringLiteral("a\nb\u0001c1"), QString()};
+    const QStringList texts{QStringLiteral("@a, \"b\", c;d=e"), QStringLiteral("  x  "),
+                            QStringLiteral("Zürich ☎"),         QStringLiteral("C:\\x\\y"),
+                            QStringLiteral("a\nb\u0001c1"),     QString()};
     {
         QSettings old(process.storeFile(), QSettings::IniFormat);
         for (qsizetype i = 0; i < texts.size(); ++i)

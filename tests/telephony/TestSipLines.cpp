@@ -105,9 +105,8 @@ void TestSipLines::configure()
     const QStringList modes{QStringLiteral("manual"), QStringLiteral("manual"), QStringLiteral("auto")};
     sip(QStringLiteral("Lines"), QString::number(modes.size()));
     for (int i = 0; i < modes.size(); ++i)
-        sip(QStringLiteral("Line%1Account").arg(i),
-            QStringLiteral("<%1>;regint=0;answermode=%2;audio_codecs=PCMU,PCMA")
-                .arg(aor(QStringLiteral("line%1").arg(i + 1)), modes[i]));
+        sip(QStringLiteral("Line%1Account").arg(i), QStringLiteral("<%1>;regint=0;answermode=%2;audio_codecs=PCMU,PCMA")
+                                                        .arg(aor(QStringLiteral("line%1").arg(i + 1)), modes[i]));
     sip(QStringLiteral("SipListen"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort));
     sip(QStringLiteral("NetInterface"), QStringLiteral("127.0.0.1"));
     sip(QStringLiteral("DnsServer"), QStringLiteral("127.0.0.1:53"));
@@ -206,35 +205,42 @@ QStringList TestSipLines::callsLines()
 void TestSipLines::call_data()
 {
     QTest::addColumn<QString>("scenario");
-    QTest::addColumn<QString>("called");  // the line a caller calls; empty: the monitor dials out
-    QTest::addColumn<QString>("action");  // what the user does while it rings: answer, hangup or nothing
+    QTest::addColumn<QString>("called");     // the line a caller calls; empty: the monitor dials out
+    QTest::addColumn<QString>("action");     // what the user does while it rings: answer, hangup or nothing
     QTest::addColumn<QStringList>("fields"); // of the calls file's line, "index=text"
     QTest::addColumn<QStringList>("logged"); // the call's log texts after its line's address, in this order
 
     // Answered and ended, the call is still incoming.
     QTest::newRow("incoming, answered, ended by the caller")
-        << "uac_answered.xml" << "line2" << "answer"
+        << "uac_answered.xml"
+        << "line2"
+        << "answer"
         << QStringList{"2=1", "3=line2", "4=", "5=0301234567", "6=Anna Berg", "7=0", "8=Call finished ", "9=1"}
         << QStringList{"Caller ID Number: 0301234567 Caller ÌD Name: Anna Berg"};
     QTest::newRow("incoming, cancelled by the caller")
-        << "uac_cancel.xml" << "line1" << ""
-        << QStringList{"2=1", "3=line1", "5=0899", "7=9", "8=Offered Call Dropped", "9=0"} << QStringList{};
+        << "uac_cancel.xml"
+        << "line1"
+        << "" << QStringList{"2=1", "3=line1", "5=0899", "7=9", "8=Offered Call Dropped", "9=0"} << QStringList{};
     QTest::newRow("incoming, rejected with hang-up")
-        << "uac_rejected.xml" << "line1" << "hangup"
-        << QStringList{"5=0777", "7=9", "8=Offered Call Dropped"} << QStringList{};
+        << "uac_rejected.xml"
+        << "line1"
+        << "hangup" << QStringList{"5=0777", "7=9", "8=Offered Call Dropped"} << QStringList{};
     // The softphone reports such a call first as established: there is no CALL_INCOMING.
     QTest::newRow("incoming, answered by the account itself")
-        << "uac_answered.xml" << "line3" << ""
-        << QStringList{"2=1", "3=line3", "4=", "5=0301234567", "6=Anna Berg", "7=0", "8=Call finished ", "9=1"}
+        << "uac_answered.xml"
+        << "line3"
+        << "" << QStringList{"2=1", "3=line3", "4=", "5=0301234567", "6=Anna Berg", "7=0", "8=Call finished ", "9=1"}
         << QStringList{"Caller ID Number: 0301234567 Caller ÌD Name: Anna Berg", "Connected"};
     // Dialled with the prefix, stored without it; the local number is the account's user.
     QTest::newRow("outgoing, answered and hung up")
-        << "uas_answer.xml" << "" << "hangup"
-        << QStringList{"2=0", "3=0401112223", "5=line1", "8=Call finished ", "9=1"}
+        << "uas_answer.xml"
+        << ""
+        << "hangup" << QStringList{"2=0", "3=0401112223", "5=line1", "8=Call finished ", "9=1"}
         << QStringList{"Dialing...", "Proceeding...", "Ringback tone detected", "Connected"};
-    QTest::newRow("outgoing, busy")
-        << "uas_busy.xml" << "" << ""
-        << QStringList{"2=0", "5=line1", "7=0", "8=Disconnected"} << QStringList{"Busy", "Disconnected"};
+    QTest::newRow("outgoing, busy") << "uas_busy.xml"
+                                    << ""
+                                    << "" << QStringList{"2=0", "5=line1", "7=0", "8=Disconnected"}
+                                    << QStringList{"Busy", "Disconnected"};
 }
 
 void TestSipLines::call()
@@ -291,7 +297,8 @@ void TestSipLines::callerTextNotUtf8_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("Latin-1 name") << QByteArray("\"J\xfcrgen M\xfcller\" <sip:0301234508@127.0.0.1>")
                                   << QStringLiteral("0301234508") << QStringLiteral("Jürgen Müller");
-    QTest::newRow("Windows-1252 name") << QByteArray("\"\x93" "Fran\xe7ois\x94 \x80\" <sip:0301234509@127.0.0.1>")
+    QTest::newRow("Windows-1252 name") << QByteArray("\"\x93"
+                                                     "Fran\xe7ois\x94 \x80\" <sip:0301234509@127.0.0.1>")
                                        << QStringLiteral("0301234509") << QStringLiteral("“François” €");
     QTest::newRow("Latin-1 user part") << QByteArray("<sip:j\xfcrgen@127.0.0.1>") << QStringLiteral("jürgen")
                                        << QString();
@@ -330,8 +337,7 @@ void TestSipLines::callerTextNotUtf8()
         }
         return answers.contains("SIP/2.0 " + status);
     };
-    send("INVITE", '<' + target + '>',
-         "Contact: <sip:caller@" + me + ">\r\nContent-Type: application/sdp\r\n", sdp);
+    send("INVITE", '<' + target + '>', "Contact: <sip:caller@" + me + ">\r\nContent-Type: application/sdp\r\n", sdp);
     const qint32 handle = waitForCall();
     QVERIFY2(handle != 0, qPrintable(m_fixture->log().join(u'\n')));
     const CallInfoPtr call = m_fixture->monitor().OpenCalls()->GetCallInfo(handle);

@@ -96,7 +96,8 @@ QString TestSipRegistrar::kamcmd(const QString& command)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("kamcmd"), {QStringLiteral("-s"), m_dir.filePath(QStringLiteral("kamailio.ctl")), command});
+    process.start(QStringLiteral("kamcmd"),
+                  {QStringLiteral("-s"), m_dir.filePath(QStringLiteral("kamailio.ctl")), command});
     process.waitForFinished(10000);
     return QString::fromUtf8(process.readAll());
 }
@@ -111,17 +112,18 @@ void TestSipRegistrar::startRegistrar()
     m_port = FreeUdpPort();
     const QString db = m_dir.filePath(QStringLiteral("db"));
     QVERIFY(QDir().mkpath(db));
-    QVERIFY(QFile::copy(QStringLiteral("/usr/share/kamailio/dbtext/kamailio/version"), db + QStringLiteral("/version")));
+    QVERIFY(
+        QFile::copy(QStringLiteral("/usr/share/kamailio/dbtext/kamailio/version"), db + QStringLiteral("/version")));
     QString subscribers = QStringLiteral("id(int,auto) username(string) domain(string) password(string) ha1(string) "
                                          "ha1b(string)\n");
     int id = 1;
     for (const QString& user : {QStringLiteral("4711"), QStringLiteral("4712")}) {
         const QString domain = QStringLiteral("127.0.0.1");
-        subscribers += QStringLiteral("%1:%2:%3:%4:%5:%6\n")
-                           .arg(id++)
-                           .arg(user, domain, kRightPassword,
-                                md5(QStringLiteral("%1:%2:%3").arg(user, domain, kRightPassword)),
-                                md5(QStringLiteral("%1@%2:%2:%3").arg(user, domain, kRightPassword)));
+        subscribers +=
+            QStringLiteral("%1:%2:%3:%4:%5:%6\n")
+                .arg(id++)
+                .arg(user, domain, kRightPassword, md5(QStringLiteral("%1:%2:%3").arg(user, domain, kRightPassword)),
+                     md5(QStringLiteral("%1@%2:%2:%3").arg(user, domain, kRightPassword)));
     }
     QFile subscriberFile(db + QStringLiteral("/subscriber"));
     QVERIFY(subscriberFile.open(QIODevice::WriteOnly));
@@ -132,19 +134,18 @@ void TestSipRegistrar::startRegistrar()
     for (const char* module : {"kex", "corex", "tm", "tmx", "sl", "rr", "pv", "maxfwd", "textops", "siputils", "xlog",
                                "ctl", "db_text", "usrloc", "registrar", "auth", "auth_db"})
         modules += QStringLiteral("loadmodule \"%1.so\"\n").arg(QLatin1String(module));
-    const QString config =
-        QStringLiteral("#!KAMAILIO\ndebug=2\nlog_stderror=yes\nchildren=1\n"
-                       "listen=udp:127.0.0.1:%1\nalias=\"127.0.0.1:%1\"\nmpath=\"%2\"\n")
-            .arg(m_port)
-            .arg(kModules) +
-        modules +
-        QStringLiteral("modparam(\"ctl\", \"binrpc\", \"unix:%1\")\n"
-                       "modparam(\"usrloc\", \"db_mode\", 0)\n"
-                       "modparam(\"auth_db\", \"db_url\", \"text://%2\")\n"
-                       "modparam(\"auth_db\", \"calculate_ha1\", yes)\n"
-                       "modparam(\"auth_db\", \"password_column\", \"password\")\n")
-            .arg(m_dir.filePath(QStringLiteral("kamailio.ctl")), db) +
-        QStringLiteral(R"(request_route {
+    const QString config = QStringLiteral("#!KAMAILIO\ndebug=2\nlog_stderror=yes\nchildren=1\n"
+                                          "listen=udp:127.0.0.1:%1\nalias=\"127.0.0.1:%1\"\nmpath=\"%2\"\n")
+                               .arg(m_port)
+                               .arg(kModules) +
+                           modules +
+                           QStringLiteral("modparam(\"ctl\", \"binrpc\", \"unix:%1\")\n"
+                                          "modparam(\"usrloc\", \"db_mode\", 0)\n"
+                                          "modparam(\"auth_db\", \"db_url\", \"text://%2\")\n"
+                                          "modparam(\"auth_db\", \"calculate_ha1\", yes)\n"
+                                          "modparam(\"auth_db\", \"password_column\", \"password\")\n")
+                               .arg(m_dir.filePath(QStringLiteral("kamailio.ctl")), db) +
+                           QStringLiteral(R"(request_route {
     if (!mf_process_maxfwd_header("10")) { sl_send_reply("483", "Too Many Hops"); exit; }
     if (is_method("REGISTER")) {
         xlog("L_NOTICE", "REGISTER of $fU ($ci)\n");
@@ -295,14 +296,27 @@ void TestSipRegistrar::callThroughTheRegistrarIsRecorded()
     QProcess caller;
     caller.setProcessChannelMode(QProcess::MergedChannels);
     const quint16 media = static_cast<quint16>(24000 + (QCoreApplication::applicationPid() % 1000) * 8);
-    caller.start(QStringLiteral("timeout"),
-                 {QStringLiteral("60"), QStringLiteral("sipp"), QStringLiteral("-sf"),
-                  kScenarios + QStringLiteral("uac_cancel.xml"), QStringLiteral("-s"), QStringLiteral("4711"),
-                  QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-i"), QStringLiteral("127.0.0.1"),
-                  QStringLiteral("-p"), QString::number(FreeUdpPort()), QStringLiteral("-mi"),
-                  QStringLiteral("127.0.0.1"), QStringLiteral("-mp"), QString::number(media), QStringLiteral("-m"),
-                  QStringLiteral("1"), QStringLiteral("-nostdin"), QStringLiteral("-timeout"), QStringLiteral("50"),
-                  QStringLiteral("-timeout_error")});
+    caller.start(QStringLiteral("timeout"), {QStringLiteral("60"),
+                                             QStringLiteral("sipp"),
+                                             QStringLiteral("-sf"),
+                                             kScenarios + QStringLiteral("uac_cancel.xml"),
+                                             QStringLiteral("-s"),
+                                             QStringLiteral("4711"),
+                                             QStringLiteral("127.0.0.1:%1").arg(m_port),
+                                             QStringLiteral("-i"),
+                                             QStringLiteral("127.0.0.1"),
+                                             QStringLiteral("-p"),
+                                             QString::number(FreeUdpPort()),
+                                             QStringLiteral("-mi"),
+                                             QStringLiteral("127.0.0.1"),
+                                             QStringLiteral("-mp"),
+                                             QString::number(media),
+                                             QStringLiteral("-m"),
+                                             QStringLiteral("1"),
+                                             QStringLiteral("-nostdin"),
+                                             QStringLiteral("-timeout"),
+                                             QStringLiteral("50"),
+                                             QStringLiteral("-timeout_error")});
     QVERIFY(caller.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(caller.state() == QProcess::NotRunning, 60000);
     QVERIFY2(caller.exitCode() == 0, caller.readAll().right(3000).constData());
