@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <cctype>
 #include <memory>
 
 namespace {
@@ -103,6 +104,232 @@ bool looksLikeIni(const QByteArray& content)
     return true;
 }
 
+// The store file is an INI file as QSettings writes it, read and written by our own functions:
+// QSettings' INI reading takes an unquoted ';' for the start of a comment and an unquoted ','
+// for a list separator, so a hand-written account "<sip:4711@pbx>;regint=600" lost its
+// parameters and "alsa,null" became "alsa, null", and the next write stored the cut text. Here
+// a value is the whole rest of its line: what the user wrote is what is read. Quoting and
+// QSettings' escapes are still understood, so files written before read as they did.
+
+// Key names as QSettings escapes them: '/' as '\', other characters outside [A-Za-z0-9_-.] as
+// %XX or %UXXXX.
+QString unescapedKey(const QString& key)
+{
+    QString result;
+    result.reserve(key.size());
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const QChar c = key[i];
+        if (c == u'\\') {
+            result += u'/';
+            continue;
+        }
+        if (c == u'%' && i + 2 < key.size()) {
+            const bool wide = key[i + 1] == u'U';
+            const qsizetype digits = wide ? 4 : 2;
+            const qsizetype first = wide ? i + 2 : i + 1;
+            bool ok = false;
+            const ushort code = first + digits <= key.size() ? key.mid(first, digits).toUShort(&ok, 16) : 0;
+            if (ok) {
+                result += QChar(code);
+                i = first + digits - 1;
+                continue;
+            }
+        }
+        result += c;
+    }
+    return result;
+}
+
+QByteArray escapedKey(const QString& key)
+{
+    QByteArray result;
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        if (u == u'/')
+            result += '\\';
+        else if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' ||
+                 u == u'-' || u == u'.')
+            result += char(u);
+        else if (u <= 0xFF)
+            result += '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+        else
+            result += "%U" + QByteArray::number(u, 16).toUpper().rightJustified(4, '0');
+    }
+    return result;
+}
+
+// QSettings' escapes (\\, \", \n, \xHH, ...) are undone; every other character is itself.
+QString unescapedValue(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\\' || i + 1 == text.size()) {
+            result += c;
+            continue;
+        }
+        const QChar next = text[++i];
+        switch (next.unicode()) {
+        case u'a':
+            result += u'\a';
+            break;
+        case u'b':
+            result += u'\b';
+            break;
+        case u'f':
+            result += u'\f';
+            break;
+        case u'n':
+            result += u'\n';
+            break;
+        case u'r':
+            result += u'\r';
+            break;
+        case u't':
+            result += u'\t';
+            break;
+        case u'v':
+            result += u'\v';
+            break;
+        case u'x': {
+            qsizetype end = i + 1;
+            while (end < text.size() && end < i + 5 && isxdigit(text[end].toLatin1()))
+                ++end;
+            result += QChar(text.mid(i + 1, end - i - 1).toUShort(nullptr, 16));
+            i = end - 1;
+            break;
+        }
+        default:
+            if (next >= u'0' && next <= u'7') {
+                qsizetype end = i;
+                while (end < text.size() && end < i + 3 && text[end] >= u'0' && text[end] <= u'7')
+                    ++end;
+                result += QChar(text.mid(i, end - i).toUShort(nullptr, 8));
+                i = end - 1;
+            } else {
+                result += next; // \\, \", \' and anything else stand for themselves
+            }
+        }
+    }
+    return result;
+}
+
+QString readValue(const QString& raw)
+{
+    const QString text = raw.trimmed();
+    // Quoted as a whole: the quotes keep blanks at either end.
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"')) {
+        bool escaped = false;
+        bool closesEarly = false;
+        for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+            if (escaped)
+                escaped = false;
+            else if (text[i] == u'\\')
+                escaped = true;
+            else if (text[i] == u'"')
+                closesEarly = true;
+        }
+        if (!closesEarly && !escaped)
+            return unescapedValue(QStringView(text).sliced(1, text.size() - 2));
+    }
+    if (text.startsWith(QLatin1String("@@")))
+        return unescapedValue(QStringView(text).sliced(1));
+    return unescapedValue(text);
+}
+
+QByteArray writtenValue(const QString& value)
+{
+    QString escaped;
+    escaped.reserve(value.size() + 2);
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\\':
+            escaped += QLatin1String("\\\\");
+            break;
+        case u'"':
+            escaped += QLatin1String("\\\"");
+            break;
+        case u'\n':
+            escaped += QLatin1String("\\n");
+            break;
+        case u'\r':
+            escaped += QLatin1String("\\r");
+            break;
+        case u'\t':
+            escaped += QLatin1String("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                escaped += QStringLiteral("\\x%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                escaped += c;
+        }
+    }
+    // Blanks at either end only survive in quotes; a leading '@' would be taken for a type.
+    if (value.startsWith(u'@'))
+        escaped.prepend(u'@');
+    if (value != value.trimmed() || (value.startsWith(u'"') && value.endsWith(u'"')))
+        escaped = u'"' + escaped + u'"';
+    return escaped.toUtf8();
+}
+
+bool readStore(QIODevice& device, QSettings::SettingsMap& map)
+{
+    QString section;
+    const QStringList lines = QString::fromUtf8(device.readAll()).split(u'\n');
+    for (const QString& rawLine : lines) {
+        const QString line = rawLine.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = unescapedKey(line.mid(1, line.size() - 2).trimmed());
+            if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+                section.clear();
+            else if (section.startsWith(u'%'))
+                section = section.mid(1); // a group named General
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        const QString key = unescapedKey(line.left(equals).trimmed());
+        map.insert(section.isEmpty() ? key : section + u'/' + key, readValue(line.mid(equals + 1)));
+    }
+    return true;
+}
+
+bool writeStore(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    QByteArray out;
+    QString current;
+    bool first = true;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const qsizetype slash = it.key().indexOf(u'/');
+        const QString section = slash < 0 ? QString() : it.key().left(slash);
+        const QString key = slash < 0 ? it.key() : it.key().mid(slash + 1);
+        if (first || section != current) {
+            if (!first)
+                out += '\n';
+            out += '[' +
+                   (section.isEmpty()                                                     ? QByteArray("General")
+                    : section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ? '%' + escapedKey(section)
+                                                                                          : escapedKey(section)) +
+                   "]\n";
+            current = section;
+            first = false;
+        }
+        out += escapedKey(key) + '=' + writtenValue(it.value().toString()) + '\n';
+    }
+    return device.write(out) == out.size();
+}
+
+QSettings::Format storeFormat()
+{
+    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("ini"), &readStore, &writeStore);
+    return format;
+}
+
 void reportOpenFailure(const QString& description)
 {
     modLog::ReportError(kReportName, ErrorInfo{MorvekError::PathFileAccessError, kSource, description});
@@ -138,7 +365,7 @@ QSettings& open()
             }
         }
     }
-    s.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    s.settings = std::make_unique<QSettings>(path, storeFormat());
     return *s.settings;
 }
 
@@ -226,11 +453,7 @@ QString reg_GetSettingString(const QString& pStrKeyPath, const QString& pStrValu
     const QString key = resolveKey(settings, pStrKeyPath, pStrValueName, found);
     if (!found)
         return pStrDefault;
-    const QVariant value = settings.value(key);
-    // A hand-edited value with commas comes back as a list; it is still one text.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QLatin1String(", "));
-    return value.toString();
+    return settings.value(key).toString();
 }
 
 void reg_SaveSettingString(const QString& pStrKeyPath, const QString& pStrValueName, const QString& pStrText)

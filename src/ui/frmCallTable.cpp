@@ -485,6 +485,22 @@ void frmCallTable::updateWatchedLines()
     else
         text = watched == 1 ? QStringLiteral("Watching 1 line")
                             : modHelper::FillTemplate(QStringLiteral("Watching %s lines"), {qint64(watched)});
+    // A SIP line that cannot register rings never: its registration is shown beside it.
+    VERazad* control = monitor->Host() ? monitor->Host()->Control(0) : nullptr;
+    for (qint32 j = 0; control && j < lines.size(); ++j) {
+        const QString registration = lines[j].Monitor() ? control->Registration(j) : QString();
+        QString shown;
+        if (registration == QLatin1String("Yes"))
+            shown = QStringLiteral("registered");
+        else if (registration == QLatin1String("No"))
+            shown = QStringLiteral("not registered");
+        else if (registration == QLatin1String("Registering"))
+            shown = QStringLiteral("registering");
+        else if (registration.startsWith(QLatin1String("Failed: ")))
+            shown = QStringLiteral("registration failed: ") + registration.mid(8);
+        if (!shown.isEmpty())
+            text += QStringLiteral("; ") + lines[j].LineName() + QStringLiteral(": ") + shown;
+    }
     m_panels[4]->setText(text);
 }
 

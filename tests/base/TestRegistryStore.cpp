@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTest>
 
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void absentGivesDefault();
     void roundTripAcrossRuns_data();
     void roundTripAcrossRuns();
+    void handWrittenValuesKeepTheirText();
+    void filesWrittenByQSettingsReadAsBefore();
     void namesMatchWithoutCase();
     void deleteRemovesOnlyThatValue();
     void damagedFileGivesDefaultsAndOneReport_data();
@@ -60,6 +63,24 @@ void TestRegistryStore::roundTripAcrossRuns_data()
                                          << "1";
     QTest::newRow("leading and trailing blanks") << "Blank"
                                                  << "  x  ";
+    QTest::newRow("only blanks") << "Blanks"
+                                 << "   ";
+    QTest::newRow("account with parameters") << "Line0Account"
+                                             << "<sip:4711@pbx.example.com>;regint=600;audio_codecs=PCMU,PCMA";
+    QTest::newRow("list") << "Audio"
+                          << "alsa,null";
+    QTest::newRow("quoted display name") << "Line1Account"
+                                         << "\"Reception\" <sip:4712@pbx.example.com>;regint=0";
+    QTest::newRow("quoted as a whole") << "Quoted"
+                                       << "\"a;b\"";
+    QTest::newRow("backslashes") << "Path"
+                                 << "C:\\Calls\\x41\\";
+    QTest::newRow("at sign first") << "At"
+                                   << "@Variant(x)";
+    QTest::newRow("line break and tab") << "Lines"
+                                        << "a\nb\tc\r";
+    QTest::newRow("comment sign first") << "Comment"
+                                        << "; not a comment";
 }
 
 void TestRegistryStore::roundTripAcrossRuns()
@@ -76,6 +97,63 @@ void TestRegistryStore::roundTripAcrossRuns()
     raw.beginGroup(QStringLiteral("Software/Morvek/RaruDozeruv/Settings"));
     QCOMPARE(raw.childKeys().size(), 1);
     QVERIFY(raw.childGroups().isEmpty());
+}
+
+void TestRegistryStore::handWrittenValuesKeepTheirText()
+{
+    IsolatedProcess process;
+    // As the README shows it, written by hand (LF line ends, a comment, odd blanks).
+    const QByteArray handWritten = "; my lines\n[Software]\n"
+                                   "Morvek\\CTI\\Provider=sip\n"
+                                   "Morvek\\CTI\\Sip\\Lines=2\n"
+                                   "Morvek\\CTI\\Sip\\Line0Account=<sip:4711@pbx.example.com>;regint=600\n"
+                                   "Morvek\\CTI\\Sip\\Line1Account = \"Back office\" <sip:4712@pbx.example.com>;"
+                                   "regint=600;audio_codecs=PCMU,PCMA  \n"
+                                   "Morvek\\CTI\\Sip\\Audio=alsa,null\n";
+    QDir().mkpath(QFileInfo(process.storeFile()).absolutePath());
+    QFile file(process.storeFile());
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(handWritten) == handWritten.size());
+    file.close();
+    const QString sip = QStringLiteral("Software\\Morvek\\CTI\\Sip");
+    const QStringList expected{
+        QStringLiteral("<sip:4711@pbx.example.com>;regint=600"),
+        QStringLiteral("\"Back office\" <sip:4712@pbx.example.com>;regint=600;audio_codecs=PCMU,PCMA"),
+        QStringLiteral("alsa,null")};
+    const auto read = [&] {
+        return QStringList{reg_GetSettingString(sip, QStringLiteral("Line0Account"), {}),
+                           reg_GetSettingString(sip, QStringLiteral("Line1Account"), {}),
+                           reg_GetSettingString(sip, QStringLiteral("Audio"), {})};
+    };
+    mvkghlp::SetStoreFile(process.storeFile());
+    QCOMPARE(read(), expected);
+    // Another value is set (as --set does): the whole file is written back.
+    reg_SaveSettingString(sip, QStringLiteral("Mode"), QStringLiteral("own"));
+    mvkghlp::SetStoreFile(process.storeFile());
+    QCOMPARE(read(), expected);
+    QCOMPARE(reg_GetSettingString(sip, QStringLiteral("Mode"), {}), QStringLiteral("own"));
+    // Each value written back as the user wrote it.
+    QFile written(process.storeFile());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray content = written.readAll();
+    QVERIFY2(content.contains("Morvek\\CTI\\Sip\\Line0Account=<sip:4711@pbx.example.com>;regint=600\n"),
+             content.constData());
+    QVERIFY2(content.contains("Morvek\\CTI\\Sip\\Audio=alsa,null\n"), content.constData());
+}
+
+void TestRegistryStore::filesWrittenByQSettingsReadAsBefore()
+{
+    IsolatedProcess process;
+    const QStringList texts{QStringLiteral("@a, \"b\", c;d=e"), QStringLiteral("  x  "),
+                            QStringLiteral("Zürich ☎"),         QStringLiteral("C:\\x\\y"),
+                            QStringLiteral("a\nb\u0001c1"),     QString()};
+    {
+        QSettings old(process.storeFile(), QSettings::IniFormat);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            old.setValue(QStringLiteral("Software/Morvek/RaruDozeruv/Settings/Value %1").arg(i), texts[i]);
+    }
+    mvkghlp::SetStoreFile(process.storeFile());
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        QCOMPARE(reg_GetSettingString(kKey, QStringLiteral("Value %1").arg(i), QStringLiteral("default")), texts[i]);
 }
 
 void TestRegistryStore::namesMatchWithoutCase()

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void applicationNamesTheCaller();
     void promotedByTheApplicationRaisesNoArrival();
     void outgoingCallIsNeverArrival();
+    void outgoingCallHasTheLinesOwnNumber_data();
+    void outgoingCallHasTheLinesOwnNumber();
     void failingCallBackCostsOnlyThatApplication();
     void slowApplicationHoldsNoCall();
     void freeCallBack();
@@ -185,6 +187,28 @@ void TestCallFlow::outgoingCallIsNeverArrival()
     QVERIFY(app->arrivals.isEmpty());
     // Dial tone, dialling, called number, proceeding, connected, disconnected: every change.
     QCOMPARE(app->messages.size(), 6);
+}
+
+void TestCallFlow::outgoingCallHasTheLinesOwnNumber_data()
+{
+    QTest::addColumn<QString>("ownNumber");
+    QTest::newRow("the line knows its number") << QStringLiteral("0301999");
+    QTest::newRow("the line does not") << QString();
+}
+
+void TestCallFlow::outgoingCallHasTheLinesOwnNumber()
+{
+    QFETCH(QString, ownNumber);
+    MonitorFixture f;
+    if (!ownNumber.isEmpty())
+        reg_SaveSettingString(SimExchange::kKeyPath, QStringLiteral("Line0Number"), ownNumber);
+    f.start();
+    const qint32 handle = f.exchange().DialOut(0, QStringLiteral("0401112223"));
+    f.exchange().State(handle, ls_Disconnected);
+    // The call file's calling number of an outgoing call is its Local Number.
+    const QStringList fields = QString::fromUtf8(f.callsFileContent()).split(u'\t');
+    QCOMPARE(fields.value(2), QStringLiteral("0"));
+    QCOMPARE(fields.value(5), ownNumber);
 }
 
 // One application's failure or silence costs only that application: the others are told, the

@@ -164,8 +164,19 @@ void TestBaresipLink::eventMapping()
     QCOMPARE(missed->LastMsg(), QStringLiteral("Offered Call Dropped"));
     QCOMPARE(f.monitor().OpenCalls()->Count(), 0);
 
-    // Events of unknown calls or accounts change nothing.
-    event("CALL_ESTABLISHED", "incoming", "unknown");
+    // A call first heard of as established (an account that answers by itself) is followed.
+    event("CALL_ESTABLISHED", "incoming", "auto1");
+    QCOMPARE(f.monitor().OpenCalls()->Count(), 1);
+    const CallInfoPtr answered = f.monitor().OpenCalls()->GetCallInfo(f.monitor().OpenCalls()->Handles().value(0));
+    QCOMPARE(answered->CallingID(), QStringLiteral("0301234567"));
+    QCOMPARE(int(answered->LineState()), int(ls_Connected));
+    event("CALL_CLOSED", "incoming", "auto1", "Connection reset by peer");
+    QCOMPARE(answered->LastMsg(), QStringLiteral("Call finished "));
+    QCOMPARE(f.monitor().OpenCalls()->Count(), 0);
+
+    // Late events of ended calls, and events of unknown accounts, change nothing.
+    event("CALL_ESTABLISHED", "incoming", "c2");
+    event("CALL_CLOSED", "incoming", "unknown");
     QCOMPARE(f.monitor().OpenCalls()->Count(), 0);
     phone.OnEvent(QJsonObject{{QStringLiteral("type"), QStringLiteral("CALL_INCOMING")},
                               {QStringLiteral("accountaor"), QStringLiteral("sip:nobody@else")}});

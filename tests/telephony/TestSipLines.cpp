@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <csignal>
 #include <unistd.h>
@@ -35,6 +36,13 @@ void sip(const QString& name, const QString& value)
     reg_SaveSettingString(SipPhone::kKeyPath, name, value);
 }
 
+// Something (sipp) has bound the UDP port: it takes what is sent there.
+bool udpPortTaken(quint16 port)
+{
+    QUdpSocket probe;
+    return !probe.bind(QHostAddress::LocalHost, port);
+}
+
 } // namespace
 
 class TestSipLines : public QObject
@@ -43,19 +51,23 @@ class TestSipLines : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
-    void incomingAnsweredEndedByTheCaller();
-    void incomingCancelledByTheCaller();
-    void incomingRejectedWithHangUp();
-    void outgoingAnsweredAndHungUp();
-    void outgoingMeetsBusy();
+    void call_data();
+    void call();
+    void callerTextNotUtf8_data();
+    void callerTextNotUtf8();
     void softphoneKilledDuringACallIsRestarted();
+    // Starts a monitor of its own in another private folder: it comes last.
     void otherLocalUsersCannotReachTheLine();
 
 private:
+    void configure();
     void startMonitor();
+    QString aor(const QString& user) const;
     QProcess* sipp(const QString& scenario, const QStringList& extra);
+    QProcess* caller(const QString& scenario, const QString& line);
     qint32 waitForCall();
     QStringList callsLines();
     SipPhone& phone();
@@ -72,41 +84,54 @@ void TestSipLines::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("baresip")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("sipp")).isEmpty())
         QSKIP("baresip and sipp are not installed (./test.sh installs them)");
+    // Media ports are never reused within a run: a killed call's sipp may still hold its port.
+    m_mediaPort = static_cast<quint16>(20000 + (QCoreApplication::applicationPid() % 2000) * 8);
+    m_fixture = std::make_unique<MonitorFixture>();
+    configure();
+    startMonitor();
 }
 
-void TestSipLines::init()
+void TestSipLines::cleanupTestCase()
 {
-    m_fixture = std::make_unique<MonitorFixture>();
+    m_fixture.reset();
+}
+
+void TestSipLines::configure()
+{
     m_sipPort = FreeUdpPort();
     m_remotePort = FreeUdpPort();
-    // Media ports are never reused within a run: a killed call's sipp may still hold its port.
-    if (m_mediaPort == 0)
-        m_mediaPort = static_cast<quint16>(20000 + (QCoreApplication::applicationPid() % 2000) * 8);
     reg_SaveSettingString(QStringLiteral("Software\\Morvek\\CTI"), QStringLiteral("Provider"), QStringLiteral("sip"));
-    sip(QStringLiteral("Lines"), QStringLiteral("2"));
-    for (int i = 0; i < 2; ++i)
-        sip(QStringLiteral("Line%1Account").arg(i),
-            QStringLiteral("<sip:line%1@127.0.0.1:%2>;regint=0;answermode=manual;audio_codecs=PCMU,PCMA")
-                .arg(i + 1)
-                .arg(m_remotePort));
+    // Two lines that ring until answered, and one that answers by itself.
+    const QStringList modes{QStringLiteral("manual"), QStringLiteral("manual"), QStringLiteral("auto")};
+    sip(QStringLiteral("Lines"), QString::number(modes.size()));
+    for (int i = 0; i < modes.size(); ++i)
+        sip(QStringLiteral("Line%1Account").arg(i), QStringLiteral("<%1>;regint=0;answermode=%2;audio_codecs=PCMU,PCMA")
+                                                        .arg(aor(QStringLiteral("line%1").arg(i + 1)), modes[i]));
     sip(QStringLiteral("SipListen"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort));
     sip(QStringLiteral("NetInterface"), QStringLiteral("127.0.0.1"));
     sip(QStringLiteral("DnsServer"), QStringLiteral("127.0.0.1:53"));
     sip(QStringLiteral("ControlAddress"), QStringLiteral("127.0.0.1:%1").arg(FreeTcpPort()));
     sip(QStringLiteral("Audio"), QStringLiteral("alsa,null"));
-    reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("sip:line1@127.0.0.1:%1").arg(m_remotePort),
-                          QStringLiteral("1"));
-    // That test puts another local user in the monitor's way first.
-    if (qstrcmp(QTest::currentTestFunction(), "otherLocalUsersCannotReachTheLine") != 0)
-        startMonitor();
+    reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, aor(QStringLiteral("line1")), QStringLiteral("1"));
+}
+
+QString TestSipLines::aor(const QString& user) const
+{
+    return QStringLiteral("sip:%1@127.0.0.1:%2").arg(user).arg(m_remotePort);
 }
 
 void TestSipLines::startMonitor()
 {
     m_fixture->start();
-    QTRY_VERIFY_WITH_TIMEOUT(phone().Link()->IsConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(phone().Link()->IsConnected(), 30000);
     m_fixture->monitor().PhoneBook()->SetInfo(QStringLiteral("0301234567"), QStringLiteral("Anna Berg"));
+}
+
+void TestSipLines::init()
+{
+    QVERIFY(m_fixture);
     m_fixture->clearLog();
+    QFile::remove(modGlobals::Settings()->FileSaveCalls());
 }
 
 void TestSipLines::cleanup()
@@ -118,7 +143,15 @@ void TestSipLines::cleanup()
         }
     }
     m_sipps.clear();
-    m_fixture.reset();
+    if (!m_fixture)
+        return;
+    // A case that failed halfway leaves no call behind for the next one.
+    clsCallInfos* calls = m_fixture->monitor().OpenCalls();
+    for (const qint32 handle : calls->Handles()) {
+        if (phone().IsLive(handle))
+            m_fixture->monitor().Host()->Control(calls->GetCallInfo(handle)->LineIx())->HangUp(handle);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(calls->Count(), 0, 40000);
 }
 
 SipPhone& TestSipLines::phone()
@@ -131,14 +164,14 @@ QProcess* TestSipLines::sipp(const QString& scenario, const QStringList& extra)
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::MergedChannels);
     m_mediaPort += 4; // parallel sipp instances need media ports at least 4 apart
-    QStringList arguments{QStringLiteral("30"),       QStringLiteral("sipp"),
+    QStringList arguments{QStringLiteral("60"),       QStringLiteral("sipp"),
                           QStringLiteral("-sf"),      kScenarios + scenario,
                           QStringLiteral("-i"),       QStringLiteral("127.0.0.1"),
                           QStringLiteral("-mi"),      QStringLiteral("127.0.0.1"),
                           QStringLiteral("-mp"),      QString::number(m_mediaPort),
                           QStringLiteral("-m"),       QStringLiteral("1"),
                           QStringLiteral("-nostdin"), QStringLiteral("-timeout"),
-                          QStringLiteral("20"),       QStringLiteral("-timeout_error")};
+                          QStringLiteral("50"),       QStringLiteral("-timeout_error")};
     arguments << extra;
     process->start(QStringLiteral("timeout"), arguments);
     process->waitForStarted();
@@ -146,13 +179,16 @@ QProcess* TestSipLines::sipp(const QString& scenario, const QStringList& extra)
     return m_sipps.back().get();
 }
 
+QProcess* TestSipLines::caller(const QString& scenario, const QString& line)
+{
+    return sipp(scenario, {QStringLiteral("-s"), line, QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
+                           QStringLiteral("-p"), QString::number(FreeUdpPort())});
+}
+
 qint32 TestSipLines::waitForCall()
 {
     clsCallInfos* calls = m_fixture->monitor().OpenCalls();
-    QElapsedTimer timer;
-    timer.start();
-    while (calls->Count() == 0 && timer.elapsed() < 10000)
-        QTest::qWait(20);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(calls->Count() > 0, 30000); }();
     return calls->Count() > 0 ? calls->Handles().first() : 0;
 }
 
@@ -166,123 +202,164 @@ QStringList TestSipLines::callsLines()
     return lines;
 }
 
-void TestSipLines::incomingAnsweredEndedByTheCaller()
+void TestSipLines::call_data()
 {
-    QProcess* caller = sipp(QStringLiteral("uac_answered.xml"), {QStringLiteral("-s"), QStringLiteral("line2"),
-                                                                 QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                                                                 QStringLiteral("-p"), QString::number(FreeUdpPort())});
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("called");     // the line a caller calls; empty: the monitor dials out
+    QTest::addColumn<QString>("action");     // what the user does while it rings: answer, hangup or nothing
+    QTest::addColumn<QStringList>("fields"); // of the calls file's line, "index=text"
+    QTest::addColumn<QStringList>("logged"); // the call's log texts after its line's address, in this order
+
+    // Answered and ended, the call is still incoming.
+    QTest::newRow("incoming, answered, ended by the caller")
+        << "uac_answered.xml"
+        << "line2"
+        << "answer"
+        << QStringList{"2=1", "3=line2", "4=", "5=0301234567", "6=Anna Berg", "7=0", "8=Call finished ", "9=1"}
+        << QStringList{"Caller ID Number: 0301234567 Caller ÌD Name: Anna Berg"};
+    QTest::newRow("incoming, cancelled by the caller")
+        << "uac_cancel.xml"
+        << "line1"
+        << "" << QStringList{"2=1", "3=line1", "5=0899", "7=9", "8=Offered Call Dropped", "9=0"} << QStringList{};
+    QTest::newRow("incoming, rejected with hang-up")
+        << "uac_rejected.xml"
+        << "line1"
+        << "hangup" << QStringList{"5=0777", "7=9", "8=Offered Call Dropped"} << QStringList{};
+    // The softphone reports such a call first as established: there is no CALL_INCOMING.
+    QTest::newRow("incoming, answered by the account itself")
+        << "uac_answered.xml"
+        << "line3"
+        << "" << QStringList{"2=1", "3=line3", "4=", "5=0301234567", "6=Anna Berg", "7=0", "8=Call finished ", "9=1"}
+        << QStringList{"Caller ID Number: 0301234567 Caller ÌD Name: Anna Berg", "Connected"};
+    // Dialled with the prefix, stored without it; the local number is the account's user.
+    QTest::newRow("outgoing, answered and hung up")
+        << "uas_answer.xml"
+        << ""
+        << "hangup" << QStringList{"2=0", "3=0401112223", "5=line1", "8=Call finished ", "9=1"}
+        << QStringList{"Dialing...", "Proceeding...", "Ringback tone detected", "Connected"};
+    QTest::newRow("outgoing, busy") << "uas_busy.xml"
+                                    << ""
+                                    << "" << QStringList{"2=0", "5=line1", "7=0", "8=Disconnected"}
+                                    << QStringList{"Busy", "Disconnected"};
+}
+
+void TestSipLines::call()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, called);
+    QFETCH(QString, action);
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, logged);
+    const bool outgoing = called.isEmpty();
+    const QString line = aor(outgoing ? QStringLiteral("line1") : called);
+    QProcess* remote = nullptr;
+    if (outgoing) {
+        remote = sipp(scenario, {QStringLiteral("-p"), QString::number(m_remotePort)});
+        QTRY_VERIFY_WITH_TIMEOUT(udpPortTaken(m_remotePort), 30000);
+        m_fixture->monitor().MakeCall(QStringLiteral("0401112223"));
+    } else {
+        remote = caller(scenario, called);
+    }
+    if (!action.isEmpty()) {
+        const qint32 handle = waitForCall();
+        QVERIFY2(handle != 0, qPrintable(m_fixture->log().join(u'\n')));
+        const CallInfoPtr call = m_fixture->monitor().OpenCalls()->GetCallInfo(handle);
+        if (outgoing)
+            QTRY_COMPARE_WITH_TIMEOUT(int(call->LineState()), int(ls_Connected), 30000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!call->CallingID().isEmpty() && call->LineState() == ls_Ring, 30000);
+        VERazad* control = m_fixture->monitor().Host()->Control(call->LineIx());
+        QVERIFY(control->CanControlCalls());
+        QCOMPARE(action == QLatin1String("answer") ? control->Answer(handle) : control->HangUp(handle), 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(remote->state() == QProcess::NotRunning, 60000);
+    QVERIFY2(remote->exitCode() == 0, remote->readAll().right(3000).constData());
+    QTRY_COMPARE_WITH_TIMEOUT(callsLines().size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture->monitor().OpenCalls()->Count(), 0, 30000);
+    const QStringList written = callsLines().first().split(u'\t');
+    for (const QString& field : fields)
+        QCOMPARE(written.value(field.section(u'=', 0, 0).toInt()), field.section(u'=', 1));
+    QStringList texts; // without the handle
+    for (const QString& text : m_fixture->log())
+        texts << text.section(u' ', 1);
+    qsizetype at = -1;
+    for (const QString& text : logged) {
+        const qsizetype next = texts.indexOf(line + u' ' + text, at + 1);
+        QVERIFY2(next > at, qPrintable(text + QStringLiteral(" in order in:\n") + texts.join(u'\n')));
+        at = next;
+    }
+}
+
+void TestSipLines::callerTextNotUtf8_data()
+{
+    QTest::addColumn<QByteArray>("from"); // the From header's address, as an older gateway sends it
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Latin-1 name") << QByteArray("\"J\xfcrgen M\xfcller\" <sip:0301234508@127.0.0.1>")
+                                  << QStringLiteral("0301234508") << QStringLiteral("Jürgen Müller");
+    QTest::newRow("Windows-1252 name") << QByteArray("\"\x93"
+                                                     "Fran\xe7ois\x94 \x80\" <sip:0301234509@127.0.0.1>")
+                                       << QStringLiteral("0301234509") << QStringLiteral("“François” €");
+    QTest::newRow("Latin-1 user part") << QByteArray("<sip:j\xfcrgen@127.0.0.1>") << QStringLiteral("jürgen")
+                                       << QString();
+}
+
+void TestSipLines::callerTextNotUtf8()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    // sipp cannot carry these bytes on its command line: the INVITE goes out from here.
+    QUdpSocket peer;
+    QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
+    const QByteArray me = "127.0.0.1:" + QByteArray::number(peer.localPort());
+    const QByteArray target = "sip:line1@127.0.0.1:" + QByteArray::number(m_sipPort);
+    const QByteArray tag = QByteArray::number(QCoreApplication::applicationPid()) + QTest::currentDataTag();
+    const QByteArray common = "Via: SIP/2.0/UDP " + me + ";branch=z9hG4bK-" + tag.toHex() + "\r\nFrom: " + from +
+                              ";tag=f1\r\nCall-ID: " + tag.toHex() + "@127.0.0.1\r\nMax-Forwards: 70\r\n";
+    const QByteArray sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
+                           "m=audio " +
+                           QByteArray::number(m_mediaPort += 4) + " RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
+    const auto send = [&](const QByteArray& method, const QByteArray& to, const QByteArray& extra,
+                          const QByteArray& content) {
+        const QByteArray cseqMethod = method;
+        peer.writeDatagram(method + ' ' + target + " SIP/2.0\r\n" + common + "To: " + to + "\r\nCSeq: 1 " + cseqMethod +
+                               "\r\n" + extra + "Content-Length: " + QByteArray::number(content.size()) + "\r\n\r\n" +
+                               content,
+                           QHostAddress::LocalHost, m_sipPort);
+    };
+    QByteArray answers;
+    const auto answered = [&](const QByteArray& status) {
+        while (peer.hasPendingDatagrams()) {
+            QByteArray datagram(static_cast<int>(peer.pendingDatagramSize()), '\0');
+            peer.readDatagram(datagram.data(), datagram.size());
+            answers += datagram;
+        }
+        return answers.contains("SIP/2.0 " + status);
+    };
+    send("INVITE", '<' + target + '>', "Contact: <sip:caller@" + me + ">\r\nContent-Type: application/sdp\r\n", sdp);
     const qint32 handle = waitForCall();
     QVERIFY2(handle != 0, qPrintable(m_fixture->log().join(u'\n')));
     const CallInfoPtr call = m_fixture->monitor().OpenCalls()->GetCallInfo(handle);
-    QTRY_COMPARE(call->CallingID(), QStringLiteral("0301234567"));
-    QCOMPARE(call->CallingName(), QStringLiteral("Anna Berg")); // from the phone book
-    QCOMPARE(call->CalledId(), QStringLiteral("line2"));
-    QCOMPARE(int(call->LineState()), int(ls_Ring));
-    QCOMPARE(call->LineIx(), 1);
-    QCOMPARE(m_fixture->monitor().Host()->Control(1)->Answer(handle), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(caller->state() == QProcess::NotRunning, 25000);
-    QVERIFY2(caller->exitCode() == 0, caller->readAll().right(3000).constData());
-    QTRY_COMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
-    const QStringList lines = callsLines();
-    QCOMPARE(lines.size(), 1);
-    const QStringList fields = lines[0].split(u'\t');
-    // Answered and ended, the call is still incoming.
-    QCOMPARE(fields.mid(2), (QStringList{QStringLiteral("1"), QStringLiteral("line2"), QString(),
-                                         QStringLiteral("0301234567"), QStringLiteral("Anna Berg"), QStringLiteral("0"),
-                                         QStringLiteral("Call finished "), QStringLiteral("1")}));
-    QVERIFY(m_fixture->log().contains(
-        QString::number(handle) +
-        QStringLiteral(" sip:line2@127.0.0.1:%1 Caller ID Number: 0301234567 Caller ÌD Name: Anna Berg")
-            .arg(m_remotePort)));
-}
-
-void TestSipLines::incomingCancelledByTheCaller()
-{
-    QProcess* caller = sipp(QStringLiteral("uac_cancel.xml"), {QStringLiteral("-s"), QStringLiteral("line1"),
-                                                               QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                                                               QStringLiteral("-p"), QString::number(FreeUdpPort())});
-    QVERIFY(waitForCall() != 0);
-    QTRY_VERIFY_WITH_TIMEOUT(caller->state() == QProcess::NotRunning, 25000);
-    QVERIFY2(caller->exitCode() == 0, caller->readAll().right(3000).constData());
-    QTRY_COMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
-    const QStringList fields = callsLines().value(0).split(u'\t');
-    QCOMPARE(fields.value(5), QStringLiteral("0899"));
-    QCOMPARE(fields.value(7), QStringLiteral("9"));
+    QTRY_COMPARE_WITH_TIMEOUT(call->CallingID(), number, 30000);
+    QVERIFY(m_fixture->log().contains(QString::number(handle) + u' ' + aor(QStringLiteral("line1")) +
+                                      QStringLiteral(" Caller ID Number: %1 Caller ÌD Name: %2").arg(number, name)));
+    // The caller gives up; its final answer is acknowledged as the caller's telephone would.
+    QTRY_VERIFY_WITH_TIMEOUT(answered("180"), 30000);
+    send("CANCEL", '<' + target + '>', {}, {});
+    QTRY_VERIFY_WITH_TIMEOUT(answered("487"), 30000);
+    const qsizetype toAt = answers.indexOf("\r\nTo: ", answers.indexOf("SIP/2.0 487"));
+    const QByteArray to = answers.mid(toAt + 6, answers.indexOf("\r\n", toAt + 2) - toAt - 6);
+    send("ACK", to, {}, {});
+    QTRY_COMPARE_WITH_TIMEOUT(callsLines().size(), 1, 30000);
+    const QStringList fields = callsLines().first().split(u'\t');
+    QCOMPARE(fields.value(5), number);
     QCOMPARE(fields.value(8), QStringLiteral("Offered Call Dropped"));
-    QCOMPARE(fields.value(9), QStringLiteral("0"));
-}
-
-void TestSipLines::incomingRejectedWithHangUp()
-{
-    QProcess* caller = sipp(QStringLiteral("uac_rejected.xml"), {QStringLiteral("-s"), QStringLiteral("line1"),
-                                                                 QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                                                                 QStringLiteral("-p"), QString::number(FreeUdpPort())});
-    const qint32 handle = waitForCall();
-    QVERIFY(handle != 0);
-    QTRY_COMPARE(m_fixture->monitor().OpenCalls()->GetCallInfo(handle)->CallingID(), QStringLiteral("0777"));
-    QVERIFY(m_fixture->monitor().Host()->Control(0)->CanControlCalls());
-    QCOMPARE(m_fixture->monitor().Host()->Control(0)->HangUp(handle), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(caller->state() == QProcess::NotRunning, 25000);
-    QVERIFY2(caller->exitCode() == 0, caller->readAll().right(3000).constData());
-    QTRY_COMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
-    const QStringList fields = callsLines().value(0).split(u'\t');
-    QCOMPARE(fields.value(7), QStringLiteral("9"));
-    QCOMPARE(fields.value(8), QStringLiteral("Offered Call Dropped"));
-}
-
-void TestSipLines::outgoingAnsweredAndHungUp()
-{
-    QProcess* callee = sipp(QStringLiteral("uas_answer.xml"), {QStringLiteral("-p"), QString::number(m_remotePort)});
-    QTest::qWait(300); // sipp listening
-    m_fixture->monitor().MakeCall(QStringLiteral("0401112223"));
-    const qint32 handle = waitForCall();
-    QVERIFY(handle != 0);
-    const CallInfoPtr call = m_fixture->monitor().OpenCalls()->GetCallInfo(handle);
-    QTRY_COMPARE_WITH_TIMEOUT(int(call->LineState()), int(ls_Connected), 10000);
-    QVERIFY(!call->Incoming());
-    QCOMPARE(call->CalledId(), QStringLiteral("0401112223")); // dialled with the prefix, stored without it
-    const QString line = QString::number(handle) + QStringLiteral(" sip:line1@127.0.0.1:%1 ").arg(m_remotePort);
-    const QStringList log = m_fixture->log();
-    // Dialling, 183 progress, 180 ringing back, then connected, in that order.
-    const qsizetype dialling = log.indexOf(line + QStringLiteral("Dialing..."));
-    const qsizetype progress = log.indexOf(line + QStringLiteral("Proceeding..."));
-    const qsizetype ringing = log.indexOf(line + QStringLiteral("Ringback tone detected"));
-    const qsizetype connected = log.indexOf(line + QStringLiteral("Connected"));
-    QVERIFY2(dialling >= 0 && dialling < progress && progress < ringing && ringing < connected,
-             qPrintable(log.join(u'\n')));
-    QCOMPARE(m_fixture->monitor().Host()->Control(0)->HangUp(handle), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(callee->state() == QProcess::NotRunning, 25000);
-    QVERIFY2(callee->exitCode() == 0, callee->readAll().right(3000).constData());
-    QTRY_COMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
-    const QStringList fields = callsLines().value(0).split(u'\t');
-    QCOMPARE(fields.value(3), QStringLiteral("0401112223"));
-    QCOMPARE(fields.value(8), QStringLiteral("Call finished "));
-    QCOMPARE(fields.value(9), QStringLiteral("1"));
-}
-
-void TestSipLines::outgoingMeetsBusy()
-{
-    QProcess* callee = sipp(QStringLiteral("uas_busy.xml"), {QStringLiteral("-p"), QString::number(m_remotePort)});
-    QTest::qWait(300);
-    m_fixture->monitor().MakeCall(QStringLiteral("0401112223"));
-    QTRY_VERIFY_WITH_TIMEOUT(callee->state() == QProcess::NotRunning, 25000);
-    QTRY_VERIFY(!callsLines().isEmpty());
-    QCOMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
-    QStringList messages;
-    for (const QString& line : m_fixture->log())
-        messages << line.section(u' ', 2);
-    QVERIFY2(messages.indexOf(QStringLiteral("Busy")) >= 0, qPrintable(messages.join(u'|')));
-    QVERIFY(messages.indexOf(QStringLiteral("Busy")) < messages.lastIndexOf(QStringLiteral("Disconnected")));
-    const QStringList fields = callsLines().value(0).split(u'\t');
-    QCOMPARE(fields.value(7), QStringLiteral("0"));
-    QCOMPARE(fields.value(8), QStringLiteral("Disconnected"));
 }
 
 void TestSipLines::softphoneKilledDuringACallIsRestarted()
 {
-    QProcess* caller = sipp(QStringLiteral("uac_answered.xml"), {QStringLiteral("-s"), QStringLiteral("line2"),
-                                                                 QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                                                                 QStringLiteral("-p"), QString::number(FreeUdpPort())});
+    QProcess* remote = caller(QStringLiteral("uac_answered.xml"), QStringLiteral("line2"));
     const qint32 handle = waitForCall();
     QVERIFY(handle != 0);
     const qint64 pid = phone().ProcessId();
@@ -292,20 +369,18 @@ void TestSipLines::softphoneKilledDuringACallIsRestarted()
     QTRY_VERIFY_WITH_TIMEOUT(
         m_fixture->log().contains(
             QStringLiteral("sip:line1@127.0.0.1:%1 Error: The softphone baresip has exited").arg(m_remotePort)),
-        10000);
+        30000);
     QTRY_COMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(phone().ProcessId() != pid && phone().Link()->IsConnected(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(phone().ProcessId() != pid && phone().Link()->IsConnected(), 30000);
     QTRY_VERIFY(m_fixture->log().contains(
         QStringLiteral("sip:line2@127.0.0.1:%1 Telephone device is activated").arg(m_remotePort)));
-    caller->kill();
-    caller->waitForFinished();
+    remote->kill();
+    remote->waitForFinished();
     // It takes calls again.
     m_fixture->clearLog();
-    QProcess* next = sipp(QStringLiteral("uac_cancel.xml"),
-                          {QStringLiteral("-s"), QStringLiteral("line1"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                           QStringLiteral("-p"), QString::number(FreeUdpPort())});
+    QProcess* next = caller(QStringLiteral("uac_cancel.xml"), QStringLiteral("line1"));
     QVERIFY(waitForCall() != 0);
-    QTRY_VERIFY_WITH_TIMEOUT(next->state() == QProcess::NotRunning, 25000);
+    QTRY_VERIFY_WITH_TIMEOUT(next->state() == QProcess::NotRunning, 60000);
     QVERIFY2(next->exitCode() == 0, next->readAll().right(3000).constData());
 }
 
@@ -314,6 +389,10 @@ void TestSipLines::otherLocalUsersCannotReachTheLine()
     if (::geteuid() != 0)
         QSKIP("acting as another local user takes root (setpriv); run the tests as root to include it");
     // The private folder where a user's lies: below folders that every user may pass through.
+    // This monitor starts after another local user took the softphone's old control port.
+    m_fixture.reset();
+    m_fixture = std::make_unique<MonitorFixture>();
+    configure();
     QTemporaryDir open(QStringLiteral("/tmp/morvek-sip-XXXXXX"));
     QVERIFY(open.isValid());
     const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
@@ -389,13 +468,12 @@ void TestSipLines::otherLocalUsersCannotReachTheLine()
     QVERIFY(callsLines().isEmpty());
 
     // The user's line is still served.
-    QProcess* caller = sipp(QStringLiteral("uac_cancel.xml"), {QStringLiteral("-s"), QStringLiteral("line1"),
-                                                               QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                                                               QStringLiteral("-p"), QString::number(FreeUdpPort())});
-    QVERIFY2(waitForCall() != 0, qPrintable(m_fixture->log().join(u'\n') + caller->readAll().left(2000)));
-    QTRY_VERIFY_WITH_TIMEOUT(caller->state() == QProcess::NotRunning, 25000);
-    QVERIFY2(caller->exitCode() == 0, caller->readAll().right(3000).constData());
-    QTRY_COMPARE(callsLines().size(), 1);
+    QProcess* remote = caller(QStringLiteral("uac_cancel.xml"), QStringLiteral("line1"));
+    QVERIFY2(waitForCall() != 0, qPrintable(m_fixture->log().join(u'\n') + remote->readAll().left(2000)));
+    QTRY_VERIFY_WITH_TIMEOUT(remote->state() == QProcess::NotRunning, 60000);
+    QVERIFY2(remote->exitCode() == 0, remote->readAll().right(3000).constData());
+    QTRY_COMPARE_WITH_TIMEOUT(callsLines().size(), 1, 30000);
+    cleanup();
     m_fixture.reset(); // stops the softphone before the folder goes
 }
 

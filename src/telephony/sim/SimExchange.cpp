@@ -39,7 +39,7 @@ SimExchange::SimExchange(QObject* parent)
 {
     QList<Device> devices;
     for (int i = 0; i < kDefaultLines; ++i)
-        devices << Device{QStringLiteral("Simulated line %1").arg(i + 1), true, 0, 0};
+        devices << Device{QStringLiteral("Simulated line %1").arg(i + 1), QString(), true, 0, 0};
     m_devices = devices;
 }
 
@@ -52,6 +52,7 @@ void SimExchange::LoadConfiguration()
     for (qint32 i = 0; i < count; ++i) {
         Device device;
         device.name = storedText(QStringLiteral("Line%1Name").arg(i), QStringLiteral("Simulated line %1").arg(i + 1));
+        device.number = storedText(QStringLiteral("Line%1Number").arg(i), QString());
         device.callerId = storedNumber(QStringLiteral("Line%1CallerId").arg(i), 1) != 0;
         device.capsError = storedNumber(QStringLiteral("Line%1CapsError").arg(i), 0);
         device.openError = storedNumber(QStringLiteral("Line%1OpenError").arg(i), 0);
@@ -212,6 +213,10 @@ qint32 SimExchange::DialOut(qint32 device, const QString& number)
 {
     const qint32 handle = Seize(device);
     State(handle, ls_Dialing);
+    // A line that knows its own number reports it as the calling party: the call's local number.
+    const QString own = device >= 0 && device < m_devices.size() ? m_devices[device].number : QString();
+    if (!own.isEmpty())
+        CallerId(handle, own, QString());
     CalledId(handle, number, QString());
     State(handle, ls_Proceeding);
     return handle;

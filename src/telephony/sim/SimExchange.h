@@ -22,6 +22,7 @@ public:
     struct Device
     {
         QString name;
+        QString number; // the line's own number; empty: the line does not know it
         bool callerId = true;
         qint32 capsError = 0; // non-zero: operation 1 fails with it
         qint32 openError = 0; // non-zero: operation 11 fails with it

@@ -179,23 +179,31 @@ void SipPhone::Stop()
 {
     m_stopping = true;
     m_recovery.stop();
-    if (m_link->IsConnected() && m_own) {
+    // Asked over its channel, the softphone ends its calls and takes back its registrations
+    // itself. It gets a moment for that and is ended then: a registrar that does not answer must
+    // not hold up the monitor's stop.
+    const bool asked = m_own && m_process && m_process->state() != QProcess::NotRunning && m_link->IsConnected();
+    if (asked)
         m_link->Send(QStringLiteral("quit"));
-        if (m_process)
-            m_process->waitForFinished(2000);
-    }
+    endProcess(m_process, asked ? kQuitGraceMs : 0, QStringLiteral("baresip"));
     m_link->Close();
-    for (QProcess* process : {m_process.data(), m_broker.data()}) {
-        if (!process)
-            continue;
-        process->disconnect(this);
-        if (process->state() != QProcess::NotRunning) {
-            process->terminate();
-            if (!process->waitForFinished(2000))
-                process->kill();
-        }
-        delete process;
+    if (m_broker && m_broker->state() != QProcess::NotRunning)
+        m_broker->terminate();
+    endProcess(m_broker, kQuitGraceMs, QStringLiteral("mosquitto"));
+}
+
+void SipPhone::endProcess(QPointer<QProcess>& process, int graceMs, const QString& name)
+{
+    if (!process)
+        return;
+    process->disconnect(this);
+    if (process->state() != QProcess::NotRunning && !process->waitForFinished(graceMs)) {
+        if (graceMs > 0)
+            modLog::WriteLogQuietly(QStringLiteral("SIP: %1 did not end in time; it is stopped").arg(name));
+        process->kill();
+        process->waitForFinished(kQuitGraceMs); // reaped, so nothing is left running behind us
     }
+    delete process.data();
 }
 
 void SipPhone::writeConfiguration()
@@ -236,6 +244,7 @@ void SipPhone::addAccounts()
         return;
     for (qint32 device = 0; device < m_accounts.size(); ++device) {
         const Account& account = m_accounts[device];
+        m_retryReported.remove(device);
         QString line = account.line;
         if (!line.contains(QLatin1String("answermode=")))
             line += QStringLiteral(";answermode=manual");
@@ -454,22 +463,93 @@ bool SipPhone::IsLive(qint32 handle) const
     return m_calls.contains(handle);
 }
 
+void SipPhone::noteRegistration(qint32 device, const QString& type, const QString& reason)
+{
+    const QString aor = m_accounts[device].aor;
+    const QString before = m_registration.value(device);
+    QString now;
+    QString logged;
+    if (type == QLatin1String("REGISTER_OK")) {
+        now = QStringLiteral("Yes");
+        logged = QStringLiteral("SIP: %1 registered").arg(aor);
+    } else if (type == QLatin1String("REGISTER_FAIL")) {
+        now = QStringLiteral("Failed: ") + reason;
+        logged = QStringLiteral("SIP: %1 registration failed: %2").arg(aor, reason);
+    } else if (type == QLatin1String("REGISTERING")) {
+        // A refresh of a registration changes nothing; after a refusal the softphone tries again,
+        // as often as it likes: that is said once, and the refusal stays what the line shows.
+        if (before == QLatin1String("Yes"))
+            return;
+        if (before.startsWith(QLatin1String("Failed: "))) {
+            if (!m_retryReported.contains(device)) {
+                m_retryReported.insert(device);
+                modLog::WriteLogQuietly(QStringLiteral("SIP: %1 registration failed; retrying").arg(aor));
+            }
+            return;
+        }
+        now = QStringLiteral("Registering");
+        logged = QStringLiteral("SIP: %1 registering").arg(aor);
+    } else {
+        now = QStringLiteral("No");
+        logged = QStringLiteral("SIP: %1 not registered").arg(aor);
+    }
+    if (now == before)
+        return;
+    m_retryReported.remove(device);
+    m_registration.insert(device, now);
+    modLog::WriteLogQuietly(TextConvert::printable(logged));
+    Q_EMIT RegistrationChanged(device, now);
+}
+
+SipPhone::Call& SipPhone::startCall(qint32 device, const QString& id, bool incoming, const QJsonObject& event,
+                                    bool ringing)
+{
+    // A softphone that reports calls and never closes them must not fill the memory.
+    QList<qint32> onLine;
+    for (const Call& open : std::as_const(m_calls)) {
+        if (open.device == device)
+            onLine << open.handle;
+    }
+    if (onLine.size() >= kMaxCallsPerLine) {
+        const qint32 oldest = *std::min_element(onLine.cbegin(), onLine.cend());
+        modLog::WriteLogQuietly(QStringLiteral("SIP: %1 has %2 open calls; the oldest, %3, is ended")
+                                    .arg(m_accounts[device].aor)
+                                    .arg(onLine.size())
+                                    .arg(oldest));
+        endCall(oldest);
+    }
+    Call call;
+    call.handle = m_nextHandle++;
+    call.device = device;
+    call.id = id;
+    call.incoming = incoming;
+    m_calls.insert(call.handle, call);
+    const QString peer = UserOf(event.value(QStringLiteral("peeruri")).toString());
+    const QString name = event.value(QStringLiteral("peerdisplayname")).toString();
+    const QString own = m_accounts[device].user;
+    const qint32 handle = call.handle;
+    if (incoming) {
+        state(call, ls_Offering);
+        if (ringing)
+            state(call, ls_Ring);
+        raise(device, [&](SipLineControl* c) { Q_EMIT c->OnCallerId(c->Index(), 0, peer, name, handle); });
+        raise(device, [&](SipLineControl* c) { Q_EMIT c->OnCalledId(c->Index(), 0, own, QString(), handle); });
+    } else {
+        // Dialled elsewhere (baresip's own keys, in attach mode): followed all the same.
+        state(call, ls_Dialing);
+        raise(device, [&](SipLineControl* c) { Q_EMIT c->OnCallerId(c->Index(), 0, own, QString(), handle); });
+        raise(device, [&](SipLineControl* c) { Q_EMIT c->OnCalledId(c->Index(), 0, peer, name, handle); });
+    }
+    return m_calls[handle];
+}
+
 void SipPhone::OnEvent(const QJsonObject& event)
 {
     const QString type = event.value(QStringLiteral("type")).toString();
     if (type.startsWith(QLatin1String("REGISTER")) || type == QLatin1String("UNREGISTERING")) {
         const qint32 device = deviceOf(event.value(QStringLiteral("accountaor")).toString());
-        if (device < 0)
-            return;
-        const QString reason = event.value(QStringLiteral("param")).toString();
-        if (type == QLatin1String("REGISTER_OK"))
-            m_registration.insert(device, QStringLiteral("Yes"));
-        else if (type == QLatin1String("REGISTER_FAIL"))
-            m_registration.insert(device, QStringLiteral("Failed: ") + reason);
-        else if (type == QLatin1String("REGISTERING"))
-            m_registration.insert(device, QStringLiteral("Registering"));
-        else
-            m_registration.insert(device, QStringLiteral("No"));
+        if (device >= 0)
+            noteRegistration(device, type, event.value(QStringLiteral("param")).toString());
         return;
     }
     if (!type.startsWith(QLatin1String("CALL_")))
@@ -484,41 +564,20 @@ void SipPhone::OnEvent(const QJsonObject& event)
     const bool incoming = event.value(QStringLiteral("direction")).toString() != QLatin1String("outgoing");
 
     if (type == QLatin1String("CALL_INCOMING")) {
-        // A softphone that reports calls and never closes them must not fill the memory.
-        QList<qint32> onLine;
-        for (const Call& open : std::as_const(m_calls)) {
-            if (open.device == device)
-                onLine << open.handle;
-        }
-        if (onLine.size() >= kMaxCallsPerLine) {
-            const qint32 oldest = *std::min_element(onLine.cbegin(), onLine.cend());
-            modLog::WriteLogQuietly(QStringLiteral("SIP: %1 has %2 open calls; the oldest, %3, is ended")
-                                        .arg(m_accounts[device].aor)
-                                        .arg(onLine.size())
-                                        .arg(oldest));
-            endCall(oldest);
-        }
-        Call call;
-        call.handle = m_nextHandle++;
-        call.device = device;
-        call.id = id;
-        call.incoming = true;
-        m_calls.insert(call.handle, call);
-        const QString peer = UserOf(event.value(QStringLiteral("peeruri")).toString());
-        const QString name = event.value(QStringLiteral("peerdisplayname")).toString();
-        const QString own = m_accounts[device].user;
-        const qint32 handle = call.handle;
-        state(call, ls_Offering);
-        state(call, ls_Ring);
-        raise(device, [&](SipLineControl* c) { Q_EMIT c->OnCallerId(c->Index(), 0, peer, name, handle); });
-        raise(device, [&](SipLineControl* c) { Q_EMIT c->OnCalledId(c->Index(), 0, own, QString(), handle); });
+        if (!findCall(id, device, incoming))
+            startCall(device, id, true, event, true);
         return;
     }
-    if (type == QLatin1String("CALL_LOCAL_SDP") || type == QLatin1String("CALL_REMOTE_SDP"))
-        return;
     Call* call = findCall(id, device, incoming);
-    if (!call)
-        return; // a call that started before we listened, or one already ended
+    if (!call) {
+        // The first word of a call need not be CALL_INCOMING: an account that answers by itself
+        // reports its call first as established, and a call that began while we could not
+        // listen turns up in the middle. Each is followed from its first event with a Call-ID
+        // (an outgoing call's first description has none), unless it has ended already.
+        if (id.isEmpty() || m_closedIds.contains(id) || type == QLatin1String("CALL_CLOSED"))
+            return;
+        call = &startCall(device, id, incoming, event, false);
+    }
     if (type == QLatin1String("CALL_RINGING")) {
         state(*call, ls_RingBack);
     } else if (type == QLatin1String("CALL_PROGRESS")) {
@@ -529,6 +588,9 @@ void SipPhone::OnEvent(const QJsonObject& event)
     } else if (type == QLatin1String("CALL_CLOSED")) {
         const Call ended = *call;
         m_calls.remove(ended.handle);
+        m_closedIds.append(ended.id);
+        if (m_closedIds.size() > kMaxCallsPerLine * 4)
+            m_closedIds.removeFirst();
         const QString reason = event.value(QStringLiteral("param")).toString();
         if (ended.incoming && !ended.established) {
             state(ended, ls_OfferedCallDropped);
@@ -600,6 +662,9 @@ qint32 SipPhone::Dial(SipLineControl* control, const QString& number)
             return;
         state(call, ls_Dialing);
         const qint32 handle = call.handle;
+        // The line's own number is the account's user: the call table's Local Number.
+        const QString own = m_accounts[call.device].user;
+        raise(call.device, [&](SipLineControl* c) { Q_EMIT c->OnCallerId(c->Index(), 0, own, QString(), handle); });
         raise(call.device, [&](SipLineControl* c) { Q_EMIT c->OnCalledId(c->Index(), 0, number, QString(), handle); });
     });
     return 0;

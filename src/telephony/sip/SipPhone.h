@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
+#include <QStringList>
 #include <QTimer>
 
 class BaresipChannel;
@@ -27,7 +29,11 @@ class SipLineControl;
 //                                       13 calling number (user part of peeruri,
 //                                          peerdisplayname as the name),
 //                                       18 called number (the account's user)
-//   Dial (operation 2)                  19 ls_Dialing, 18 called number           new handle
+//   any other first event of a call     as CALL_INCOMING without ls_Ring (an     new handle
+//     (auto-answered, or begun while      account that answers by itself), or
+//     we could not listen)                as a dialled call; then the event
+//   Dial (operation 2)                  19 ls_Dialing, 13 calling number (the     new handle
+//                                          account's user), 18 called number
 //   CALL_PROGRESS (183)                 19 ls_Proceeding
 //   CALL_RINGING (180)                  19 ls_RingBack
 //   CALL_ESTABLISHED                    19 ls_Connected
@@ -58,6 +64,8 @@ public:
     static constexpr qint32 kNoBroker = 1006;
     // Calls that the softphone reports and never closes are not followed without end.
     static constexpr qsizetype kMaxCallsPerLine = 16;
+    // How long a stop waits for the softphone to quit when asked, and for the broker to end.
+    static constexpr int kQuitGraceMs = 1500;
 
     struct Account
     {
@@ -104,6 +112,10 @@ public:
     qint64 ProcessId() const { return m_process ? m_process->processId() : 0; }
     qint64 BrokerProcessId() const { return m_broker ? m_broker->processId() : 0; }
 
+Q_SIGNALS:
+    // A line's registration changed (Registration gives it in words).
+    void RegistrationChanged(qint32 device, const QString& registration);
+
 private:
     struct Call
     {
@@ -115,6 +127,8 @@ private:
     };
 
     qint32 deviceOf(const QString& aor) const;
+    void noteRegistration(qint32 device, const QString& type, const QString& reason);
+    Call& startCall(qint32 device, const QString& id, bool incoming, const QJsonObject& event, bool ringing);
     Call* findCall(const QString& id, qint32 device, bool incoming);
     void endCall(qint32 handle);
     void useLink(BaresipChannel* link);
@@ -122,6 +136,7 @@ private:
     void writeBrokerConfiguration();
     void startBroker();
     void startProcess();
+    void endProcess(QPointer<QProcess>& process, int graceMs, const QString& name);
     void connectControl();
     void addAccounts();
     void fault(qint32 code, const QString& reason);
@@ -150,6 +165,8 @@ private:
     bool m_faulted = false;
     QString m_resyncToken;
     QHash<qint32, QString> m_registration; // by device
+    QSet<qint32> m_retryReported;          // devices whose retry after a refusal was logged
+    QStringList m_closedIds;               // Call-IDs of the latest ended calls: late events start none
     bool m_accountsAdded = false;          // to the softphone process that runs now
 };
 
