@@ -16,6 +16,10 @@
 #include "modLog.h"
 #include "modMain.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace {
 
 TapiMonitor* g_monitor = nullptr;
@@ -52,8 +56,15 @@ TapiMonitor::TapiMonitor(StartKind kind, QObject* parent)
         modLog::WriteLog(QStringLiteral("Start ") + modGlobals::kAppTitle + QLatin1Char(' ') +
                          modGlobals::AppVersion());
         const QString folder = modHelper::PrivateFolder();
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             modLog::WriteLog(QStringLiteral("Private folder %1 (%2)").arg(folder, modHelper::PrivateFolderNote()));
+            struct stat modes = {};
+            if (::stat(QFile::encodeName(folder).constData(), &modes) == 0 && (modes.st_mode & 077) != 0)
+                modLog::WriteLog(QStringLiteral("Private folder %1 is open to other users (mode %2); the monitor "
+                                                "leaves the modes of a folder it did not make as they are")
+                                     .arg(folder)
+                                     .arg(modes.st_mode & 0777, 3, 8, QLatin1Char('0')));
+        }
     });
     modLog::Guarded(name, [&] { EnumerateLines(); });
     modLog::Guarded(name, [&] { LoadInstances(); });
