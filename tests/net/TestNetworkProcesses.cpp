@@ -18,10 +18,12 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -108,6 +110,8 @@ public:
     }
 
     QString privateFile(const QString& name) const { return m_dir.filePath(QStringLiteral("private/")) + name; }
+    QString home(const QString& name) const { return m_dir.filePath(QStringLiteral("home/")) + name; }
+    QString config(const QString& name) const { return m_dir.filePath(QStringLiteral("config/")) + name; }
     void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
 
     bool set(const QString& assignment)
@@ -187,6 +191,17 @@ private Q_SLOTS:
     void serverHoldsAgainstHostilePeers();
     void burstReachesOthersWhileItIsRead();
     void clientStartedBeforeItsServer();
+    // One server for these, started by the first, on a calls file with two over-long lines.
+    void overLongCallsFileLinesAreSkipped();
+    void longNamesAreCut();
+    void callsAreBoundedAndClean();
+    void newFilesAreTheUsersAlone();
+
+private:
+    bool startBoundsServer();
+
+    std::unique_ptr<Workstation> m_bounds;
+    quint16 m_boundsPort = 0;
 };
 
 void TestNetworkProcesses::oneServerTwoClients()
@@ -540,6 +555,162 @@ void TestNetworkProcesses::clientStartedBeforeItsServer()
     QCOMPARE(client.log().count(QStringLiteral("NetClient: receiving recent calls")), 1);
     QCOMPARE(client.stop(), 0);
     QCOMPARE(server.stop(), 0);
+}
+
+namespace {
+
+// A finished call from a client; each marker in its fields is put in as raw bytes afterwards, as
+// a peer could send them.
+QByteArray callFrame(const QString& number, const QList<QPair<QByteArray, QByteArray>>& raw)
+{
+    clsCallInfo call;
+    call.SetOwner(QStringLiteral("{PEER}"));
+    call.SetLineState(ls_Offering);
+    call.SetCallingID(number);
+    call.SetCallingName(QStringLiteral("NAMEMARK"));
+    call.SetLineState(ls_Connected);
+    call.SetLineState(ls_Disconnected);
+    QByteArray payload = call.Serialize(true).toLocal8Bit();
+    for (const auto& [marker, bytes] : raw)
+        payload.replace(marker, bytes);
+    return frame(200, 1, payload);
+}
+
+} // namespace
+
+bool TestNetworkProcesses::startBoundsServer()
+{
+    if (m_bounds)
+        return true;
+    m_boundsPort = FreeTcpPort();
+    m_bounds = std::make_unique<Workstation>();
+    // 50 calls, then two lines with a caller name of 600,000 characters, as an older build wrote them.
+    QFile calls(m_bounds->privateFile(QStringLiteral("Calls.TXT")));
+    if (!calls.open(QIODevice::WriteOnly))
+        return false;
+    for (int i = 0; i < 50; ++i)
+        calls.write(callsLine(i) + "\r\n");
+    for (int i = 0; i < 2; ++i)
+        calls.write("20110315143005\t20110315143105\t1\t\t\t999\t" + QByteArray(600000, 'L') +
+                    "\t0\tCall finished \t1\r\n");
+    calls.close();
+    for (const QString& assignment : {QStringLiteral("UseNetwork=1"), QStringLiteral("IsServer=1"),
+                                      QStringLiteral("NetworkPort=%1").arg(m_boundsPort)}) {
+        if (!m_bounds->set(assignment))
+            return false;
+    }
+    m_bounds->start();
+    return m_bounds->waitFor(QStringLiteral("TapiMonitor:LoadInstances"));
+}
+
+void TestNetworkProcesses::overLongCallsFileLinesAreSkipped()
+{
+    QVERIFY(startBoundsServer());
+    Workstation& server = *m_bounds;
+    // The older calls are shown; the two over-long lines are skipped, each with a line naming it.
+    QVERIFY2(server.waitFor(QStringLiteral("Call table: in 49 ()")), qPrintable(server.log().right(3000)));
+    QCOMPARE(server.log().count(QStringLiteral("Call table: in ")), 50);
+    QVERIFY(server.log().contains(QStringLiteral("Calls.TXT line 51 does not read")));
+    QVERIFY(server.log().contains(QStringLiteral("Calls.TXT line 52 does not read")));
+    // The private folder made by the test is open to others: said once, left as it is.
+    QCOMPARE(server.log().count(QStringLiteral("is open to other users (mode 755)")), 1);
+}
+
+void TestNetworkProcesses::longNamesAreCut()
+{
+    QVERIFY(startBoundsServer());
+    Workstation& server = *m_bounds;
+    // 30 names of 900,000 characters: each is cut where it enters and logged, and the server's
+    // memory hardly grows (uncut, they took some 50 MB).
+    QObject owner;
+    QTcpSocket* client = connectTo(m_boundsPort, &owner);
+    QVERIFY(client);
+    const qint64 before = residentKiB(server.pid());
+    const QByteArray huge(900000, 'n');
+    for (int i = 0; i < 30; ++i)
+        client->write(frame(300, 1, "07" + QByteArray::number(i) + '\t' + huge));
+    QTRY_VERIFY_WITH_TIMEOUT((client->readAll(), server.log().contains(QStringLiteral("Call table: 0729 is"))), 60000);
+    const qint64 after = residentKiB(server.pid());
+    qInfo("server memory: %lld KiB before 30 names of 900,000 characters, %lld KiB after", before, after);
+    QCOMPARE(server.log().count(QStringLiteral("was longer than a name may be")), 30);
+    QVERIFY2(after - before < 24 * 1024, qPrintable(QStringLiteral("%1 KiB -> %2 KiB").arg(before).arg(after)));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(server.privateFile(QStringLiteral("LMPhone.TXT"))).size() > 0, 10000);
+    QVERIFY(QFile(server.privateFile(QStringLiteral("LMPhone.TXT"))).size() < 30 * 300);
+}
+
+void TestNetworkProcesses::callsAreBoundedAndClean()
+{
+    QVERIFY(startBoundsServer());
+    Workstation& server = *m_bounds;
+    QObject owner;
+    QTcpSocket* client = connectTo(m_boundsPort, &owner);
+    QVERIFY(client);
+    // Two calls with a caller name of 600,000 characters and one with NUL and ESC in its fields:
+    // written bounded and clean, and the history still holds every call.
+    client->write(callFrame(QStringLiteral("5550"), {{"NAMEMARK", QByteArray(600000, 'C')}}));
+    client->write(callFrame(QStringLiteral("5551"), {{"NAMEMARK", QByteArray(600000, 'C')}}));
+    client->write(callFrame(QStringLiteral("5552"), {{"NAMEMARK", QByteArray("Nul\0Esc\x1b[31m", 12)},
+                                                     {"{PEER}", QByteArray("{P\0EER}", 7)}}));
+    QTRY_VERIFY_WITH_TIMEOUT((client->readAll(), ReadFileOrEmpty(server.privateFile(QStringLiteral("Calls.TXT")))
+                                                     .count("\r\n") == 55),
+                             20000);
+    const QList<QByteArray> lines =
+        ReadFileOrEmpty(server.privateFile(QStringLiteral("Calls.TXT"))).split('\n').mid(52, 3);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[2].contains("\tNul Esc [31m\t"));
+    for (const QByteArray& line : lines) {
+        for (const char c : line.chopped(1))
+            QVERIFY2(static_cast<unsigned char>(c) >= 0x20 || c == '\t', line.constData());
+    }
+    QVERIFY(lines[0].size() < 2000 && lines[1].size() < 2000);
+    QVERIFY(lines[0].contains('\t' + QByteArray(clsCallInfo::kMaxTextLength, 'C') + '\t'));
+    QVERIFY(server.waitFor(QStringLiteral("had fields longer than a call keeps; cut: CallingName")));
+
+    QTcpSocket* reader = connectTo(m_boundsPort, &owner);
+    QVERIFY(reader);
+    reader->write(frame(100, 1, "100"));
+    QByteArray bytes;
+    QList<QByteArray> answers;
+    QTRY_VERIFY_WITH_TIMEOUT(!(answers += framesIn(bytes += reader->readAll())).isEmpty(), 10000);
+    clsNetworkMsg history;
+    history.SetMessage(answers.first());
+    QCOMPARE(history.CommandNumber(), 100);
+    const QList<QByteArray> shown = history.VarData().split('\n');
+    QCOMPARE(shown.size() - 1, 53); // the 50 older calls and the three new ones
+    QVERIFY(shown.first().startsWith(callsLine(0)));
+    QCOMPARE(server.stop(), 0);
+    m_bounds.reset();
+}
+
+void TestNetworkProcesses::newFilesAreTheUsersAlone()
+{
+    // The session's mask lets everyone read; what the monitor makes is still the user's alone.
+    const mode_t mask = ::umask(022);
+    Workstation station;
+    station.setEnvironment(QStringLiteral("VOVOZARURA"), QString());
+    QVERIFY(station.set(QStringLiteral("TraceFile=1")));
+    QVERIFY(station.set(QStringLiteral("TraceFileName=") + station.home(QStringLiteral("Documents/MORVEK/Log.TXT"))));
+    station.start();
+    QVERIFY2(station.waitFor(QStringLiteral("TapiMonitor:LoadInstances")), qPrintable(station.log()));
+    const QString handle = station.line({QStringLiteral("offer"), QStringLiteral("0")});
+    station.line({QStringLiteral("callerid"), handle, QStringLiteral("0301234567")});
+    station.line({QStringLiteral("state"), handle, QStringLiteral("connected")});
+    station.line({QStringLiteral("state"), handle, QStringLiteral("disconnected")});
+    QVERIFY(station.waitFor(QStringLiteral("Call table: in 0301234567 () to  (): Call finished")));
+    QCOMPARE(station.stop(), 0);
+    ::umask(mask);
+    const QString folder = station.home(QStringLiteral("Documents/MORVEK"));
+    const auto modeOf = [](const QString& path) {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    QCOMPARE(modeOf(folder), 0700);
+    QVERIFY(!station.log().contains(QStringLiteral("is open to other users")));
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QVERIFY2(files.contains(QStringLiteral("Calls.TXT")), qPrintable(files.join(u',')));
+    for (const QString& file : files)
+        QVERIFY2(modeOf(folder + u'/' + file) == 0600, qPrintable(file));
+    QCOMPARE(modeOf(station.config(QStringLiteral("Morvek/registry.ini"))), 0600);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkProcesses)
