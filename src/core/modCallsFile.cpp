@@ -20,8 +20,8 @@ void ReadRecent(const QString& path, int count,
     maxBytes = maxBytes < 0 ? natural : qMin(maxBytes, natural);
     QList<qint64> offsets;
     QList<qint64> skipped;
-    const QList<QByteArray> lines = ReadLastLines(path, count, nullptr, nullptr, maxBytes, kMaxLineBytes, &offsets,
-                                                  &skipped);
+    const QList<QByteArray> lines =
+        ReadLastLines(path, count, nullptr, nullptr, maxBytes, kMaxLineBytes, &offsets, &skipped);
     // Where a line that does not read stands in the file, counted only when one needs naming.
     const auto lineNumber = [&path](qint64 offset) {
         try {
@@ -31,7 +31,8 @@ void ReadRecent(const QString& path, int count,
         }
     };
     for (const qint64 offset : std::as_const(skipped))
-        modLog::LogSkipped(QStringLiteral("CallInfo:Serialize"), QStringLiteral("%1 line %2").arg(path).arg(lineNumber(offset)),
+        modLog::LogSkipped(QStringLiteral("CallInfo:Serialize"),
+                           QStringLiteral("%1 line %2").arg(path).arg(lineNumber(offset)),
                            ErrorInfo{MorvekError::Overflow, QStringLiteral("MorvekTapiMonitor"),
                                      QStringLiteral("longer than %1 bytes").arg(kMaxLineBytes)});
     clsCallInfo record;

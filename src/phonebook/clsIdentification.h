@@ -25,9 +25,10 @@ public:
 //
 // Numbers and names are kept without TAB, CR or LF (each becomes a space): they would split or
 // shift the file's lines. A number or name longer than a call record keeps is cut (and logged),
-// and the book takes a bounded number of entries: names from peers cannot fill memory or disk. Lines are read with any line end and written with CR LF. A save writes
-// a new file and renames it over the old one, so a failed save leaves the old phone book whole;
-// a file that held text but no readable entry is moved aside before a save, never overwritten.
+// and the book takes a bounded number of entries: names from peers cannot fill memory or disk.
+// Lines are read with any line end and written with CR LF. A save writes a new file and renames
+// it over the old one, so a failed save leaves the old phone book whole; a file that held text
+// but no readable entry is moved aside before a save, never overwritten.
 class clsIdentification : public iNameLookup
 {
 public:

@@ -224,9 +224,8 @@ void TestLog::communicationTraceIsBounded()
         modLog::TraceCommunication(true, QStringLiteral("127.0.0.1"), data + QByteArray::number(i));
     const QByteArray current = ReadFileOrEmpty(traceFile);
     const QByteArray old = ReadFileOrEmpty(traceFile + QStringLiteral(".1"));
-    QVERIFY2(current.size() <= 10000 && old.size() <= 10000, qPrintable(QStringLiteral("%1 and %2 bytes")
-                                                                           .arg(current.size())
-                                                                           .arg(old.size())));
+    QVERIFY2(current.size() <= 10000 && old.size() <= 10000,
+             qPrintable(QStringLiteral("%1 and %2 bytes").arg(current.size()).arg(old.size())));
     // Whole lines in both, the newest last; nothing else lies beside them.
     QVERIFY(current.endsWith(data + "99\r\n"));
     QVERIFY(old.endsWith("\r\n") && current.startsWith("2011-") && old.startsWith("2011-"));
