@@ -18,15 +18,17 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <memory>
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -191,6 +193,10 @@ private Q_SLOTS:
     void serverHoldsAgainstHostilePeers();
     void burstReachesOthersWhileItIsRead();
     void clientStartedBeforeItsServer();
+    // One server for these, started by the first: each shows a peer that must not hold the others.
+    void clientThatStopsReadingHoldsNoOneUp();
+    void twoAddressesCannotKeepOthersOut();
+    void namesOfClientsThatCloseAtOnceAreKept();
     // One server for these, started by the first, on a calls file with two over-long lines.
     void overLongCallsFileLinesAreSkipped();
     void longNamesAreCut();
@@ -198,8 +204,11 @@ private Q_SLOTS:
     void newFilesAreTheUsersAlone();
 
 private:
+    bool startFairServer();
     bool startBoundsServer();
 
+    std::unique_ptr<Workstation> m_fair;
+    quint16 m_fairPort = 0;
     std::unique_ptr<Workstation> m_bounds;
     quint16 m_boundsPort = 0;
 };
@@ -395,9 +404,19 @@ namespace {
 class RawClient
 {
 public:
-    explicit RawClient(quint16 port)
+    // From another loopback address (127.0.0.x) when from is given; a small receive buffer makes a
+    // client that takes little.
+    explicit RawClient(quint16 port, quint32 from = 0, int receiveBuffer = 0)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        if (from != 0) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(from);
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -406,6 +425,7 @@ public:
     }
     ~RawClient() { ::close(m_fd); }
     bool connected() const { return m_connected; }
+    int descriptor() const { return m_fd; }
     bool writeAll(const QByteArray& bytes)
     {
         for (qsizetype at = 0; at < bytes.size();) {
@@ -559,6 +579,150 @@ void TestNetworkProcesses::clientStartedBeforeItsServer()
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
+qint64 msSince(SteadyClock::time_point start)
+{
+    return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count());
+}
+
+// Runs a blocking exchange on a thread while this one reads the server's log.
+void meanwhile(const std::function<void()>& work)
+{
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(10);
+    worker.join();
+}
+
+} // namespace
+
+bool TestNetworkProcesses::startFairServer()
+{
+    if (m_fair)
+        return true;
+    m_fairPort = FreeTcpPort();
+    m_fair = std::make_unique<Workstation>();
+    QFile calls(m_fair->privateFile(QStringLiteral("Calls.TXT")));
+    if (!calls.open(QIODevice::WriteOnly))
+        return false;
+    for (int i = 0; i < 3000; ++i) // a history answer of some 180 KB
+        calls.write(callsLine(i) + "\r\n");
+    calls.close();
+    for (const QString& assignment :
+         {QStringLiteral("UseNetwork=1"), QStringLiteral("IsServer=1"),
+          QStringLiteral("NetworkPort=%1").arg(m_fairPort), QStringLiteral("MaxConnections=20"),
+          QStringLiteral("MaxConnectionsPerAddress=20"), QStringLiteral("MaxUnsentBytes=65536"),
+          QStringLiteral("ReadOldCalls=3000")}) {
+        if (!m_fair->set(assignment))
+            return false;
+    }
+    m_fair->start();
+    return m_fair->waitFor(QStringLiteral("TapiMonitor:LoadInstances"));
+}
+
+void TestNetworkProcesses::clientThatStopsReadingHoldsNoOneUp()
+{
+    QVERIFY(startFairServer());
+    Workstation& server = *m_fair;
+    // A client with a 4 KB receive buffer asks for the history again and again and never reads:
+    // another client's question is still answered at once.
+    RawClient stuck(m_fairPort, 0, 4096);
+    QVERIFY(stuck.connected());
+    QByteArray requests;
+    for (int i = 0; i < 200; ++i)
+        requests += frame(100, 1, "3000");
+    QVERIFY(stuck.writeAll(requests));
+    QVERIFY(server.waitFor(QStringLiteral("NetServer: retreiving recent calls for client")));
+    RawClient other(m_fairPort);
+    QVERIFY(other.connected());
+    const SteadyClock::time_point asked = SteadyClock::now();
+    QByteArray answer;
+    meanwhile([&] {
+        other.writeAll(frame(100, 1, "0"));
+        answer = other.nextFrame();
+    });
+    const qint64 waited = msSince(asked);
+    qInfo("another client's answer while one client stops reading: %lld ms", waited);
+    QCOMPARE(answer, QByteArray("010010000150100"));
+    QVERIFY2(waited < 5000, qPrintable(QString::number(waited)));
+}
+
+void TestNetworkProcesses::twoAddressesCannotKeepOthersOut()
+{
+    QVERIFY(startFairServer());
+    Workstation& server = *m_fair;
+    const int before = server.log().count(QStringLiteral("Netserver: client requests caller info"));
+    // Two addresses take every place, each connection with one whole frame and then silent; a
+    // third address still gets in.
+    std::vector<std::unique_ptr<RawClient>> holders;
+    for (int i = 0; i < 20; ++i) {
+        holders.push_back(std::make_unique<RawClient>(m_fairPort, i % 2 ? 0x7F000002u : 0x7F000003u));
+        QVERIFY(holders.back()->connected());
+        QVERIFY(holders.back()->writeAll(frame(310, 1, "0")));
+    }
+    QVERIFY2(server.waitFor(QStringLiteral("Netserver: client requests caller info"), before + 20),
+             qPrintable(server.log().right(3000)));
+    RawClient third(m_fairPort, 0x7F000004u);
+    QVERIFY(third.connected());
+    const SteadyClock::time_point asked = SteadyClock::now();
+    QByteArray answer;
+    meanwhile([&] {
+        third.writeAll(frame(100, 1, "0"));
+        answer = third.nextFrame();
+    });
+    qInfo("a third address while two hold every place: answered after %lld ms", msSince(asked));
+    QCOMPARE(answer, QByteArray("010010000150100"));
+    QVERIFY2(server.waitFor(QStringLiteral("makes room for 127.0.0.4")), qPrintable(server.log().right(3000)));
+}
+
+void TestNetworkProcesses::namesOfClientsThatCloseAtOnceAreKept()
+{
+    QVERIFY(startFairServer());
+    Workstation& server = *m_fair;
+    // While calls are broadcast, 100 workstations each ask for the history, send one name and
+    // close at once: every name is kept.
+    RawClient caller(m_fairPort);
+    QVERIFY(caller.connected());
+    std::atomic<bool> stop = false;
+    std::thread callsGoOut([&] {
+        for (int i = 0; !stop; ++i) {
+            clsCallInfo call;
+            call.SetOwner(QStringLiteral("{CALLER}"));
+            call.SetLineState(ls_Offering);
+            call.SetCallingID(QString::number(200000 + i));
+            if (!caller.writeAll(frame(200, 1, call.Serialize(true).toLocal8Bit())))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::thread drain([&] {
+        while (!stop && !caller.nextFrame().isEmpty()) {
+        }
+    });
+    meanwhile([&] {
+        for (int i = 0; i < 100; ++i) {
+            RawClient quick(m_fairPort);
+            quick.writeAll(frame(100, 1, "3000") + frame(300, 1, "08" + QByteArray::number(i) + "\tQuick"));
+        }
+    });
+    const bool all = server.waitFor(QStringLiteral(" is Quick"), 100, 30000);
+    stop = true;
+    callsGoOut.join();
+    ::shutdown(caller.descriptor(), SHUT_RDWR);
+    drain.join();
+    QVERIFY2(all,
+             qPrintable(QStringLiteral("%1 of 100 names kept").arg(server.log().count(QStringLiteral(" is Quick")))));
+    QCOMPARE(server.stop(), 0);
+    m_fair.reset();
+}
+
+namespace {
+
 // A finished call from a client; each marker in its fields is put in as raw bytes afterwards, as
 // a peer could send them.
 QByteArray callFrame(const QString& number, const QList<QPair<QByteArray, QByteArray>>& raw)
@@ -649,11 +813,11 @@ void TestNetworkProcesses::callsAreBoundedAndClean()
     // written bounded and clean, and the history still holds every call.
     client->write(callFrame(QStringLiteral("5550"), {{"NAMEMARK", QByteArray(600000, 'C')}}));
     client->write(callFrame(QStringLiteral("5551"), {{"NAMEMARK", QByteArray(600000, 'C')}}));
-    client->write(callFrame(QStringLiteral("5552"), {{"NAMEMARK", QByteArray("Nul\0Esc\x1b[31m", 12)},
-                                                     {"{PEER}", QByteArray("{P\0EER}", 7)}}));
-    QTRY_VERIFY_WITH_TIMEOUT((client->readAll(), ReadFileOrEmpty(server.privateFile(QStringLiteral("Calls.TXT")))
-                                                     .count("\r\n") == 55),
-                             20000);
+    client->write(callFrame(QStringLiteral("5552"),
+                            {{"NAMEMARK", QByteArray("Nul\0Esc\x1b[31m", 12)}, {"{PEER}", QByteArray("{P\0EER}", 7)}}));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (client->readAll(), ReadFileOrEmpty(server.privateFile(QStringLiteral("Calls.TXT"))).count("\r\n") == 55),
+        20000);
     const QList<QByteArray> lines =
         ReadFileOrEmpty(server.privateFile(QStringLiteral("Calls.TXT"))).split('\n').mid(52, 3);
     QCOMPARE(lines.size(), 3);
