@@ -24,7 +24,9 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -251,6 +253,8 @@ void clsConnectionManager::StopNetwork()
                 worker->socket->abort();
                 delete worker->socket.data();
             }
+            if (worker->spare >= 0)
+                ::close(worker->spare);
         }
         m_server.reset();
     }
@@ -292,6 +296,10 @@ int clsConnectionManager::GetFreeWorker()
                 }
                 worker.socket = nullptr;
                 worker.tag.clear();
+                if (worker.spare >= 0) {
+                    ::close(worker.spare);
+                    worker.spare = -1;
+                }
                 // A new peer never inherits what the last one left half sent.
                 worker.buffer.Clear();
                 return static_cast<int>(i);
@@ -369,6 +377,9 @@ void clsConnectionManager::onConnectionRequest()
             worker->lastFrameAt = worker->acceptedAt;
             worker->paused = false;
             worker->leftover.clear();
+            // Qt closes the socket's descriptor as soon as a write fails, before it reports the
+            // error; this one keeps what the peer sent readable until it has been taken.
+            worker->spare = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
             connect(socket, &QTcpSocket::readyRead, this, [this, worker] { onWorkerData(worker); });
             connect(socket, &QTcpSocket::disconnected, this, [this, worker] { onWorkerClosed(worker); });
             connect(socket, &QTcpSocket::errorOccurred, this, [this, worker] { onWorkerError(worker); });
@@ -378,7 +389,10 @@ void clsConnectionManager::onConnectionRequest()
                 resumePaused();
             });
             QCoreApplication::processEvents();
-            if (!worker->socket || !m_server)
+            // The stop may have run meanwhile (a SIGTERM among the events): the workers are gone.
+            if (!m_server)
+                return;
+            if (!worker->socket)
                 continue;
             if (m_server->AddClient(address)) {
                 modLog::WriteLogQuietly(QStringLiteral("Connected to ") + address);
@@ -490,16 +504,19 @@ void clsConnectionManager::salvage(Worker* worker)
     // is still in Qt's buffer and the kernel's. A name sent just before a close must not be lost
     // because a write to that peer failed.
     QTcpSocket* socket = worker->socket;
-    if (socket && socket->isOpen()) {
+    if (socket && socket->isOpen())
         worker->leftover += socket->read(kMostLeftover);
-        const auto descriptor = int(socket->socketDescriptor());
-        while (descriptor >= 0 && worker->leftover.size() < kMostLeftover) {
+    if (worker->spare >= 0) {
+        while (worker->leftover.size() < kMostLeftover) {
             char chunk[65536];
-            const ssize_t got = ::recv(descriptor, chunk, sizeof chunk, MSG_DONTWAIT);
+            const ssize_t got = ::recv(worker->spare, chunk, sizeof chunk, MSG_DONTWAIT);
             if (got <= 0)
                 break;
             worker->leftover.append(chunk, got);
         }
+        // The connection really ends only when this descriptor goes too.
+        ::close(worker->spare);
+        worker->spare = -1;
     }
     if (worker->finishing)
         return;

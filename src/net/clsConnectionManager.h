@@ -114,6 +114,7 @@ private:
         bool paused = false;     // its frames wait until the clients have taken theirs
         QByteArray leftover;     // what a closing peer had sent and no one had read yet
         bool finishing = false;  // its last frames are to be handled: the worker is not reused yet
+        int spare = -1;          // a second descriptor of its socket: Qt closes its own on a failed write
     };
 
     void loadAdmission();
