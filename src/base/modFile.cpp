@@ -4,11 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstring>
+#include <QSaveFile>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
 
 QByteArray AllocString(qsizetype n)
 {
@@ -58,73 +56,22 @@ QByteArray ReadWholeFile(const QString& path)
     return content;
 }
 
-namespace {
-
-// Errors of the system calls below, with the system's own words for the cause.
-MorvekError writeError(const QString& path, int code)
-{
-    const bool full = code == ENOSPC || code == EDQUOT || code == EFBIG;
-    return MorvekError(full ? MorvekError::DiskFull : MorvekError::PathFileAccessError,
-                       QStringLiteral("MorvekTapiMonitor"),
-                       QStringLiteral("Path/File access error: %1: %2").arg(path, qt_error_string(code)));
-}
-
-} // namespace
-
 void WriteWholeFile(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions)
 {
-    // A link is followed: the file it names is the one replaced, as users who link their files expect.
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path;
-    // Written with the system calls themselves, so that a failure names its real cause (a full
-    // disk says so) instead of a generic one.
-    QByteArray temporary = QFile::encodeName(target) + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        throw writeError(path, errno);
-    const auto fail = [&](int code) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return writeError(path, code);
+    QSaveFile file(path);
+    const auto fail = [&](int number) {
+        return MorvekError(number, QStringLiteral("MorvekTapiMonitor"),
+                           QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
     };
-    // The replaced file keeps its mode; a new one gets what the process's mask allows.
-    mode_t mode = 0;
-    struct stat old = {};
-    if (permissions) {
-        const auto p = uint(permissions);
-        mode = ((p & 0x4400) ? S_IRUSR : 0) | ((p & 0x2200) ? S_IWUSR : 0) | ((p & 0x1100) ? S_IXUSR : 0) |
-               ((p & 0x0040) ? S_IRGRP : 0) | ((p & 0x0020) ? S_IWGRP : 0) | ((p & 0x0010) ? S_IXGRP : 0) |
-               ((p & 0x0004) ? S_IROTH : 0) | ((p & 0x0002) ? S_IWOTH : 0) | ((p & 0x0001) ? S_IXOTH : 0);
-    } else if (::stat(QFile::encodeName(target).constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0)
-        throw fail(errno);
-    for (qsizetype at = 0; at < content.size();) {
-        const ssize_t written = ::write(fd, content.constData() + at, size_t(content.size() - at));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw fail(written < 0 ? errno : ENOSPC);
-        at += written;
-    }
-    // On the disk before it replaces the old file: a power cut leaves the old or the new one.
-    if (::fdatasync(fd) != 0)
-        throw fail(errno);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temporary.constData());
-        throw writeError(path, code);
-    }
-    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.constData());
-        throw writeError(path, code);
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        throw fail(MorvekError::PathFileAccessError);
+    // Qt's commit takes a file whose flush failed (a full disk) for whole: flush first.
+    if (file.write(content) != content.size() || !file.flush())
+        throw fail(MorvekError::DiskFull);
+    if (permissions && !file.setPermissions(permissions))
+        throw fail(MorvekError::PathFileAccessError);
+    if (!file.commit())
+        throw fail(MorvekError::PathFileAccessError);
 }
 
 namespace {
@@ -185,99 +132,60 @@ QList<QByteArray> SplitLines(const QByteArray& text)
 }
 
 QList<QByteArray> ReadLastLines(const QString& path, int count, qint64* bytesRead, qint64* firstLineOffset,
-                                qint64 maxBytes, qint64 maxLineBytes, QList<qint64>* lineOffsets,
-                                QList<qint64>* skipped)
+                                qint64 maxBytes)
 {
     if (bytesRead)
         *bytesRead = 0;
     if (firstLineOffset)
         *firstLineOffset = 0;
-    if (lineOffsets)
-        lineOffsets->clear();
-    if (skipped)
-        skipped->clear();
     QFile file(path);
     openForReading(file);
     if (count <= 0)
         return {};
     constexpr qint64 kBlock = 64 * 1024;
-    // Over-long lines are passed over, not kept, but looking past them has a bound too.
-    const qint64 scanLimit = maxBytes < 0 ? -1 : maxBytes + 64 * 1024 * 1024;
-    // Blocks from the end backwards; each byte is read once. The piece of a line whose start lies
-    // in an earlier block is carried, with its line end, to be completed by that block; a line
-    // too long to keep is carried only as a placeholder byte and its end.
-    QList<QByteArray> newestFirst;
-    QList<qint64> offsetsNewestFirst;
-    QByteArray carry;
-    bool skipping = false;
-    bool enough = false;
+    // Blocks from the end backwards; each byte is read and counted once. Enough is read when
+    // count + 1 line ends are in hand (the piece before the first may be cut) or the start of
+    // the file is reached.
+    QList<QByteArray> blocks;
     qint64 position = file.size();
-    qint64 kept = 0;
+    qint64 ends = 0;
     qint64 total = 0;
-    const auto skip = [&](qint64 offset) {
-        if (skipped)
-            skipped->prepend(offset);
-    };
-    while (position > 0 && !enough && (scanLimit < 0 || total < scanLimit)) {
-        const qint64 start = qMax<qint64>(0, position - kBlock);
+    while (position > 0 && ends < qint64(count) + 1 && (maxBytes < 0 || total < maxBytes)) {
+        qint64 start = qMax<qint64>(0, position - kBlock);
+        if (maxBytes >= 0)
+            start = qMax(start, position - (maxBytes - total));
         if (!file.seek(start))
             throw readError(path, file);
-        QByteArray data = AllocString(position - start);
-        if (file.read(data.data(), data.size()) != data.size())
+        QByteArray block = AllocString(position - start);
+        if (file.read(block.data(), block.size()) != block.size())
             throw readError(path, file);
-        total += data.size();
+        ends += countLineEnds(block);
+        // A CR LF split between this block and the one after it is one end, counted twice.
+        if (!blocks.isEmpty() && block.endsWith('\r') && blocks.last().startsWith('\n'))
+            --ends;
+        total += block.size();
+        blocks.append(std::move(block));
         position = start;
-        data += carry;
-        const QList<Span> spans = lineSpans(data);
-        // The first piece may have begun in the block before, unless the file starts here.
-        const qsizetype firstWhole = position > 0 ? 1 : 0;
-        qsizetype last = spans.size() - 1;
-        if (skipping && last >= firstWhole) {
-            skip(position + spans[last].offset); // where the long line began
-            skipping = false;
-            --last;
-        }
-        for (qsizetype i = last; i >= firstWhole; --i) {
-            const Span& span = spans[i];
-            if (maxLineBytes >= 0 && span.length > maxLineBytes) {
-                skip(position + span.offset);
-                continue;
-            }
-            if (maxBytes >= 0 && kept + span.length + 2 > maxBytes) {
-                enough = true;
-                break;
-            }
-            newestFirst << data.mid(span.offset, span.length);
-            offsetsNewestFirst << position + span.offset;
-            kept += span.length + 2;
-            if (newestFirst.size() >= count) {
-                enough = true;
-                break;
-            }
-        }
-        if (firstWhole == 0 || spans.isEmpty())
-            break;
-        const Span& first = spans.first();
-        const qsizetype endOfFirst = spans.size() > 1 ? spans[1].offset : data.size();
-        if (skipping || (maxLineBytes >= 0 && first.length > maxLineBytes)) {
-            skipping = true;
-            carry = 'x' + data.mid(first.offset + first.length, endOfFirst - first.offset - first.length);
-        } else {
-            carry = data.left(endOfFirst);
-        }
     }
     if (bytesRead)
         *bytesRead = total;
-    QList<QByteArray> lines;
-    lines.reserve(newestFirst.size());
-    for (auto line = newestFirst.crbegin(); line != newestFirst.crend(); ++line)
-        lines << *line;
-    if (firstLineOffset && !offsetsNewestFirst.isEmpty())
-        *firstLineOffset = offsetsNewestFirst.last();
-    if (lineOffsets) {
-        for (auto offset = offsetsNewestFirst.crbegin(); offset != offsetsNewestFirst.crend(); ++offset)
-            *lineOffsets << *offset;
+    QByteArray tail = AllocString(total);
+    qsizetype at = 0;
+    for (auto block = blocks.crbegin(); block != blocks.crend(); ++block) {
+        memcpy(tail.data() + at, block->constData(), static_cast<size_t>(block->size()));
+        at += block->size();
     }
+    QList<Span> spans = lineSpans(tail);
+    if (position > 0 && !spans.isEmpty())
+        spans.removeFirst(); // the piece before the first line end may have been cut by the first block read
+    if (spans.size() > count)
+        spans = spans.mid(spans.size() - count);
+    QList<QByteArray> lines;
+    lines.reserve(spans.size());
+    for (const Span& span : std::as_const(spans))
+        lines << tail.mid(span.offset, span.length);
+    if (firstLineOffset && !spans.isEmpty())
+        *firstLineOffset = position + spans.first().offset;
     return lines;
 }
 

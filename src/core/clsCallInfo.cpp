@@ -9,8 +9,6 @@
 #include "modHelper.h"
 #include "modLog.h"
 
-#include <algorithm>
-
 namespace {
 
 const QString kReportName = QStringLiteral("CallInfo:Serialize");
@@ -153,40 +151,10 @@ void clsCallInfo::SetLineState(qint32 value)
     m_hadActivity = true;
 }
 
-QString clsCallInfo::Bounded(const QString& text, qsizetype limit)
-{
-    if (text.size() <= limit)
-        return text;
-    qsizetype length = limit;
-    if (length > 0 && text.at(length - 1).isHighSurrogate())
-        --length;
-    return text.left(length);
-}
-
-void clsCallInfo::SetLastMsg(const QString& value)
-{
-    m_lastMsg = Bounded(value, kMaxTextLength);
-}
-
-void clsCallInfo::SetCallingName(const QString& value)
-{
-    m_callingName = Bounded(value, kMaxTextLength);
-}
-
-void clsCallInfo::SetCalledName(const QString& value)
-{
-    m_calledName = Bounded(value, kMaxTextLength);
-}
-
-void clsCallInfo::SetOwner(const QString& value)
-{
-    m_owner = Bounded(value, kMaxTextLength);
-}
-
 void clsCallInfo::SetCallingID(const QString& value)
 {
-    m_callingId = Bounded(value, kMaxNumberLength);
-    m_callingName = Bounded(NameLookup::Info(m_callingId), kMaxTextLength);
+    m_callingId = value;
+    m_callingName = NameLookup::Info(value);
 }
 
 void clsCallInfo::SetCalledId(const QString& value)
@@ -197,21 +165,20 @@ void clsCallInfo::SetCalledId(const QString& value)
     // FirstDigit of more than one character never matches one character, as the rule compares exactly.
     if (!m_incoming && !firstDigit.isEmpty() && number.left(1) == firstDigit)
         number.remove(0, 1);
-    m_calledId = Bounded(number, kMaxNumberLength);
-    const QString name = NameLookup::Info(m_calledId);
+    m_calledId = number;
+    const QString name = NameLookup::Info(number);
     if (!name.isEmpty())
-        m_calledName = Bounded(name, kMaxTextLength);
+        m_calledName = name;
 }
 
 QString clsCallInfo::FieldText(const QString& text)
 {
-    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0); };
-    if (std::none_of(text.cbegin(), text.cend(), isControl))
+    if (!text.contains(u'\t') && !text.contains(u'\r') && !text.contains(u'\n'))
         return text;
     QString clean = text;
     clean.replace(QLatin1String("\r\n"), QLatin1String(" "));
     for (QChar& c : clean) {
-        if (isControl(c))
+        if (c == u'\t' || c == u'\r' || c == u'\n')
             c = u' ';
     }
     return clean;
@@ -291,31 +258,31 @@ void clsCallInfo::readField(int field, const QString& text)
         m_incoming = TextConvert::toBool(text);
         break;
     case fCalledId:
-        m_calledId = Bounded(text, kMaxNumberLength);
+        m_calledId = text;
         break;
     case fCalledName:
-        m_calledName = Bounded(text, kMaxTextLength);
+        m_calledName = text;
         break;
     case fCallingId:
-        m_callingId = Bounded(text, kMaxNumberLength);
+        m_callingId = text;
         break;
     case fCallingName:
-        m_callingName = Bounded(text, kMaxTextLength);
+        m_callingName = text;
         break;
     case fLineState:
         m_lineState = static_cast<eLineStates>(TextConvert::toInt32(text));
         break;
     case fLastMsg:
-        m_lastMsg = Bounded(text, kMaxTextLength);
+        m_lastMsg = text;
         break;
     case fWasConnected:
         m_wasConnected = TextConvert::toBool(text);
         break;
     case fId:
-        m_id = Bounded(text, kMaxTextLength);
+        m_id = text;
         break;
     case fOwner:
-        m_owner = Bounded(text, kMaxTextLength);
+        m_owner = text;
         break;
     case fNoInfo:
         m_noInfo = TextConvert::toBool(text);
@@ -333,10 +300,10 @@ void clsCallInfo::finishReading(bool pBolWithID)
     if (m_source != eS_FromServer) {
         QString name = NameLookup::Info(m_calledId);
         if (!name.isEmpty())
-            m_calledName = Bounded(name, kMaxTextLength);
+            m_calledName = name;
         name = NameLookup::Info(m_callingId);
         if (!name.isEmpty())
-            m_callingName = Bounded(name, kMaxTextLength);
+            m_callingName = name;
     }
 }
 
@@ -360,7 +327,7 @@ void clsCallInfo::Deserialize(const QString& p, bool pBolWithID)
     finishReading(pBolWithID);
 }
 
-bool clsCallInfo::ReadText(const QString& p, bool pBolWithID, ErrorInfo* pWhy, QStringList* pCut)
+bool clsCallInfo::ReadText(const QString& p, bool pBolWithID, ErrorInfo* pWhy)
 {
     static const char* const names[] = {"StartTime", "FinishTime",  "Incoming",  "CalledId", "CalledName",
                                         "CallingID", "CallingName", "LineState", "LastMsg",  "WasConnected",
@@ -380,14 +347,9 @@ bool clsCallInfo::ReadText(const QString& p, bool pBolWithID, ErrorInfo* pWhy, Q
         return fail(MorvekError::SubscriptOutOfRange, QStringLiteral("the record is empty"));
     if (fields.size() < count)
         return fail(MorvekError::SubscriptOutOfRange, QStringLiteral("%1 of %2 fields").arg(fields.size()).arg(count));
-    if (pCut)
-        pCut->clear();
     for (int field = 0; field < count; ++field) {
         try {
             readField(field, fields[field]);
-            if (pCut && fields[field].size() > kMaxNumberLength &&
-                (fields[field].size() > kMaxTextLength || field == fCalledId || field == fCallingId))
-                *pCut << QLatin1String(names[field]);
         } catch (...) {
             const ErrorInfo error = CurrentError();
             return fail(

@@ -131,16 +131,11 @@ void clsNetServer::CallingInfo(const QByteArray& pStrData)
     try {
         auto record = std::make_shared<clsCallInfo>();
         ErrorInfo why;
-        QStringList cut;
-        if (!record->ReadText(TextConvert::fromExternal(pStrData), true, &why, &cut)) {
+        if (!record->ReadText(TextConvert::fromExternal(pStrData), true, &why)) {
             modLog::LogSkipped(QStringLiteral("NetServer:CallingInfo"),
                                QStringLiteral("a call message from ") + sender(), why);
             return;
         }
-        if (!cut.isEmpty())
-            modLog::WriteLogQuietly(QStringLiteral("NetServer:CallingInfo a call message from %1 had fields longer "
-                                                   "than a call keeps; cut: %2")
-                                        .arg(sender(), cut.join(QLatin1String(", "))));
         record->Setsource(eS_Network);
         // Its final state finishes it here too: the server writes it to the calls file.
         record->SetDoneByState();
@@ -155,19 +150,12 @@ void clsNetServer::CallerInfo(const QByteArray& pStrData)
     try {
         clsCaller caller;
         ErrorInfo why;
-        bool cut = false;
-        if (!caller.ReadText(TextConvert::fromExternal(pStrData), &why, &cut)) {
+        if (!caller.ReadText(TextConvert::fromExternal(pStrData), &why)) {
             // A name message without its name would erase the stored one.
             modLog::LogSkipped(QStringLiteral("NetServer:CallerInfo"),
                                QStringLiteral("a name message from ") + sender(), why);
             return;
         }
-        if (cut)
-            modLog::WriteLogQuietly(QStringLiteral("NetServer:CallerInfo a name message from %1 was longer than a "
-                                                   "name may be (%2 bytes); the name of %3 was cut to \"%4\"")
-                                        .arg(sender())
-                                        .arg(pStrData.size())
-                                        .arg(caller.PhoneNo(), caller.Name()));
         m_monitor.CallerInfoChanged(caller);
         if (clsIdentification* book = m_monitor.PhoneBook())
             book->SetInfo(caller.PhoneNo(), caller.Name());

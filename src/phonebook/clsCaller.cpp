@@ -39,10 +39,8 @@ void clsCaller::Deserialize(const QString& text)
     }
 }
 
-bool clsCaller::ReadText(const QString& text, ErrorInfo* pWhy, bool* pCut)
+bool clsCaller::ReadText(const QString& text, ErrorInfo* pWhy)
 {
-    if (pCut)
-        *pCut = false;
     Clear();
     const QStringList pieces = modHelper::SplitFields(text, QStringLiteral("\t"));
     if (pieces.size() < 2) {
@@ -51,9 +49,7 @@ bool clsCaller::ReadText(const QString& text, ErrorInfo* pWhy, bool* pCut)
                               QStringLiteral("no TAB between number and name")};
         return false;
     }
-    m_phoneNo = clsCallInfo::Bounded(pieces[0], clsCallInfo::kMaxNumberLength);
-    m_name = clsCallInfo::Bounded(pieces[1], clsCallInfo::kMaxTextLength);
-    if (pCut)
-        *pCut = m_phoneNo.size() < pieces[0].size() || m_name.size() < pieces[1].size();
+    m_phoneNo = pieces[0];
+    m_name = pieces[1];
     return true;
 }

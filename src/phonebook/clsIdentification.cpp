@@ -17,8 +17,6 @@ namespace {
 
 int g_retryDelay = 2000;
 int g_saveDelay = 2000;
-int g_failedSaveRetry = 30000;
-qsizetype g_maxEntries = 1000000;
 
 bool isNetClient()
 {
@@ -57,13 +55,6 @@ clsIdentification::clsIdentification()
         if (m_isChanged)
             SaveData(false);
     });
-    // A failed save (a full disk) is tried again on its own: no further name needs to arrive.
-    m_retryTimer.setSingleShot(true);
-    m_retryTimer.setInterval(g_failedSaveRetry);
-    QObject::connect(&m_retryTimer, &QTimer::timeout, &m_retryTimer, [this] {
-        if (m_isChanged)
-            SaveData(false);
-    });
 }
 
 clsIdentification::~clsIdentification()
@@ -81,20 +72,9 @@ void clsIdentification::SetSaveDelay(int milliseconds)
     g_saveDelay = milliseconds;
 }
 
-void clsIdentification::SetMaxEntries(qsizetype entries)
-{
-    g_maxEntries = entries;
-}
-
-void clsIdentification::SetFailedSaveRetry(int milliseconds)
-{
-    g_failedSaveRetry = milliseconds;
-}
-
 void clsIdentification::Save()
 {
     m_saveTimer.stop();
-    m_retryTimer.stop();
     if (m_isChanged)
         SaveData(true);
 }
@@ -102,17 +82,15 @@ void clsIdentification::Save()
 void clsIdentification::changed()
 {
     m_isChanged = true;
-    // Counted from the first unsaved change: a steady trickle of names must not put it off for ever.
-    if (!m_saveTimer.isActive() && !m_retryTimer.isActive())
-        m_saveTimer.start();
+    m_saveTimer.start();
 }
 
 QString clsIdentification::storedText(const QString& text)
 {
     // A NUL would cut the name short in every C string and log line that shows it.
-    QString stored = text;
+    QString stored = clsCallInfo::FieldText(text);
     stored.remove(QChar(u'\0'));
-    return clsCallInfo::FieldText(stored);
+    return stored;
 }
 
 QString clsIdentification::Info(const QString& pStrId)
@@ -133,30 +111,13 @@ QString clsIdentification::Info(const QString& pStrId)
 void clsIdentification::SetInfo(const QString& pStrId, const QString& pStrText)
 {
     try {
-        const QString number = storedText(pStrId);
-        const QString name = storedText(pStrText);
-        const clsCaller caller(clsCallInfo::Bounded(number, clsCallInfo::kMaxNumberLength),
-                               clsCallInfo::Bounded(name, clsCallInfo::kMaxTextLength));
-        if (caller.PhoneNo().size() < number.size() || caller.Name().size() < name.size())
-            modLog::WriteLogQuietly(QStringLiteral("Identification: a number of %1 and a name of %2 characters are "
-                                                   "longer than the book keeps; stored as %3 \"%4\"")
-                                        .arg(number.size())
-                                        .arg(name.size())
-                                        .arg(caller.PhoneNo(), caller.Name()));
+        const clsCaller caller(storedText(pStrId), storedText(pStrText));
         if (isNetClient()) {
             if (m_network)
                 m_network->NewCallerInfo(caller);
             return;
         }
         const qsizetype row = m_book.find(caller.PhoneNo());
-        if (row < 0 && m_book.size() >= g_maxEntries) {
-            if (!m_fullLogged)
-                modLog::WriteLogQuietly(QStringLiteral("Identification: the phone book holds %1 entries, as many as it "
-                                                       "takes; names of new numbers are not stored")
-                                            .arg(m_book.size()));
-            m_fullLogged = true;
-            return;
-        }
         if (row < 0 || m_book.name(row) != caller.Name()) {
             if (row < 0 ? !m_book.append(caller.PhoneNo(), caller.Name()) : !m_book.setName(row, caller.Name()))
                 throw MorvekError(MorvekError::OutOfMemory, QStringLiteral("MorvekTapiMonitor"),
@@ -260,14 +221,12 @@ void clsIdentification::SaveData(bool pBolRetry)
                 QThread::msleep(static_cast<unsigned long>(g_retryDelay));
             }
         }
-        m_retryTimer.stop();
     } catch (...) {
         if (pBolRetry) {
             modLog::ReportError(kSaveReport);
         } else {
             const ErrorInfo error = CurrentError();
             modLog::LogErrorQuietly(error.number, kSaveReport + QLatin1Char(' ') + error.description);
-            m_retryTimer.start();
         }
         m_isChanged = true;
     }

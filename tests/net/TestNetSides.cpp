@@ -1,9 +1,7 @@
 #include "MonitorFixture.h"
 #include "SimExchange.h"
 #include "TapiMonitor.h"
-#include "clsCallInfo.h"
 #include "clsCallInfos.h"
-#include "clsCaller.h"
 #include "clsConnectionManager.h"
 #include "clsIdentification.h"
 #include "clsNetClient.h"
@@ -464,15 +462,13 @@ void TestNetSides::clientThatDoesNotReadIsDropped()
         socket->write(frame(310, 1, "nobody")); // a whole frame: not idle
     }
     QTRY_COMPARE(connections(f).ConnectedWorkers(), 2);
-    // The stuck client never reads; the server goes on broadcasting messages of 10 KB (straight
-    // from the server: the phone book keeps no name that long).
+    // The stuck client never reads; the server goes on broadcasting names of 10 KB.
     stuck.setReadBufferSize(1);
     const QString name(10000, u'x');
     QByteArray received;
     int sent = 0;
     while (sent < 5000 && !f.log().join(u'\n').contains(QLatin1String("the client does not read"))) {
-        connections(f).Server()->BroadcastCallerInformation(
-            clsCaller(QString::number(sent), name + QString::number(sent)));
+        f.monitor().PhoneBook()->SetInfo(QString::number(sent), name + QString::number(sent));
         ++sent;
         QCoreApplication::processEvents();
         received += reader.readAll();
@@ -509,8 +505,7 @@ void TestNetSides::bufferGivesItsRoomBack()
     socket.write(big.left(big.size() / 2));
     QTRY_VERIFY(connections(f).BufferedBytes() >= big.size() / 2);
     socket.write(big.mid(big.size() / 2));
-    // The name itself is kept to the length a name may have.
-    QTRY_COMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("0301234")).size(), clsCallInfo::kMaxTextLength);
+    QTRY_COMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("0301234")).size(), 900000);
     // Handled: the connection keeps no megabyte for a peer that may never send one again.
     QTRY_VERIFY(connections(f).BufferedBytes() <= clsConnectionManager::kReadChunk);
 }

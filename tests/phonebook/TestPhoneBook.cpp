@@ -1,5 +1,4 @@
 #include "TestSupport.h"
-#include "clsCallInfo.h"
 #include "clsCaller.h"
 #include "clsIdentification.h"
 #include "clsSettings.h"
@@ -91,11 +90,6 @@ private Q_SLOTS:
     void unreadableBookIsNeverReplaced_data();
     void unreadableBookIsNeverReplaced();
     void saveIntoAMissingFolderIsReported();
-    void trickleOfNamesIsSaved();
-    void failedSaveIsTriedAgain();
-    void longTextIsCut_data();
-    void longTextIsCut();
-    void bookHasABound();
     void callerTextForm_data();
     void callerTextForm();
 };
@@ -369,136 +363,6 @@ void TestPhoneBook::saveIntoAMissingFolderIsReported()
     book->Save();
     QCOMPARE(f.process.presenter.reportedNames(), QStringList{QStringLiteral("Identification:SaveData")});
     QVERIFY(f.process.presenter.errorReports[0].text.contains(QLatin1String("Number: 75")));
-}
-
-void TestPhoneBook::trickleOfNamesIsSaved()
-{
-    BookFixture f({}, false);
-    clsIdentification::SetSaveDelay(300);
-    auto book = f.open();
-    clsIdentification::SetSaveDelay(2000);
-    // A name every 100 ms, always sooner than the save delay: the first ones must reach the disk
-    // while the others keep coming.
-    int sent = 0;
-    while (!QFile::exists(f.path) && sent < 50) {
-        book->SetInfo(QString::number(sent), QStringLiteral("Name %1").arg(sent));
-        ++sent;
-        QTest::qWait(100);
-    }
-    QVERIFY2(QFile::exists(f.path), "nothing saved while the names kept coming");
-    QVERIFY(f.content().startsWith("0\tName 0\r\n"));
-}
-
-namespace {
-
-// Writes past a few bytes fail as on a full disk (a file size limit holds for root too).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_previous;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() { lift(); }
-    void lift()
-    {
-        if (m_lifted)
-            return;
-        m_lifted = true;
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_previous{};
-    void (*m_handler)(int) = nullptr;
-    bool m_lifted = false;
-};
-
-} // namespace
-
-void TestPhoneBook::failedSaveIsTriedAgain()
-{
-    const QByteArray old = "1\tA\r\n";
-    BookFixture f(old);
-    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("TraceWindow"), QStringLiteral("1"));
-    RecordingTraceWindow window;
-    modLog::SetTraceWindowFactory([&window] { return &window; });
-    clsIdentification::SetSaveDelay(50);
-    clsIdentification::SetFailedSaveRetry(500);
-    auto book = f.open();
-    clsIdentification::SetSaveDelay(2000);
-    clsIdentification::SetFailedSaveRetry(30000);
-    FileSizeLimit limit(16);
-    book->SetInfo(QStringLiteral("3"), QString(200, u'x'));
-    QTRY_VERIFY(window.lines.join(u'\n').contains(QLatin1String("Identification:SaveData")));
-    limit.lift();
-    // The cause in the system's words, not a generic one.
-    const QString log = window.lines.join(u'\n');
-    QVERIFY2(log.contains(QLatin1String("File too large")) && !log.contains(QLatin1String("Unknown error")),
-             qPrintable(log));
-    QCOMPARE(f.content(), old);
-    // Room again: the save is tried once more without a further name arriving.
-    QTRY_COMPARE(f.content(), old + "3\t" + QByteArray(200, 'x') + "\r\n");
-    QVERIFY(!book->Changed());
-    modLog::SetTraceWindowFactory({});
-}
-
-void TestPhoneBook::longTextIsCut_data()
-{
-    QTest::addColumn<int>("numberLength");
-    QTest::addColumn<int>("nameLength");
-    QTest::newRow("a long name") << 10 << 900000;
-    QTest::newRow("a long number") << 100000 << 5;
-    QTest::newRow("both at their bounds") << int(clsCallInfo::kMaxNumberLength) << int(clsCallInfo::kMaxTextLength);
-}
-
-void TestPhoneBook::longTextIsCut()
-{
-    QFETCH(int, numberLength);
-    QFETCH(int, nameLength);
-    BookFixture f;
-    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("TraceWindow"), QStringLiteral("1"));
-    RecordingTraceWindow window;
-    modLog::SetTraceWindowFactory([&window] { return &window; });
-    auto book = f.open(true);
-    const QString number(numberLength, u'4');
-    book->SetInfo(number, QString(nameLength, u'n'));
-    const QString stored = QString(qMin<int>(numberLength, clsCallInfo::kMaxNumberLength), u'4');
-    const QString name = QString(qMin<int>(nameLength, clsCallInfo::kMaxTextLength), u'n');
-    QCOMPARE(book->Info(stored), name);
-    QCOMPARE(f.network.broadcast, QStringList{stored + u'\t' + name});
-    QCOMPARE(f.changed, QStringList{stored + u'\t' + name});
-    const bool cut = numberLength > clsCallInfo::kMaxNumberLength || nameLength > clsCallInfo::kMaxTextLength;
-    QCOMPARE(window.lines.join(u'\n').contains(QLatin1String("longer than the book keeps")), cut);
-    book.reset();
-    QCOMPARE(f.content(), (stored + u'\t' + name + QLatin1String("\r\n")).toLatin1());
-    modLog::SetTraceWindowFactory({});
-}
-
-void TestPhoneBook::bookHasABound()
-{
-    BookFixture f("1\tA\r\n2\tB\r\n");
-    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("TraceWindow"), QStringLiteral("1"));
-    RecordingTraceWindow window;
-    modLog::SetTraceWindowFactory([&window] { return &window; });
-    clsIdentification::SetMaxEntries(3);
-    auto book = f.open();
-    for (int i = 3; i <= 6; ++i)
-        book->SetInfo(QString::number(i), QStringLiteral("N%1").arg(i));
-    book->SetInfo(QStringLiteral("1"), QStringLiteral("renamed")); // a known number still takes a new name
-    clsIdentification::SetMaxEntries(1000000);
-    QCOMPARE(book->RowCount(), 3);
-    QCOMPARE(book->Info(QStringLiteral("4")), QString());
-    QCOMPARE(book->Info(QStringLiteral("1")), QStringLiteral("renamed"));
-    QCOMPARE(window.lines.join(u'\n').count(QLatin1String("as many as it takes")), 1);
-    book.reset();
-    QCOMPARE(f.content(), QByteArray("1\trenamed\r\n2\tB\r\n3\tN3\r\n"));
-    modLog::SetTraceWindowFactory({});
 }
 
 void TestPhoneBook::callerTextForm_data()
