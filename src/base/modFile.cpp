@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
+#include <cerrno>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 QByteArray AllocString(qsizetype n)
 {
@@ -56,22 +58,73 @@ QByteArray ReadWholeFile(const QString& path)
     return content;
 }
 
+namespace {
+
+// Errors of the system calls below, with the system's own words for the cause.
+MorvekError writeError(const QString& path, int code)
+{
+    const bool full = code == ENOSPC || code == EDQUOT || code == EFBIG;
+    return MorvekError(full ? MorvekError::DiskFull : MorvekError::PathFileAccessError,
+                       QStringLiteral("MorvekTapiMonitor"),
+                       QStringLiteral("Path/File access error: %1: %2").arg(path, qt_error_string(code)));
+}
+
+} // namespace
+
 void WriteWholeFile(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions)
 {
-    QSaveFile file(path);
-    const auto fail = [&](int number) {
-        return MorvekError(number, QStringLiteral("MorvekTapiMonitor"),
-                           QStringLiteral("Path/File access error: %1: %2").arg(path, file.errorString()));
+    // A link is followed: the file it names is the one replaced, as users who link their files expect.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path;
+    // Written with the system calls themselves, so that a failure names its real cause (a full
+    // disk says so) instead of a generic one.
+    QByteArray temporary = QFile::encodeName(target) + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        throw writeError(path, errno);
+    const auto fail = [&](int code) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return writeError(path, code);
     };
-    if (!file.open(QIODevice::WriteOnly))
-        throw fail(MorvekError::PathFileAccessError);
-    // Qt's commit takes a file whose flush failed (a full disk) for whole: flush first.
-    if (file.write(content) != content.size() || !file.flush())
-        throw fail(MorvekError::DiskFull);
-    if (permissions && !file.setPermissions(permissions))
-        throw fail(MorvekError::PathFileAccessError);
-    if (!file.commit())
-        throw fail(MorvekError::PathFileAccessError);
+    // The replaced file keeps its mode; a new one gets what the process's mask allows.
+    mode_t mode = 0;
+    struct stat old = {};
+    if (permissions) {
+        const auto p = uint(permissions);
+        mode = ((p & 0x4400) ? S_IRUSR : 0) | ((p & 0x2200) ? S_IWUSR : 0) | ((p & 0x1100) ? S_IXUSR : 0) |
+               ((p & 0x0040) ? S_IRGRP : 0) | ((p & 0x0020) ? S_IWGRP : 0) | ((p & 0x0010) ? S_IXGRP : 0) |
+               ((p & 0x0004) ? S_IROTH : 0) | ((p & 0x0002) ? S_IWOTH : 0) | ((p & 0x0001) ? S_IXOTH : 0);
+    } else if (::stat(QFile::encodeName(target).constData(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0)
+        throw fail(errno);
+    for (qsizetype at = 0; at < content.size();) {
+        const ssize_t written = ::write(fd, content.constData() + at, size_t(content.size() - at));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw fail(written < 0 ? errno : ENOSPC);
+        at += written;
+    }
+    // On the disk before it replaces the old file: a power cut leaves the old or the new one.
+    if (::fdatasync(fd) != 0)
+        throw fail(errno);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(temporary.constData());
+        throw writeError(path, code);
+    }
+    if (::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0) {
+        const int code = errno;
+        ::unlink(temporary.constData());
+        throw writeError(path, code);
+    }
 }
 
 namespace {

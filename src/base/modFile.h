@@ -14,9 +14,10 @@ bool FileExists(const QString& path);
 bool DirExists(const QString& path);
 // The whole file in one read; MorvekError 53 when it is missing, 75 when it cannot be read.
 QByteArray ReadWholeFile(const QString& path);
-// Replaces the file with content only when all of it is written (a temporary file renamed over
-// it), with the given permissions when there are any; MorvekError 61 when the content does not
-// go in whole (a full disk), 75 when the file cannot be made or replaced.
+// Replaces the file with content only when all of it is written and synced (a temporary file
+// renamed over it; a link is followed), with the given permissions when there are any, else those
+// of the file replaced; MorvekError 61 when the content does not go in whole (a full disk), 75 when
+// the file cannot be made or replaced, each with the system's words for the cause.
 void WriteWholeFile(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions = {});
 // Lines end with CR LF, LF or CR (files written by other tools and systems); what follows the
 // last line end is a line too when it is not empty. The program itself writes CR LF.

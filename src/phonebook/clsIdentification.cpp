@@ -17,6 +17,7 @@ namespace {
 
 int g_retryDelay = 2000;
 int g_saveDelay = 2000;
+int g_failedSaveRetry = 30000;
 
 bool isNetClient()
 {
@@ -55,6 +56,13 @@ clsIdentification::clsIdentification()
         if (m_isChanged)
             SaveData(false);
     });
+    // A failed save (a full disk) is tried again on its own: no further name needs to arrive.
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(g_failedSaveRetry);
+    QObject::connect(&m_retryTimer, &QTimer::timeout, &m_retryTimer, [this] {
+        if (m_isChanged)
+            SaveData(false);
+    });
 }
 
 clsIdentification::~clsIdentification()
@@ -72,9 +80,15 @@ void clsIdentification::SetSaveDelay(int milliseconds)
     g_saveDelay = milliseconds;
 }
 
+void clsIdentification::SetFailedSaveRetry(int milliseconds)
+{
+    g_failedSaveRetry = milliseconds;
+}
+
 void clsIdentification::Save()
 {
     m_saveTimer.stop();
+    m_retryTimer.stop();
     if (m_isChanged)
         SaveData(true);
 }
@@ -221,12 +235,14 @@ void clsIdentification::SaveData(bool pBolRetry)
                 QThread::msleep(static_cast<unsigned long>(g_retryDelay));
             }
         }
+        m_retryTimer.stop();
     } catch (...) {
         if (pBolRetry) {
             modLog::ReportError(kSaveReport);
         } else {
             const ErrorInfo error = CurrentError();
             modLog::LogErrorQuietly(error.number, kSaveReport + QLatin1Char(' ') + error.description);
+            m_retryTimer.start();
         }
         m_isChanged = true;
     }

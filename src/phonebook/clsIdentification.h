@@ -52,6 +52,8 @@ public:
     static void SetRetryDelay(int milliseconds);
     // How soon after a change the file is written (2000 ms), for books made after the call.
     static void SetSaveDelay(int milliseconds);
+    // How soon a save that failed while running is tried again (30000 ms, as the calls file does).
+    static void SetFailedSaveRetry(int milliseconds);
 
     // Writes the file now if it changed, with the retries (also done at release). A change is
     // also saved on its own a moment after it was made, trying once.
@@ -68,6 +70,7 @@ private:
     bool m_isChanged = false;
     QString m_unreadFile; // a non-empty file that gave no entry: kept, not overwritten
     QTimer m_saveTimer;
+    QTimer m_retryTimer;
     std::function<void(const clsCaller&)> m_changed;
     iPhoneBookNetwork* m_network = nullptr;
 };

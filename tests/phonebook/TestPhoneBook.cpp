@@ -90,6 +90,7 @@ private Q_SLOTS:
     void unreadableBookIsNeverReplaced_data();
     void unreadableBookIsNeverReplaced();
     void saveIntoAMissingFolderIsReported();
+    void failedSaveIsTriedAgain();
     void callerTextForm_data();
     void callerTextForm();
 };
@@ -363,6 +364,65 @@ void TestPhoneBook::saveIntoAMissingFolderIsReported()
     book->Save();
     QCOMPARE(f.process.presenter.reportedNames(), QStringList{QStringLiteral("Identification:SaveData")});
     QVERIFY(f.process.presenter.errorReports[0].text.contains(QLatin1String("Number: 75")));
+}
+
+namespace {
+
+// Writes past a few bytes fail as on a full disk (a file size limit holds for root too).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_previous;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() { lift(); }
+    void lift()
+    {
+        if (m_lifted)
+            return;
+        m_lifted = true;
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_previous{};
+    void (*m_handler)(int) = nullptr;
+    bool m_lifted = false;
+};
+
+} // namespace
+
+void TestPhoneBook::failedSaveIsTriedAgain()
+{
+    const QByteArray old = "1\tA\r\n";
+    BookFixture f(old);
+    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("TraceWindow"), QStringLiteral("1"));
+    RecordingTraceWindow window;
+    modLog::SetTraceWindowFactory([&window] { return &window; });
+    clsIdentification::SetSaveDelay(50);
+    clsIdentification::SetFailedSaveRetry(500);
+    auto book = f.open();
+    clsIdentification::SetSaveDelay(2000);
+    clsIdentification::SetFailedSaveRetry(30000);
+    FileSizeLimit limit(16);
+    book->SetInfo(QStringLiteral("3"), QString(200, u'x'));
+    QTRY_VERIFY(window.lines.join(u'\n').contains(QLatin1String("Identification:SaveData")));
+    limit.lift();
+    // The cause in the system's words, not a generic one.
+    const QString log = window.lines.join(u'\n');
+    QVERIFY2(log.contains(QLatin1String("File too large")) && !log.contains(QLatin1String("Unknown error")),
+             qPrintable(log));
+    QCOMPARE(f.content(), old);
+    // Room again: the save is tried once more without a further name arriving.
+    QTRY_COMPARE(f.content(), old + "3\t" + QByteArray(200, 'x') + "\r\n");
+    QVERIFY(!book->Changed());
+    modLog::SetTraceWindowFactory({});
 }
 
 void TestPhoneBook::callerTextForm_data()
