@@ -96,7 +96,9 @@ void clsIdentification::Save()
 void clsIdentification::changed()
 {
     m_isChanged = true;
-    m_saveTimer.start();
+    // Counted from the first unsaved change: a steady trickle of names must not put it off for ever.
+    if (!m_saveTimer.isActive() && !m_retryTimer.isActive())
+        m_saveTimer.start();
 }
 
 QString clsIdentification::storedText(const QString& text)

@@ -50,13 +50,15 @@ public:
     qsizetype RowCount() const { return m_book.size(); }
     // The pause between save retries (2000 ms).
     static void SetRetryDelay(int milliseconds);
-    // How soon after a change the file is written (2000 ms), for books made after the call.
+    // How soon after the first unsaved change the file is written (2000 ms), for books made after
+    // the call.
     static void SetSaveDelay(int milliseconds);
     // How soon a save that failed while running is tried again (30000 ms, as the calls file does).
     static void SetFailedSaveRetry(int milliseconds);
 
     // Writes the file now if it changed, with the retries (also done at release). A change is
-    // also saved on its own a moment after it was made, trying once.
+    // also saved on its own at most a moment after the first unsaved change, however many follow,
+    // trying once; a save that failed so is tried again a while later until one succeeds.
     void Save();
 
 private:

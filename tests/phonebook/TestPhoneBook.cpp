@@ -90,6 +90,7 @@ private Q_SLOTS:
     void unreadableBookIsNeverReplaced_data();
     void unreadableBookIsNeverReplaced();
     void saveIntoAMissingFolderIsReported();
+    void trickleOfNamesIsSaved();
     void failedSaveIsTriedAgain();
     void callerTextForm_data();
     void callerTextForm();
@@ -364,6 +365,24 @@ void TestPhoneBook::saveIntoAMissingFolderIsReported()
     book->Save();
     QCOMPARE(f.process.presenter.reportedNames(), QStringList{QStringLiteral("Identification:SaveData")});
     QVERIFY(f.process.presenter.errorReports[0].text.contains(QLatin1String("Number: 75")));
+}
+
+void TestPhoneBook::trickleOfNamesIsSaved()
+{
+    BookFixture f({}, false);
+    clsIdentification::SetSaveDelay(300);
+    auto book = f.open();
+    clsIdentification::SetSaveDelay(2000);
+    // A name every 100 ms, always sooner than the save delay: the first ones must reach the disk
+    // while the others keep coming.
+    int sent = 0;
+    while (!QFile::exists(f.path) && sent < 50) {
+        book->SetInfo(QString::number(sent), QStringLiteral("Name %1").arg(sent));
+        ++sent;
+        QTest::qWait(100);
+    }
+    QVERIFY2(QFile::exists(f.path), "nothing saved while the names kept coming");
+    QVERIFY(f.content().startsWith("0\tName 0\r\n"));
 }
 
 namespace {
