@@ -9,6 +9,8 @@
 #include "modHelper.h"
 #include "modLog.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kReportName = QStringLiteral("CallInfo:Serialize");
@@ -173,12 +175,13 @@ void clsCallInfo::SetCalledId(const QString& value)
 
 QString clsCallInfo::FieldText(const QString& text)
 {
-    if (!text.contains(u'\t') && !text.contains(u'\r') && !text.contains(u'\n'))
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0); };
+    if (std::none_of(text.cbegin(), text.cend(), isControl))
         return text;
     QString clean = text;
     clean.replace(QLatin1String("\r\n"), QLatin1String(" "));
     for (QChar& c : clean) {
-        if (c == u'\t' || c == u'\r' || c == u'\n')
+        if (isControl(c))
             c = u' ';
     }
     return clean;

@@ -101,7 +101,8 @@ public:
     // finished, like one that reached that state here.
     void SetDoneByState();
 
-    // The text as the text form writes it: each CR LF, CR, LF and TAB becomes one space.
+    // The text as the text form writes it: each CR LF, CR, LF and TAB becomes one space, and so
+    // does every other control character (a NUL or an ESC must not reach a file or a terminal).
     static QString FieldText(const QString& text);
 
 private:

@@ -104,9 +104,9 @@ void clsIdentification::changed()
 QString clsIdentification::storedText(const QString& text)
 {
     // A NUL would cut the name short in every C string and log line that shows it.
-    QString stored = clsCallInfo::FieldText(text);
+    QString stored = text;
     stored.remove(QChar(u'\0'));
-    return stored;
+    return clsCallInfo::FieldText(stored);
 }
 
 QString clsIdentification::Info(const QString& pStrId)

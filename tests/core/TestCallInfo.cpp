@@ -423,6 +423,12 @@ void TestCallInfo::controlCharactersNeverSplitALine_data()
                                     << "a b c";
     QTest::newRow("plain") << "Anna Berg"
                            << "Anna Berg";
+    QTest::newRow("NUL") << QStringLiteral("Anna") + QChar(0) + QStringLiteral("Berg") << "Anna Berg";
+    QTest::newRow("ESC of a terminal colour") << "Anna\x1b[31mBerg"
+                                              << "Anna [31mBerg";
+    QTest::newRow("DEL and a C1 control") << QStringLiteral("a\x7f") + QChar(0x9b) + QStringLiteral("b") << "a  b";
+    QTest::newRow("umlauts stay") << "J\u00fcrgen Gro\u00df"
+                                  << "J\u00fcrgen Gro\u00df";
 }
 
 void TestCallInfo::controlCharactersNeverSplitALine()
