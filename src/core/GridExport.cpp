@@ -27,8 +27,13 @@ QByteArray escaped(const QString& text)
     return text.toHtmlEscaped().toUtf8();
 }
 
-QByteArray field(const QString& text)
+QByteArray field(const QString& cell)
 {
+    // A spreadsheet takes a field that begins like this for a formula (a caller's name
+    // "=HYPERLINK(...)" would become a live link): a leading apostrophe keeps it text. A number
+    // "+49..." gets one too, as spreadsheet exports do.
+    static const QString kFormulaStart = QStringLiteral("=+-@");
+    const QString text = !cell.isEmpty() && kFormulaStart.contains(cell.front()) ? QLatin1Char('\'') + cell : cell;
     if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\r') && !text.contains(u'\n'))
         return text.toUtf8();
     QString quoted = text;

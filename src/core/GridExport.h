@@ -21,7 +21,8 @@ struct Cut
 
 // The HTML page: the five head lines, the table, "</body></html>".
 QByteArray Html(const QAbstractItemModel& model, const Cut& cut);
-// ";" between fields; a field holding ";", a quote, CR or LF is quoted, its quotes doubled.
+// ";" between fields; a field holding ";", a quote, CR or LF is quoted, its quotes doubled; a field
+// beginning with "=", "+", "-" or "@" gets a leading apostrophe, so that a spreadsheet keeps it text.
 QByteArray Delimited(const QAbstractItemModel& model, const Cut& cut);
 // HTML when the path, in upper case, holds ".HT" anywhere (a folder name too); text otherwise.
 bool IsHtmlPath(const QString& path);
