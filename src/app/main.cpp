@@ -31,6 +31,8 @@
 #include <memory>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace {
 
 QTextStream& out()
@@ -235,6 +237,9 @@ int exportCalls(const QString& path)
 
 int main(int argc, char* argv[])
 {
+    // Calls, names, traces and settings are the user's alone: what the monitor makes (folders,
+    // files) is open to no other local user, whatever the session's mask.
+    ::umask(077);
     const bool windows = wantsWindows(argc, argv);
     // Without windows, Qt's own event dispatcher: GLib's walks every socket notifier each time a
     // notifier is switched, which a server switches for every client at every message (measured:

@@ -78,6 +78,8 @@ const std::array<clsSettings::Definition, clsSettings::kCount>& clsSettings::def
          65535, true},
         {Id::MaxUnsentBytes, "MaxUnsentBytes", "MaxUnsentBytes", K::Number, "4194304", 65536, kNoLimit, true},
         {Id::IdleTimeout, "IdleTimeout", "IdleTimeout", K::Number, "60", 1, 86400, true},
+        {Id::MaxCommunicationTraceBytes, "MaxCommunicationTraceBytes", "MaxCommunicationTraceBytes", K::Number,
+         "10485760", 4096, kNoLimit, true},
     }};
     return table;
 }

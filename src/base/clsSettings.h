@@ -47,6 +47,7 @@ public:
         MaxConnectionsPerAddress,
         MaxUnsentBytes,
         IdleTimeout,
+        MaxCommunicationTraceBytes,
         Count
     };
     static constexpr int kCount = static_cast<int>(Id::Count);
@@ -88,6 +89,9 @@ public:
     qint32 MaxConnectionsPerAddress() const { return numberOf(Id::MaxConnectionsPerAddress); }
     qint32 MaxUnsentBytes() const { return numberOf(Id::MaxUnsentBytes); }
     qint32 IdleTimeout() const { return numberOf(Id::IdleTimeout); }
+    // The size at which the communication trace file moves aside to one old file (".1") and a new
+    // one begins: peers decide how much is traced, the disk must not.
+    qint32 MaxCommunicationTraceBytes() const { return numberOf(Id::MaxCommunicationTraceBytes); }
 
     // A value equal to the current one, or outside the setter's range, changes nothing and
     // writes nothing. A store failure is thrown to the caller.
@@ -118,6 +122,7 @@ public:
     void SetMaxConnectionsPerAddress(qint32 value) { setNumber(Id::MaxConnectionsPerAddress, value); }
     void SetMaxUnsentBytes(qint32 value) { setNumber(Id::MaxUnsentBytes, value); }
     void SetIdleTimeout(qint32 value) { setNumber(Id::IdleTimeout, value); }
+    void SetMaxCommunicationTraceBytes(qint32 value) { setNumber(Id::MaxCommunicationTraceBytes, value); }
 
     bool IsNetClient() const;
     bool MustLogCalls() const;

@@ -185,60 +185,99 @@ QList<QByteArray> SplitLines(const QByteArray& text)
 }
 
 QList<QByteArray> ReadLastLines(const QString& path, int count, qint64* bytesRead, qint64* firstLineOffset,
-                                qint64 maxBytes)
+                                qint64 maxBytes, qint64 maxLineBytes, QList<qint64>* lineOffsets,
+                                QList<qint64>* skipped)
 {
     if (bytesRead)
         *bytesRead = 0;
     if (firstLineOffset)
         *firstLineOffset = 0;
+    if (lineOffsets)
+        lineOffsets->clear();
+    if (skipped)
+        skipped->clear();
     QFile file(path);
     openForReading(file);
     if (count <= 0)
         return {};
     constexpr qint64 kBlock = 64 * 1024;
-    // Blocks from the end backwards; each byte is read and counted once. Enough is read when
-    // count + 1 line ends are in hand (the piece before the first may be cut) or the start of
-    // the file is reached.
-    QList<QByteArray> blocks;
+    // Over-long lines are passed over, not kept, but looking past them has a bound too.
+    const qint64 scanLimit = maxBytes < 0 ? -1 : maxBytes + 64 * 1024 * 1024;
+    // Blocks from the end backwards; each byte is read once. The piece of a line whose start lies
+    // in an earlier block is carried, with its line end, to be completed by that block; a line
+    // too long to keep is carried only as a placeholder byte and its end.
+    QList<QByteArray> newestFirst;
+    QList<qint64> offsetsNewestFirst;
+    QByteArray carry;
+    bool skipping = false;
+    bool enough = false;
     qint64 position = file.size();
-    qint64 ends = 0;
+    qint64 kept = 0;
     qint64 total = 0;
-    while (position > 0 && ends < qint64(count) + 1 && (maxBytes < 0 || total < maxBytes)) {
-        qint64 start = qMax<qint64>(0, position - kBlock);
-        if (maxBytes >= 0)
-            start = qMax(start, position - (maxBytes - total));
+    const auto skip = [&](qint64 offset) {
+        if (skipped)
+            skipped->prepend(offset);
+    };
+    while (position > 0 && !enough && (scanLimit < 0 || total < scanLimit)) {
+        const qint64 start = qMax<qint64>(0, position - kBlock);
         if (!file.seek(start))
             throw readError(path, file);
-        QByteArray block = AllocString(position - start);
-        if (file.read(block.data(), block.size()) != block.size())
+        QByteArray data = AllocString(position - start);
+        if (file.read(data.data(), data.size()) != data.size())
             throw readError(path, file);
-        ends += countLineEnds(block);
-        // A CR LF split between this block and the one after it is one end, counted twice.
-        if (!blocks.isEmpty() && block.endsWith('\r') && blocks.last().startsWith('\n'))
-            --ends;
-        total += block.size();
-        blocks.append(std::move(block));
+        total += data.size();
         position = start;
+        data += carry;
+        const QList<Span> spans = lineSpans(data);
+        // The first piece may have begun in the block before, unless the file starts here.
+        const qsizetype firstWhole = position > 0 ? 1 : 0;
+        qsizetype last = spans.size() - 1;
+        if (skipping && last >= firstWhole) {
+            skip(position + spans[last].offset); // where the long line began
+            skipping = false;
+            --last;
+        }
+        for (qsizetype i = last; i >= firstWhole; --i) {
+            const Span& span = spans[i];
+            if (maxLineBytes >= 0 && span.length > maxLineBytes) {
+                skip(position + span.offset);
+                continue;
+            }
+            if (maxBytes >= 0 && kept + span.length + 2 > maxBytes) {
+                enough = true;
+                break;
+            }
+            newestFirst << data.mid(span.offset, span.length);
+            offsetsNewestFirst << position + span.offset;
+            kept += span.length + 2;
+            if (newestFirst.size() >= count) {
+                enough = true;
+                break;
+            }
+        }
+        if (firstWhole == 0 || spans.isEmpty())
+            break;
+        const Span& first = spans.first();
+        const qsizetype endOfFirst = spans.size() > 1 ? spans[1].offset : data.size();
+        if (skipping || (maxLineBytes >= 0 && first.length > maxLineBytes)) {
+            skipping = true;
+            carry = 'x' + data.mid(first.offset + first.length, endOfFirst - first.offset - first.length);
+        } else {
+            carry = data.left(endOfFirst);
+        }
     }
     if (bytesRead)
         *bytesRead = total;
-    QByteArray tail = AllocString(total);
-    qsizetype at = 0;
-    for (auto block = blocks.crbegin(); block != blocks.crend(); ++block) {
-        memcpy(tail.data() + at, block->constData(), static_cast<size_t>(block->size()));
-        at += block->size();
-    }
-    QList<Span> spans = lineSpans(tail);
-    if (position > 0 && !spans.isEmpty())
-        spans.removeFirst(); // the piece before the first line end may have been cut by the first block read
-    if (spans.size() > count)
-        spans = spans.mid(spans.size() - count);
     QList<QByteArray> lines;
-    lines.reserve(spans.size());
-    for (const Span& span : std::as_const(spans))
-        lines << tail.mid(span.offset, span.length);
-    if (firstLineOffset && !spans.isEmpty())
-        *firstLineOffset = position + spans.first().offset;
+    lines.reserve(newestFirst.size());
+    for (auto line = newestFirst.crbegin(); line != newestFirst.crend(); ++line)
+        lines << *line;
+    if (firstLineOffset && !offsetsNewestFirst.isEmpty())
+        *firstLineOffset = offsetsNewestFirst.last();
+    if (lineOffsets) {
+        for (auto offset = offsetsNewestFirst.crbegin(); offset != offsetsNewestFirst.crend(); ++offset)
+            *lineOffsets << *offset;
+    }
     return lines;
 }
 

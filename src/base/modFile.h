@@ -25,9 +25,12 @@ QList<QByteArray> SplitLines(const QByteArray& text);
 // The last count lines of a file, oldest first, without their ends. Reads backwards from the end
 // in blocks, each byte once, so the cost follows the lines wanted, not the size of the file.
 // bytesRead, when given, says how much was read; firstLineOffset where the first line returned
-// starts. With maxBytes, no more than that is read: fewer lines come back when they are longer.
+// starts, lineOffsets where each does. With maxBytes, no more than that is kept: fewer lines come
+// back when they are longer. A line longer than maxLineBytes is passed over (skipped gets where it
+// starts) and the lines before it are still read, looking at most 64 MiB past maxBytes.
 // MorvekError 53 when the file is missing, 75 when it cannot be read.
 QList<QByteArray> ReadLastLines(const QString& path, int count, qint64* bytesRead = nullptr,
-                                qint64* firstLineOffset = nullptr, qint64 maxBytes = -1);
+                                qint64* firstLineOffset = nullptr, qint64 maxBytes = -1, qint64 maxLineBytes = -1,
+                                QList<qint64>* lineOffsets = nullptr, QList<qint64>* skipped = nullptr);
 // The line ends in the first upTo bytes of a file: the number (from 0) of the line that starts there.
 qint64 CountLineEnds(const QString& path, qint64 upTo);

@@ -131,9 +131,14 @@ QString PrivateFolder()
                 g_privateFolderNote =
                     QStringLiteral("in the data folder: the documents folder %1 cannot be made").arg(documents);
             }
-            if (!g_readOnly && !DirExists(folder) && !QDir().mkpath(folder))
-                throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
-                                  QStringLiteral("Path/File access error: cannot create %1").arg(folder));
+            if (!g_readOnly && !DirExists(folder)) {
+                if (!QDir().mkpath(folder))
+                    throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
+                                      QStringLiteral("Path/File access error: cannot create %1").arg(folder));
+                // Calls, names and traces are the user's alone. A folder that was there keeps the
+                // modes its owner gave it.
+                QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
         }
         g_privateFolder = AddBackslash(folder);
         return g_privateFolder;

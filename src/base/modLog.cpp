@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
 
@@ -198,7 +199,22 @@ QByteArray CommunicationTraceLine(const QDateTime& when, bool sent, const QStrin
     line += sent ? "*S*" : "*R*";
     line += peer.toLocal8Bit();
     line += '*';
-    line += data;
+    // The peer's bytes are escaped as the log escapes text: a line break in them must not start a
+    // forged line of the trace.
+    line.reserve(line.size() + data.size() + 2);
+    for (const char c : data) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 0x20 && byte != 0x7F) || byte == '\t')
+            line += c;
+        else if (byte == '\r')
+            line += "\\r";
+        else if (byte == '\n')
+            line += "\\n";
+        else if (byte == 0)
+            line += "\\0";
+        else
+            line += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0');
+    }
     line += "\r\n";
     return line;
 }
@@ -274,10 +290,19 @@ void TraceCommunication(bool pBolSent, const QString& pStrPeer, const QByteArray
         return;
     // The trace must never disturb the traffic it records: every failure is ignored.
     try {
-        QFile file(settings->LogCommunicationFile());
+        const QString path = settings->LogCommunicationFile();
+        const QByteArray line = CommunicationTraceLine(Clock::Now(), pBolSent, pStrPeer, pBytData);
+        // One old file is kept beside the current one: the trace takes at most twice its bound.
+        const qint64 size = QFileInfo(path).size();
+        if (size > 0 && size + line.size() > settings->MaxCommunicationTraceBytes()) {
+            const QString old = path + QStringLiteral(".1");
+            QFile::remove(old);
+            QFile::rename(path, old);
+        }
+        QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
-        file.write(CommunicationTraceLine(Clock::Now(), pBolSent, pStrPeer, pBytData));
+        file.write(line);
     } catch (...) {
     }
 }

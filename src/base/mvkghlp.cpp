@@ -344,7 +344,22 @@ QSettings& open()
     const QString path = s.configuredPath.isEmpty() ? defaultStoreFile() : s.configuredPath;
     s.unusable = false;
     const QFileInfo info(path);
-    if (info.exists()) {
+    // A settings file is some kilobytes; a FIFO or a device would hang the start, a huge file
+    // would fill the memory.
+    constexpr qint64 kMostBytes = 4 * 1024 * 1024;
+    const bool avoided = info.exists() && !info.isDir() && (!info.isFile() || info.size() > kMostBytes);
+    if (avoided) {
+        s.unusable = true;
+        reportOpenFailure(!info.isFile()
+                              ? QStringLiteral("The settings store %1 is no regular file; it is left as it "
+                                               "is and the defaults are used")
+                                    .arg(path)
+                              : QStringLiteral("The settings store %1 holds %2 bytes, more than a settings "
+                                               "file can (%3); it is left as it is and the defaults are used")
+                                    .arg(path)
+                                    .arg(info.size())
+                                    .arg(kMostBytes));
+    } else if (info.exists()) {
         QFile file(path);
         if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
             s.unusable = true;
@@ -365,7 +380,8 @@ QSettings& open()
             }
         }
     }
-    s.settings = std::make_unique<QSettings>(path, storeFormat());
+    // An avoided file is not even opened by QSettings: it reads nothing in its place.
+    s.settings = std::make_unique<QSettings>(avoided ? QStringLiteral("/dev/null") : path, storeFormat());
     return *s.settings;
 }
 
@@ -437,9 +453,10 @@ void commit(QSettings& settings, const QString& what)
 void refuseUnusable(const QString& what)
 {
     if (store().unusable)
-        throw MorvekError(MorvekError::PathFileAccessError, kSource,
-                          QStringLiteral("Path/File access error: %1 cannot be stored in %2, which cannot be read")
-                              .arg(what, store().settings->fileName()));
+        throw MorvekError(
+            MorvekError::PathFileAccessError, kSource,
+            QStringLiteral("Path/File access error: %1 cannot be stored in %2, which cannot be read")
+                .arg(what, store().configuredPath.isEmpty() ? defaultStoreFile() : store().configuredPath));
 }
 
 } // namespace

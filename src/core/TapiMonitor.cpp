@@ -16,10 +16,13 @@
 #include "modLog.h"
 #include "modMain.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QScopedValueRollback>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,8 +60,16 @@ TapiMonitor::TapiMonitor(StartKind kind, QObject* parent)
         modLog::WriteLog(QStringLiteral("Start ") + modGlobals::kAppTitle + QLatin1Char(' ') +
                          modGlobals::AppVersion());
         const QString folder = modHelper::PrivateFolder();
-        if (!folder.isEmpty())
-            modLog::WriteLog(QStringLiteral("Private folder %1 (%2)").arg(folder, modHelper::PrivateFolderNote()));
+        if (!folder.isEmpty()) {
+            // Said once, on the folder's own line: a folder open to others is left as the user made it.
+            QString note = modHelper::PrivateFolderNote();
+            struct stat modes = {};
+            if (::stat(QFile::encodeName(folder).constData(), &modes) == 0 && (modes.st_mode & 077) != 0)
+                note += QStringLiteral("; it is open to other users (mode %1): the monitor leaves the modes of a "
+                                       "folder it did not make as they are")
+                            .arg(modes.st_mode & 0777, 3, 8, QLatin1Char('0'));
+            modLog::WriteLog(QStringLiteral("Private folder %1 (%2)").arg(folder, note));
+        }
     });
     modLog::Guarded(name, [&] { EnumerateLines(); });
     modLog::Guarded(name, [&] { LoadInstances(); });

@@ -153,10 +153,40 @@ void clsCallInfo::SetLineState(qint32 value)
     m_hadActivity = true;
 }
 
+QString clsCallInfo::Bounded(const QString& text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype length = limit;
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+void clsCallInfo::SetLastMsg(const QString& value)
+{
+    m_lastMsg = Bounded(value, kMaxTextLength);
+}
+
+void clsCallInfo::SetCallingName(const QString& value)
+{
+    m_callingName = Bounded(value, kMaxTextLength);
+}
+
+void clsCallInfo::SetCalledName(const QString& value)
+{
+    m_calledName = Bounded(value, kMaxTextLength);
+}
+
+void clsCallInfo::SetOwner(const QString& value)
+{
+    m_owner = Bounded(value, kMaxTextLength);
+}
+
 void clsCallInfo::SetCallingID(const QString& value)
 {
-    m_callingId = value;
-    m_callingName = NameLookup::Info(value);
+    m_callingId = Bounded(value, kMaxNumberLength);
+    m_callingName = Bounded(NameLookup::Info(m_callingId), kMaxTextLength);
 }
 
 void clsCallInfo::SetCalledId(const QString& value)
@@ -167,10 +197,10 @@ void clsCallInfo::SetCalledId(const QString& value)
     // FirstDigit of more than one character never matches one character, as the rule compares exactly.
     if (!m_incoming && !firstDigit.isEmpty() && number.left(1) == firstDigit)
         number.remove(0, 1);
-    m_calledId = number;
-    const QString name = NameLookup::Info(number);
+    m_calledId = Bounded(number, kMaxNumberLength);
+    const QString name = NameLookup::Info(m_calledId);
     if (!name.isEmpty())
-        m_calledName = name;
+        m_calledName = Bounded(name, kMaxTextLength);
 }
 
 QString clsCallInfo::FieldText(const QString& text)
@@ -261,31 +291,31 @@ void clsCallInfo::readField(int field, const QString& text)
         m_incoming = TextConvert::toBool(text);
         break;
     case fCalledId:
-        m_calledId = text;
+        m_calledId = Bounded(text, kMaxNumberLength);
         break;
     case fCalledName:
-        m_calledName = text;
+        m_calledName = Bounded(text, kMaxTextLength);
         break;
     case fCallingId:
-        m_callingId = text;
+        m_callingId = Bounded(text, kMaxNumberLength);
         break;
     case fCallingName:
-        m_callingName = text;
+        m_callingName = Bounded(text, kMaxTextLength);
         break;
     case fLineState:
         m_lineState = static_cast<eLineStates>(TextConvert::toInt32(text));
         break;
     case fLastMsg:
-        m_lastMsg = text;
+        m_lastMsg = Bounded(text, kMaxTextLength);
         break;
     case fWasConnected:
         m_wasConnected = TextConvert::toBool(text);
         break;
     case fId:
-        m_id = text;
+        m_id = Bounded(text, kMaxTextLength);
         break;
     case fOwner:
-        m_owner = text;
+        m_owner = Bounded(text, kMaxTextLength);
         break;
     case fNoInfo:
         m_noInfo = TextConvert::toBool(text);
@@ -303,10 +333,10 @@ void clsCallInfo::finishReading(bool pBolWithID)
     if (m_source != eS_FromServer) {
         QString name = NameLookup::Info(m_calledId);
         if (!name.isEmpty())
-            m_calledName = name;
+            m_calledName = Bounded(name, kMaxTextLength);
         name = NameLookup::Info(m_callingId);
         if (!name.isEmpty())
-            m_callingName = name;
+            m_callingName = Bounded(name, kMaxTextLength);
     }
 }
 
@@ -330,7 +360,7 @@ void clsCallInfo::Deserialize(const QString& p, bool pBolWithID)
     finishReading(pBolWithID);
 }
 
-bool clsCallInfo::ReadText(const QString& p, bool pBolWithID, ErrorInfo* pWhy)
+bool clsCallInfo::ReadText(const QString& p, bool pBolWithID, ErrorInfo* pWhy, QStringList* pCut)
 {
     static const char* const names[] = {"StartTime", "FinishTime",  "Incoming",  "CalledId", "CalledName",
                                         "CallingID", "CallingName", "LineState", "LastMsg",  "WasConnected",
@@ -350,9 +380,14 @@ bool clsCallInfo::ReadText(const QString& p, bool pBolWithID, ErrorInfo* pWhy)
         return fail(MorvekError::SubscriptOutOfRange, QStringLiteral("the record is empty"));
     if (fields.size() < count)
         return fail(MorvekError::SubscriptOutOfRange, QStringLiteral("%1 of %2 fields").arg(fields.size()).arg(count));
+    if (pCut)
+        pCut->clear();
     for (int field = 0; field < count; ++field) {
         try {
             readField(field, fields[field]);
+            if (pCut && fields[field].size() > kMaxNumberLength &&
+                (fields[field].size() > kMaxTextLength || field == fCalledId || field == fCallingId))
+                *pCut << QLatin1String(names[field]);
         } catch (...) {
             const ErrorInfo error = CurrentError();
             return fail(

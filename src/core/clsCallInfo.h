@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -62,7 +63,7 @@ public:
     // The state machine.
     void SetLineState(qint32 value);
     QString LastMsg() const { return m_lastMsg; }
-    void SetLastMsg(const QString& value) { m_lastMsg = value; }
+    void SetLastMsg(const QString& value);
     QDateTime StartTime() const { return m_startTime; }
     void SetStartTime(const QDateTime& value) { m_startTime = value; }
     QDateTime FinishTime() const { return m_finishTime; }
@@ -71,16 +72,16 @@ public:
     // Stores the number and names it; an unknown number clears the name.
     void SetCallingID(const QString& value);
     QString CallingName() const { return m_callingName; }
-    void SetCallingName(const QString& value) { m_callingName = value; }
+    void SetCallingName(const QString& value);
     QString CalledId() const { return m_calledId; }
     // Drops the external-line prefix of an outgoing number, stores it and names it when known.
     void SetCalledId(const QString& value);
     QString CalledName() const { return m_calledName; }
-    void SetCalledName(const QString& value) { m_calledName = value; }
+    void SetCalledName(const QString& value);
     bool Incoming() const { return m_incoming; }
     void SetIncoming(bool value) { m_incoming = value; }
     QString Owner() const { return m_owner; }
-    void SetOwner(const QString& value) { m_owner = value; }
+    void SetOwner(const QString& value);
     eSource source() const { return m_source; }
     void Setsource(eSource value) { m_source = value; }
     bool Promoted() const { return m_promoted; }
@@ -96,7 +97,8 @@ public:
     // For lines of a file and messages of a peer: the whole text reads, or nothing does. False,
     // with the reason in pWhy, when a field is missing or does not convert; the record is then
     // cleared and keeps its ID. Reports nothing: the caller logs where the text came from.
-    bool ReadText(const QString& p, bool pBolWithID, ErrorInfo* pWhy = nullptr);
+    // pCut, when given, gets the names of the fields that were longer than they may be (and were cut).
+    bool ReadText(const QString& p, bool pBolWithID, ErrorInfo* pWhy = nullptr, QStringList* pCut = nullptr);
     // A record that arrived over the network in a final state (disconnected, error, dropped) is
     // finished, like one that reached that state here.
     void SetDoneByState();
@@ -104,6 +106,14 @@ public:
     // The text as the text form writes it: each CR LF, CR, LF and TAB becomes one space, and so
     // does every other control character (a NUL or an ESC must not reach a file or a terminal).
     static QString FieldText(const QString& text);
+
+    // The most characters a text field (a name, a message) and a number keep: whatever a peer, a
+    // line or an application hands in beyond that is cut, so that no one call or name can fill the
+    // memory, the calls file or the phone book.
+    static constexpr qsizetype kMaxTextLength = 256;
+    static constexpr qsizetype kMaxNumberLength = 128;
+    // The text cut to at most limit characters, never inside a character of two halves.
+    static QString Bounded(const QString& text, qsizetype limit);
 
 private:
     void Clear();

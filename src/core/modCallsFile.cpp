@@ -18,10 +18,24 @@ void ReadRecent(const QString& path, int count,
     constexpr qint64 kBytesPerLine = 8 * 1024;
     const qint64 natural = qMax<qint64>(1024 * 1024, count * kBytesPerLine);
     maxBytes = maxBytes < 0 ? natural : qMin(maxBytes, natural);
-    qint64 firstOffset = 0;
-    const QList<QByteArray> lines = ReadLastLines(path, count, nullptr, &firstOffset, maxBytes);
+    QList<qint64> offsets;
+    QList<qint64> skipped;
+    const QList<QByteArray> lines =
+        ReadLastLines(path, count, nullptr, nullptr, maxBytes, kMaxLineBytes, &offsets, &skipped);
+    // Where a line that does not read stands in the file, counted only when one needs naming.
+    const auto lineNumber = [&path](qint64 offset) {
+        try {
+            return CountLineEnds(path, offset) + 1;
+        } catch (...) {
+            return qint64(0);
+        }
+    };
+    for (const qint64 offset : std::as_const(skipped))
+        modLog::LogSkipped(QStringLiteral("CallInfo:Serialize"),
+                           QStringLiteral("%1 line %2").arg(path).arg(lineNumber(offset)),
+                           ErrorInfo{MorvekError::Overflow, QStringLiteral("MorvekTapiMonitor"),
+                                     QStringLiteral("longer than %1 bytes").arg(kMaxLineBytes)});
     clsCallInfo record;
-    qint64 firstLineNumber = -1; // counted only when a line needs naming
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
         if (line.isEmpty())
@@ -31,15 +45,8 @@ void ReadRecent(const QString& path, int count,
             take(line, record);
             continue;
         }
-        try {
-            if (firstLineNumber < 0)
-                firstLineNumber = CountLineEnds(path, firstOffset) + 1;
-        } catch (...) {
-            firstLineNumber = 0;
-        }
         modLog::LogSkipped(QStringLiteral("CallInfo:Serialize"),
-                           QStringLiteral("%1 line %2").arg(path).arg(firstLineNumber > 0 ? firstLineNumber + i : 0),
-                           why);
+                           QStringLiteral("%1 line %2").arg(path).arg(lineNumber(offsets[i])), why);
     }
 }
 

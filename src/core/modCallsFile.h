@@ -15,13 +15,16 @@ namespace modCallsFile {
 // The last count lines that read as call records (short form), oldest first, each handed to take
 // with the record read from it (one record, reused). A line that does not read is skipped with
 // one error log line that names the file and the line's number; blank lines are no records.
-// At most maxBytes are read from the end (by default what count sound lines could fill), so a
-// huge damaged line or a huge count never stalls the program.
+// At most maxBytes are kept from the end (by default what count sound lines could fill), so a
+// huge count never stalls the program; a line longer than kMaxLineBytes is skipped and logged.
 void ReadRecent(const QString& path, int count,
                 const std::function<void(const QByteArray& line, clsCallInfo& record)>& take, qint64 maxBytes = -1);
 
 // The most lines any reader takes.
 constexpr int kMaxLines = 1000000;
+// A line longer than this is no call this program wrote (its fields are bounded): it is skipped,
+// and the calls before it are still read.
+constexpr qint64 kMaxLineBytes = 64 * 1024;
 
 // The record's line as the calls file holds it: the short form and CR LF.
 QByteArray LineOf(const clsCallInfo& record);

@@ -27,6 +27,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace modMain {
@@ -47,11 +48,39 @@ InstanceLock& instanceLock()
     return lock;
 }
 
+// A folder that only this user can write to: no other local user can then plant a lock or a
+// socket that keeps the monitor from starting.
+bool isOwnFolder(const QString& folder, mode_t forbidden)
+{
+    struct stat info = {};
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & forbidden) == 0;
+}
+
+// The folder made for us if need be, 0700; one of that name that someone else owns or may write is
+// never used.
+QString ownFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return {};
+    if (!QFileInfo::exists(folder))
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return isOwnFolder(folder, 077) ? folder : QString();
+}
+
 QString runtimeFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    // The session's runtime folder when it is one: set, ours and written by nobody else.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isOwnFolder(runtime, 022))
+        return runtime;
+    // Else a folder of our own in the temporary folder, else in the cache folder.
+    QString folder = ownFolder(QDir::tempPath() + QStringLiteral("/morvek-%1").arg(::getuid()));
+    if (folder.isEmpty()) {
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        if (!cache.isEmpty() && QDir().mkpath(cache))
+            folder = ownFolder(cache + QStringLiteral("/morvek-runtime"));
+    }
     return folder;
 }
 
@@ -92,7 +121,8 @@ void onSignal(int)
 
 QString InstanceSocketPath()
 {
-    return runtimeFolder() + QLatin1Char('/') + modGlobals::kAppTitle;
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + modGlobals::kAppTitle;
 }
 
 bool IsAlreadyRunning()
@@ -100,6 +130,11 @@ bool IsAlreadyRunning()
     // The runtime of the development environment has no instance flag to ask: never running.
     if (modHelper::IsDevelopmentRun())
         return false;
+    if (InstanceSocketPath().isEmpty()) {
+        modLog::WriteLogQuietly(QStringLiteral("No folder that only this user can write to holds the instance lock; "
+                                               "a second start is not detected"));
+        return false;
+    }
     auto lockFile = std::make_unique<QLockFile>(InstanceSocketPath() + QStringLiteral(".lock"));
     lockFile->setStaleLockTime(0); // only a lock of a live process counts
     if (!lockFile->tryLock(0))

@@ -15,13 +15,18 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +95,8 @@ clsConnectionManager::clsConnectionManager(iMonitorForNetwork& monitor)
     connect(&m_timer, &QTimer::timeout, this, &clsConnectionManager::onTimer);
     m_sweep.setInterval(1000);
     connect(&m_sweep, &QTimer::timeout, this, &clsConnectionManager::onSweep);
+    m_recheck.setInterval(int(kSlowReaderGrace / 2));
+    connect(&m_recheck, &QTimer::timeout, this, &clsConnectionManager::resumePaused);
     m_clock.start();
 }
 
@@ -223,6 +230,7 @@ void clsConnectionManager::StopNetwork()
 {
     m_timer.stop();
     m_sweep.stop();
+    m_recheck.stop();
     if (!m_server && !m_client && !m_listener)
         return;
     modLog::WriteLogQuietly(QStringLiteral("OCX: shutting down network services"));
@@ -245,6 +253,8 @@ void clsConnectionManager::StopNetwork()
                 worker->socket->abort();
                 delete worker->socket.data();
             }
+            if (worker->spare >= 0)
+                ::close(worker->spare);
         }
         m_server.reset();
     }
@@ -277,6 +287,8 @@ int clsConnectionManager::GetFreeWorker()
     try {
         for (size_t i = 0; i < m_workers.size(); ++i) {
             Worker& worker = *m_workers[i];
+            if (worker.finishing)
+                continue; // its peer's last frames wait to be handled
             if (!worker.socket || worker.socket->state() == QAbstractSocket::UnconnectedState) {
                 if (worker.socket) {
                     worker.socket->disconnect(this);
@@ -284,6 +296,10 @@ int clsConnectionManager::GetFreeWorker()
                 }
                 worker.socket = nullptr;
                 worker.tag.clear();
+                if (worker.spare >= 0) {
+                    ::close(worker.spare);
+                    worker.spare = -1;
+                }
                 // A new peer never inherits what the last one left half sent.
                 worker.buffer.Clear();
                 return static_cast<int>(i);
@@ -316,7 +332,7 @@ void clsConnectionManager::onConnectionRequest()
                 continue;
             }
             const int limit = modGlobals::Settings()->MaxConnections();
-            if (ConnectedWorkers() >= limit) {
+            if (ConnectedWorkers() >= limit && !makeRoomFor(address)) {
                 modLog::WriteLogQuietly(
                     QStringLiteral("Connection from %1 refused: the limit of %2 connections is reached")
                         .arg(address)
@@ -358,7 +374,12 @@ void clsConnectionManager::onConnectionRequest()
             worker->partialSince = -1;
             worker->sentFrame = false;
             worker->lastProgress = worker->acceptedAt;
+            worker->lastFrameAt = worker->acceptedAt;
             worker->paused = false;
+            worker->leftover.clear();
+            // Qt closes the socket's descriptor as soon as a write fails, before it reports the
+            // error; this one keeps what the peer sent readable until it has been taken.
+            worker->spare = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
             connect(socket, &QTcpSocket::readyRead, this, [this, worker] { onWorkerData(worker); });
             connect(socket, &QTcpSocket::disconnected, this, [this, worker] { onWorkerClosed(worker); });
             connect(socket, &QTcpSocket::errorOccurred, this, [this, worker] { onWorkerError(worker); });
@@ -368,7 +389,10 @@ void clsConnectionManager::onConnectionRequest()
                 resumePaused();
             });
             QCoreApplication::processEvents();
-            if (!worker->socket || !m_server)
+            // The stop may have run meanwhile (a SIGTERM among the events): the workers are gone.
+            if (!m_server)
+                return;
+            if (!worker->socket)
                 continue;
             if (m_server->AddClient(address)) {
                 modLog::WriteLogQuietly(QStringLiteral("Connected to ") + address);
@@ -388,8 +412,9 @@ void clsConnectionManager::onWorkerData(Worker* worker)
         QTcpSocket* socket = worker->socket;
         if (!socket || worker->cutting)
             return; // a frame of this peer is being handled further up: that loop reads on
-        if (clientsBackedUp()) {
+        if (mustWait(worker)) {
             worker->paused = m_anyPaused = true; // on again when the clients have taken their messages
+            m_recheck.start();
             return;
         }
         if (modLog::WantsDetail())
@@ -413,6 +438,7 @@ void clsConnectionManager::onWorkerData(Worker* worker)
                     if (!m_server || !worker->socket)
                         return; // dropped while an earlier frame was handled
                     worker->sentFrame = true;
+                    worker->lastFrameAt = m_clock.elapsed();
                     QByteArray reply;
                     if (m_server->Dispatch(frame, reply, worker->peer)) {
                         modLog::TraceCommunication(true, worker->peer, reply);
@@ -428,8 +454,9 @@ void clsConnectionManager::onWorkerData(Worker* worker)
                 modLog::WriteLogQuietly(QStringLiteral("Server: Communication Error! Flushing buffers."));
                 modLog::WriteLogQuietly(QStringLiteral("Server received:") + TextConvert::fromExternal(flushed));
             }
-            if (clientsBackedUp()) {
+            if (mustWait(worker)) {
                 worker->paused = m_anyPaused = true;
+                m_recheck.start();
                 break;
             }
             if (budget <= 0) {
@@ -462,23 +489,90 @@ void clsConnectionManager::onWorkerClosed(Worker* worker)
 {
     try {
         modLog::WriteLogQuietly(QStringLiteral("Closing Connection to ") + worker->tag);
+        salvage(worker);
         if (m_server && !worker->tag.isEmpty())
             m_server->RemoveClient(worker->tag);
-        worker->buffer.Clear();
-        worker->buffer.Squeeze();
         worker->paused = false;
         resumePaused();
     } catch (...) {
     }
 }
 
+void clsConnectionManager::salvage(Worker* worker)
+{
+    // Called before Qt lets the socket go (its error comes before its abort): what the peer sent
+    // is still in Qt's buffer and the kernel's. A name sent just before a close must not be lost
+    // because a write to that peer failed.
+    QTcpSocket* socket = worker->socket;
+    if (socket && socket->isOpen())
+        worker->leftover += socket->read(kMostLeftover);
+    if (worker->spare >= 0) {
+        while (worker->leftover.size() < kMostLeftover) {
+            char chunk[65536];
+            const ssize_t got = ::recv(worker->spare, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (got <= 0)
+                break;
+            worker->leftover.append(chunk, got);
+        }
+        // The connection really ends only when this descriptor goes too.
+        ::close(worker->spare);
+        worker->spare = -1;
+    }
+    if (worker->finishing)
+        return;
+    worker->finishing = true;
+    QTimer::singleShot(0, this, [this, worker] { handleLeftover(worker); });
+}
+
+void clsConnectionManager::handleLeftover(Worker* worker)
+{
+    // The workers went with the network's stop.
+    if (std::none_of(m_workers.cbegin(), m_workers.cend(), [worker](const auto& w) { return w.get() == worker; }))
+        return;
+    if (worker->cutting) { // a frame of this peer is still being handled further up
+        QTimer::singleShot(0, this, [this, worker] { handleLeftover(worker); });
+        return;
+    }
+    try {
+        worker->buffer.Concat(std::exchange(worker->leftover, QByteArray()));
+        const QString peer = worker->peer;
+        ++m_batchDepth;
+        const auto endBatch = qScopeGuard([this] {
+            if (--m_batchDepth == 0)
+                flushBroadcasts();
+        });
+        QByteArray flushed;
+        FrameCutter::Cut(
+            worker->buffer,
+            [this, &peer](const QByteArray& frame) {
+                clsNetworkMsg message;
+                message.SetMessage(frame);
+                // Calls and names count; a question whose asker is gone needs no answer.
+                const qint32 command = message.CommandNumber();
+                if (!m_server || (command != 200 && command != 300))
+                    return;
+                QByteArray reply;
+                m_server->Dispatch(frame, reply, peer);
+            },
+            &flushed);
+    } catch (...) {
+        logCurrentError(QStringLiteral("socketWorker:Close "));
+    }
+    worker->buffer.Clear();
+    worker->buffer.Squeeze();
+    worker->leftover.clear();
+    worker->finishing = false;
+}
+
 void clsConnectionManager::onWorkerError(Worker* worker)
 {
     try {
-        if (!worker->socket || worker->socket->error() == QAbstractSocket::RemoteHostClosedError)
+        if (!worker->socket)
+            return;
+        salvage(worker);
+        if (worker->socket->error() == QAbstractSocket::RemoteHostClosedError)
             return; // the peer's close, handled as such
         modLog::LogErrorQuietly(errorNumber(worker->socket->error()), worker->socket->errorString());
-        worker->buffer.Clear();
     } catch (...) {
         logCurrentError(QStringLiteral("socketWorker:Error "));
     }
@@ -625,27 +719,66 @@ void clsConnectionManager::drop(Worker* worker, const QString& why)
     if (!socket)
         return;
     modLog::WriteLogQuietly(QStringLiteral("Connection to %1 closed: %2").arg(worker->peer, why));
+    salvage(worker);
     socket->disconnect(this);
     worker->socket = nullptr;
     if (m_server && !worker->tag.isEmpty())
         m_server->RemoveClient(worker->tag);
     worker->tag.clear();
-    worker->buffer.Clear();
-    worker->buffer.Squeeze();
     worker->paused = false;
     socket->abort();
     socket->deleteLater();
     resumePaused(); // the others may go on now
 }
 
-bool clsConnectionManager::clientsBackedUp() const
+bool clsConnectionManager::slowReaderBehind() const
 {
     const qint64 highWater = modGlobals::Settings()->MaxUnsentBytes() / 2;
+    const qint64 now = m_clock.elapsed();
     for (const auto& worker : m_workers) {
-        if (worker->socket && worker->socket->bytesToWrite() > highWater)
+        if (worker->socket && worker->socket->bytesToWrite() > highWater &&
+            now - worker->lastProgress <= kSlowReaderGrace)
             return true;
     }
     return false;
+}
+
+bool clsConnectionManager::mustWait(const Worker* worker) const
+{
+    const qint64 highWater = modGlobals::Settings()->MaxUnsentBytes() / 2;
+    return (worker->socket && worker->socket->bytesToWrite() > highWater) || slowReaderBehind();
+}
+
+bool clsConnectionManager::makeRoomFor(const QString& address)
+{
+    // The address that holds the most gives up its longest silent connection, as long as it holds
+    // more than the newcomer would: two or three addresses cannot keep everyone else out.
+    QHash<QString, int> held;
+    for (const auto& worker : m_workers) {
+        if (worker->socket && worker->socket->state() == QAbstractSocket::ConnectedState)
+            ++held[worker->peer];
+    }
+    QString most;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (most.isEmpty() || it.value() > held.value(most))
+            most = it.key();
+    }
+    if (most.isEmpty() || most == address || held.value(most) <= held.value(address) + 1)
+        return false;
+    Worker* oldest = nullptr;
+    for (const auto& worker : m_workers) {
+        if (worker->peer == most && worker->socket && worker->socket->state() == QAbstractSocket::ConnectedState &&
+            (!oldest || worker->lastFrameAt < oldest->lastFrameAt))
+            oldest = worker.get();
+    }
+    if (!oldest)
+        return false;
+    drop(oldest, QStringLiteral("the server is full and %1 holds the most connections (%2); its longest silent one "
+                                "makes room for %3")
+                     .arg(most)
+                     .arg(held.value(most))
+                     .arg(address));
+    return true;
 }
 
 void clsConnectionManager::continueLater(Worker* worker)
@@ -660,15 +793,23 @@ void clsConnectionManager::continueLater(Worker* worker)
 void clsConnectionManager::resumePaused()
 {
     // Called on every write to every client: costs nothing while no peer waits.
-    if (!m_anyPaused || clientsBackedUp())
+    if (!m_anyPaused || slowReaderBehind())
         return;
-    m_anyPaused = false;
+    const qint64 highWater = modGlobals::Settings()->MaxUnsentBytes() / 2;
+    bool stillPaused = false;
     for (const auto& worker : m_workers) {
-        if (worker->paused) {
-            worker->paused = false;
-            continueLater(worker.get());
+        if (!worker->paused)
+            continue;
+        if (worker->socket && worker->socket->bytesToWrite() > highWater) {
+            stillPaused = true; // its own answers still wait: it must take them first
+            continue;
         }
+        worker->paused = false;
+        continueLater(worker.get());
     }
+    m_anyPaused = stillPaused;
+    if (!m_anyPaused)
+        m_recheck.stop();
 }
 
 void clsConnectionManager::onSweep()

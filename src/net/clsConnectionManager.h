@@ -27,11 +27,17 @@ class clsNetServer;
 //
 // The server only admits the addresses its settings allow (by default loopback and the networks
 // of its own interfaces), at most MaxConnections at once and MaxConnectionsPerAddress from one
-// address. A receive buffer never holds more than one largest frame and one read, and gives its
-// room back when the connection goes quiet. A client never has more than MaxUnsentBytes and one
-// frame waiting to be sent: past half of that, reading from the peers pauses; past all of it, or
-// after 10 s without taking anything, the client is dropped. A connection that sends no whole
-// frame within IdleTimeout seconds of connecting, or leaves a frame unfinished that long, is closed.
+// address; when all places are taken, a new address gets the place of the longest silent
+// connection of the address that holds the most, so that a few addresses cannot keep the others
+// out. A receive buffer never holds more than one largest frame and one read, and gives its room
+// back when the connection goes quiet. A client never has more than MaxUnsentBytes and one frame
+// waiting to be sent. Past half of that, reading pauses where the traffic comes from: from that
+// client alone when it does not take its own answers, from every peer while a client that still
+// takes its messages is behind (a burst then waits in the kernel, not in memory); a client that has
+// taken nothing for a moment holds no one else up. Past all of it, or after 10 s without taking
+// anything, the client is dropped. A connection that sends no whole frame within IdleTimeout
+// seconds of connecting, or leaves a frame unfinished that long, is closed. Whatever way a
+// connection ends, the calls and names its peer sent before are still read and handled.
 class clsConnectionManager : public QObject, public iMonitorNetwork, public iPhoneBookNetwork
 {
     Q_OBJECT
@@ -44,6 +50,11 @@ public:
     static constexpr int kFramesPerWakeUp = 8;
     // A client that takes nothing this long while its messages back up is dropped.
     static constexpr qint64 kStallLimit = 10000;
+    // A backed-up client that took something within this time holds the other peers' traffic up;
+    // one that took nothing for longer no longer does.
+    static constexpr qint64 kSlowReaderGrace = 500;
+    // The most bytes read from a closing connection to find the frames its peer sent before.
+    static constexpr qint64 kMostLeftover = 4 * 1024 * 1024;
     // Tests only: a shorter network timer, in milliseconds.
     inline static const char* const kTimerVariable = "MORVEK_TEST_NETWORK_TIMER_MS";
 
@@ -99,7 +110,11 @@ private:
         qint64 partialSince = -1; // since when a begun frame waits for its rest
         bool sentFrame = false;
         qint64 lastProgress = 0; // when its queue last shrank, or last began
+        qint64 lastFrameAt = 0;  // when it last sent a whole frame (or connected)
         bool paused = false;     // its frames wait until the clients have taken theirs
+        QByteArray leftover;     // what a closing peer had sent and no one had read yet
+        bool finishing = false;  // its last frames are to be handled: the worker is not reused yet
+        int spare = -1;          // a second descriptor of its socket: Qt closes its own on a failed write
     };
 
     void loadAdmission();
@@ -111,9 +126,15 @@ private:
     void onClientError();
     void onTimer();
     void onSweep();
-    // True while some client has more than half of MaxUnsentBytes waiting: reading from the
-    // peers then pauses, so that a burst waits in the kernel instead of in memory.
-    bool clientsBackedUp() const;
+    // True when reading from this worker must wait: its own answers back up (more than half of
+    // MaxUnsentBytes wait), or a client that still takes its messages is that far behind.
+    bool mustWait(const Worker* worker) const;
+    bool slowReaderBehind() const;
+    // Takes what a closing peer had sent (Qt's buffer and the kernel's) and has it handled soon.
+    void salvage(Worker* worker);
+    void handleLeftover(Worker* worker);
+    // Makes a place for a new address when all are taken; false when the newcomer holds as many.
+    bool makeRoomFor(const QString& address);
     void resumePaused();
     void continueLater(Worker* worker);
     // Queues bytes for a client; a client whose unsent bytes would pass the bound is dropped.
@@ -128,6 +149,7 @@ private:
     iMonitorForNetwork& m_monitor;
     QTimer m_timer;
     QTimer m_sweep;
+    QTimer m_recheck;               // while peers are paused: a reader that stopped taking holds no one for long
     bool m_anyPaused = false;       // some worker waits for the clients to take their messages
     int m_batchDepth = 0;           // wake-ups being handled (they may nest)
     QByteArray m_pendingBroadcasts; // what those wake-ups broadcast, in order

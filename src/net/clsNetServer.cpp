@@ -131,11 +131,16 @@ void clsNetServer::CallingInfo(const QByteArray& pStrData)
     try {
         auto record = std::make_shared<clsCallInfo>();
         ErrorInfo why;
-        if (!record->ReadText(TextConvert::fromExternal(pStrData), true, &why)) {
+        QStringList cut;
+        if (!record->ReadText(TextConvert::fromExternal(pStrData), true, &why, &cut)) {
             modLog::LogSkipped(QStringLiteral("NetServer:CallingInfo"),
                                QStringLiteral("a call message from ") + sender(), why);
             return;
         }
+        if (!cut.isEmpty())
+            modLog::WriteLogQuietly(QStringLiteral("NetServer:CallingInfo a call message from %1 had fields longer "
+                                                   "than a call keeps; cut: %2")
+                                        .arg(sender(), cut.join(QLatin1String(", "))));
         record->Setsource(eS_Network);
         // Its final state finishes it here too: the server writes it to the calls file.
         record->SetDoneByState();
@@ -150,12 +155,19 @@ void clsNetServer::CallerInfo(const QByteArray& pStrData)
     try {
         clsCaller caller;
         ErrorInfo why;
-        if (!caller.ReadText(TextConvert::fromExternal(pStrData), &why)) {
+        bool cut = false;
+        if (!caller.ReadText(TextConvert::fromExternal(pStrData), &why, &cut)) {
             // A name message without its name would erase the stored one.
             modLog::LogSkipped(QStringLiteral("NetServer:CallerInfo"),
                                QStringLiteral("a name message from ") + sender(), why);
             return;
         }
+        if (cut)
+            modLog::WriteLogQuietly(QStringLiteral("NetServer:CallerInfo a name message from %1 was longer than a "
+                                                   "name may be (%2 bytes); the name of %3 was cut to \"%4\"")
+                                        .arg(sender())
+                                        .arg(pStrData.size())
+                                        .arg(caller.PhoneNo(), caller.Name()));
         m_monitor.CallerInfoChanged(caller);
         if (clsIdentification* book = m_monitor.PhoneBook())
             book->SetInfo(caller.PhoneNo(), caller.Name());

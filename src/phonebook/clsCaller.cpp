@@ -39,8 +39,10 @@ void clsCaller::Deserialize(const QString& text)
     }
 }
 
-bool clsCaller::ReadText(const QString& text, ErrorInfo* pWhy)
+bool clsCaller::ReadText(const QString& text, ErrorInfo* pWhy, bool* pCut)
 {
+    if (pCut)
+        *pCut = false;
     Clear();
     const QStringList pieces = modHelper::SplitFields(text, QStringLiteral("\t"));
     if (pieces.size() < 2) {
@@ -49,7 +51,9 @@ bool clsCaller::ReadText(const QString& text, ErrorInfo* pWhy)
                               QStringLiteral("no TAB between number and name")};
         return false;
     }
-    m_phoneNo = pieces[0];
-    m_name = pieces[1];
+    m_phoneNo = clsCallInfo::Bounded(pieces[0], clsCallInfo::kMaxNumberLength);
+    m_name = clsCallInfo::Bounded(pieces[1], clsCallInfo::kMaxTextLength);
+    if (pCut)
+        *pCut = m_phoneNo.size() < pieces[0].size() || m_name.size() < pieces[1].size();
     return true;
 }

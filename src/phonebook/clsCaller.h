@@ -22,8 +22,9 @@ public:
     // A text without a TAB gives the number alone and a report for the missing name.
     void Deserialize(const QString& text);
     // For a name message from a peer: the text must hold the number, a TAB and the name; false,
-    // with the reason in pWhy and the entry cleared, when it does not. Reports nothing.
-    bool ReadText(const QString& text, ErrorInfo* pWhy = nullptr);
+    // with the reason in pWhy and the entry cleared, when it does not. Reports nothing. A number or
+    // name longer than a call record keeps is cut to that length; pCut then says so.
+    bool ReadText(const QString& text, ErrorInfo* pWhy = nullptr, bool* pCut = nullptr);
 
 private:
     QString m_phoneNo;

@@ -18,6 +18,7 @@ namespace {
 int g_retryDelay = 2000;
 int g_saveDelay = 2000;
 int g_failedSaveRetry = 30000;
+qsizetype g_maxEntries = 1000000;
 
 bool isNetClient()
 {
@@ -80,6 +81,11 @@ void clsIdentification::SetSaveDelay(int milliseconds)
     g_saveDelay = milliseconds;
 }
 
+void clsIdentification::SetMaxEntries(qsizetype entries)
+{
+    g_maxEntries = entries;
+}
+
 void clsIdentification::SetFailedSaveRetry(int milliseconds)
 {
     g_failedSaveRetry = milliseconds;
@@ -127,13 +133,30 @@ QString clsIdentification::Info(const QString& pStrId)
 void clsIdentification::SetInfo(const QString& pStrId, const QString& pStrText)
 {
     try {
-        const clsCaller caller(storedText(pStrId), storedText(pStrText));
+        const QString number = storedText(pStrId);
+        const QString name = storedText(pStrText);
+        const clsCaller caller(clsCallInfo::Bounded(number, clsCallInfo::kMaxNumberLength),
+                               clsCallInfo::Bounded(name, clsCallInfo::kMaxTextLength));
+        if (caller.PhoneNo().size() < number.size() || caller.Name().size() < name.size())
+            modLog::WriteLogQuietly(QStringLiteral("Identification: a number of %1 and a name of %2 characters are "
+                                                   "longer than the book keeps; stored as %3 \"%4\"")
+                                        .arg(number.size())
+                                        .arg(name.size())
+                                        .arg(caller.PhoneNo(), caller.Name()));
         if (isNetClient()) {
             if (m_network)
                 m_network->NewCallerInfo(caller);
             return;
         }
         const qsizetype row = m_book.find(caller.PhoneNo());
+        if (row < 0 && m_book.size() >= g_maxEntries) {
+            if (!m_fullLogged)
+                modLog::WriteLogQuietly(QStringLiteral("Identification: the phone book holds %1 entries, as many as it "
+                                                       "takes; names of new numbers are not stored")
+                                            .arg(m_book.size()));
+            m_fullLogged = true;
+            return;
+        }
         if (row < 0 || m_book.name(row) != caller.Name()) {
             if (row < 0 ? !m_book.append(caller.PhoneNo(), caller.Name()) : !m_book.setName(row, caller.Name()))
                 throw MorvekError(MorvekError::OutOfMemory, QStringLiteral("MorvekTapiMonitor"),

@@ -24,9 +24,11 @@ public:
 // client it keeps nothing: lookups and names go to the server.
 //
 // Numbers and names are kept without TAB, CR or LF (each becomes a space): they would split or
-// shift the file's lines. Lines are read with any line end and written with CR LF. A save writes
-// a new file and renames it over the old one, so a failed save leaves the old phone book whole;
-// a file that held text but no readable entry is moved aside before a save, never overwritten.
+// shift the file's lines. A number or name longer than a call record keeps is cut (and logged),
+// and the book takes a bounded number of entries: names from peers cannot fill memory or disk.
+// Lines are read with any line end and written with CR LF. A save writes a new file and renames
+// it over the old one, so a failed save leaves the old phone book whole; a file that held text
+// but no readable entry is moved aside before a save, never overwritten.
 class clsIdentification : public iNameLookup
 {
 public:
@@ -53,6 +55,8 @@ public:
     // How soon after the first unsaved change the file is written (2000 ms), for books made after
     // the call.
     static void SetSaveDelay(int milliseconds);
+    // The most entries the book takes (1,000,000); a new number past it is not stored (logged once).
+    static void SetMaxEntries(qsizetype entries);
     // How soon a save that failed while running is tried again (30000 ms, as the calls file does).
     static void SetFailedSaveRetry(int milliseconds);
 
@@ -70,6 +74,7 @@ private:
 
     PhoneBookStore m_book;
     bool m_isChanged = false;
+    bool m_fullLogged = false;
     QString m_unreadFile; // a non-empty file that gave no entry: kept, not overwritten
     QTimer m_saveTimer;
     QTimer m_retryTimer;

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void fileAndFolderTests();
     void lastLines_data();
     void lastLines();
+    void lastLinesPassOverLongOnes_data();
+    void lastLinesPassOverLongOnes();
     void lastLinesReadOnlyTheEnd();
 };
 
@@ -454,6 +456,48 @@ void TestHelper::lastLines()
         QCOMPARE(content.mid(offset, lines.first().size()), lines.first());
         QCOMPARE(CountLineEnds(path, offset), qint64(all.size() - lines.size()));
     }
+}
+
+void TestHelper::lastLinesPassOverLongOnes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<QList<qint64>>("skipped");
+    const QByteArray longLine(100, 'L');
+    QTest::newRow("one in the middle") << "a\r\n" + longLine + "\r\nb\r\n"
+                                       << QList<QByteArray>{"a", "b"} << QList<qint64>{3};
+    QTest::newRow("two after each other") << "a\r\n" + longLine + "\r\n" + longLine + "\r\nb\r\n"
+                                          << QList<QByteArray>{"a", "b"} << QList<qint64>{3, 105};
+    QTest::newRow("the first line") << longLine + "\nb\n" << QList<QByteArray>{"b"} << QList<qint64>{0};
+    QTest::newRow("an unended last line") << "a\r\n" + longLine << QList<QByteArray>{"a"} << QList<qint64>{3};
+    // Longer than the reader's blocks, ending with the CR of a CR LF that the next block holds.
+    const QByteArray huge(200000, 'H');
+    QTest::newRow("across blocks") << "y\r\n" + huge + "\r\nb\r\n" << QList<QByteArray>{"y", "b"} << QList<qint64>{3};
+    QTest::newRow("two across blocks, LF ends") << "y\n" + huge + "\n" + huge + "\nb\n"
+                                                << QList<QByteArray>{"y", "b"} << QList<qint64>{2, 200003};
+    // The CR before the long line is the last byte of a block; the long line ends with an LF.
+    QTest::newRow("a CR at a block's end before it") << "a\r" + QByteArray(3 * 65536 - 3, 'H') + "\nz\n"
+                                                     << QList<QByteArray>{"a", "z"} << QList<qint64>{2};
+}
+
+void TestHelper::lastLinesPassOverLongOnes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(QList<qint64>, skipped);
+    IsolatedProcess process;
+    const QString path = process.path(QStringLiteral("Calls.TXT"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QList<qint64> offsets;
+    QList<qint64> passed;
+    QCOMPARE(ReadLastLines(path, 10, nullptr, nullptr, 1024 * 1024, 50, &offsets, &passed), lines);
+    QCOMPARE(passed, skipped);
+    QCOMPARE(offsets.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(content.mid(offsets[i], lines[i].size()), lines[i]);
 }
 
 void TestHelper::lastLinesReadOnlyTheEnd()

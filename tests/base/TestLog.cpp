@@ -33,6 +33,7 @@ private Q_SLOTS:
     void messageBoxIsLoggedFirst();
     void communicationTrace();
     void communicationTraceIgnoresEveryFailure();
+    void communicationTraceIsBounded();
 };
 
 void TestLog::logLineFormat()
@@ -205,9 +206,30 @@ void TestLog::communicationTrace()
     process.makeSettings(QStringLiteral("debug=1"));
     modLog::TraceCommunication(true, QStringLiteral("127.0.0.1"), QByteArray("0100000001750100"));
     process.clock.Advance(1);
-    modLog::TraceCommunication(false, QStringLiteral("10.1.2.3"), QByteArray("a\r\nb\tc"));
+    modLog::TraceCommunication(false, QStringLiteral("10.1.2.3"), QByteArray("a\r\nb\tc\0\x1b\x7f\xfc", 10));
+    // A peer's line break cannot forge a line of the trace: its bytes are escaped as the log's are.
     QCOMPARE(ReadFileOrEmpty(traceFile), QByteArray("2011-03-15T14:30:05*S*127.0.0.1*0100000001750100\r\n"
-                                                    "2011-03-15T14:30:06*R*10.1.2.3*a\r\nb\tc\r\n"));
+                                                    "2011-03-15T14:30:06*R*10.1.2.3*a\\r\\nb\tc\\0\\x1b\\x7f\xfc\r\n"));
+}
+
+void TestLog::communicationTraceIsBounded()
+{
+    IsolatedProcess process;
+    const QString traceFile = process.path(QStringLiteral("comm.txt"));
+    reg_SaveSettingString(kKey, QStringLiteral("LogCommunicationFile"), traceFile);
+    reg_SaveSettingString(kKey, QStringLiteral("MaxCommunicationTraceBytes"), QStringLiteral("10000"));
+    process.makeSettings(QStringLiteral("debug=1"));
+    const QByteArray data(900, 'd');
+    for (int i = 0; i < 100; ++i)
+        modLog::TraceCommunication(true, QStringLiteral("127.0.0.1"), data + QByteArray::number(i));
+    const QByteArray current = ReadFileOrEmpty(traceFile);
+    const QByteArray old = ReadFileOrEmpty(traceFile + QStringLiteral(".1"));
+    QVERIFY2(current.size() <= 10000 && old.size() <= 10000,
+             qPrintable(QStringLiteral("%1 and %2 bytes").arg(current.size()).arg(old.size())));
+    // Whole lines in both, the newest last; nothing else lies beside them.
+    QVERIFY(current.endsWith(data + "99\r\n"));
+    QVERIFY(old.endsWith("\r\n") && current.startsWith("2011-") && old.startsWith("2011-"));
+    QCOMPARE(QDir(process.path(QString())).entryList({QStringLiteral("comm.txt*")}, QDir::Files).size(), 2);
 }
 
 void TestLog::communicationTraceIgnoresEveryFailure()

@@ -1,7 +1,9 @@
 #include "MonitorFixture.h"
 #include "SimExchange.h"
 #include "TapiMonitor.h"
+#include "clsCallInfo.h"
 #include "clsCallInfos.h"
+#include "clsCaller.h"
 #include "clsConnectionManager.h"
 #include "clsIdentification.h"
 #include "clsNetClient.h"
@@ -462,13 +464,15 @@ void TestNetSides::clientThatDoesNotReadIsDropped()
         socket->write(frame(310, 1, "nobody")); // a whole frame: not idle
     }
     QTRY_COMPARE(connections(f).ConnectedWorkers(), 2);
-    // The stuck client never reads; the server goes on broadcasting names of 10 KB.
+    // The stuck client never reads; the server goes on broadcasting messages of 10 KB (straight
+    // from the server: the phone book keeps no name that long).
     stuck.setReadBufferSize(1);
     const QString name(10000, u'x');
     QByteArray received;
     int sent = 0;
     while (sent < 5000 && !f.log().join(u'\n').contains(QLatin1String("the client does not read"))) {
-        f.monitor().PhoneBook()->SetInfo(QString::number(sent), name + QString::number(sent));
+        connections(f).Server()->BroadcastCallerInformation(
+            clsCaller(QString::number(sent), name + QString::number(sent)));
         ++sent;
         QCoreApplication::processEvents();
         received += reader.readAll();
@@ -505,7 +509,8 @@ void TestNetSides::bufferGivesItsRoomBack()
     socket.write(big.left(big.size() / 2));
     QTRY_VERIFY(connections(f).BufferedBytes() >= big.size() / 2);
     socket.write(big.mid(big.size() / 2));
-    QTRY_COMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("0301234")).size(), 900000);
+    // The name itself is kept to the length a name may have.
+    QTRY_COMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("0301234")).size(), clsCallInfo::kMaxTextLength);
     // Handled: the connection keeps no megabyte for a peer that may never send one again.
     QTRY_VERIFY(connections(f).BufferedBytes() <= clsConnectionManager::kReadChunk);
 }

@@ -20,11 +20,15 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -108,6 +112,8 @@ public:
     }
 
     QString privateFile(const QString& name) const { return m_dir.filePath(QStringLiteral("private/")) + name; }
+    QString home(const QString& name) const { return m_dir.filePath(QStringLiteral("home/")) + name; }
+    QString config(const QString& name) const { return m_dir.filePath(QStringLiteral("config/")) + name; }
     void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
 
     bool set(const QString& assignment)
@@ -187,6 +193,24 @@ private Q_SLOTS:
     void serverHoldsAgainstHostilePeers();
     void burstReachesOthersWhileItIsRead();
     void clientStartedBeforeItsServer();
+    // One server for these, started by the first: each shows a peer that must not hold the others.
+    void clientThatStopsReadingHoldsNoOneUp();
+    void twoAddressesCannotKeepOthersOut();
+    void namesOfClientsThatCloseAtOnceAreKept();
+    // One server for these, started by the first, on a calls file with two over-long lines.
+    void overLongCallsFileLinesAreSkipped();
+    void longNamesAreCut();
+    void callsAreBoundedAndClean();
+    void newFilesAreTheUsersAlone();
+
+private:
+    bool startFairServer();
+    bool startBoundsServer();
+
+    std::unique_ptr<Workstation> m_fair;
+    quint16 m_fairPort = 0;
+    std::unique_ptr<Workstation> m_bounds;
+    quint16 m_boundsPort = 0;
 };
 
 void TestNetworkProcesses::oneServerTwoClients()
@@ -380,9 +404,19 @@ namespace {
 class RawClient
 {
 public:
-    explicit RawClient(quint16 port)
+    // From another loopback address (127.0.0.x) when from is given; a small receive buffer makes a
+    // client that takes little.
+    explicit RawClient(quint16 port, quint32 from = 0, int receiveBuffer = 0)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        if (from != 0) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_addr.s_addr = htonl(from);
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
@@ -391,6 +425,7 @@ public:
     }
     ~RawClient() { ::close(m_fd); }
     bool connected() const { return m_connected; }
+    int descriptor() const { return m_fd; }
     bool writeAll(const QByteArray& bytes)
     {
         for (qsizetype at = 0; at < bytes.size();) {
@@ -540,6 +575,306 @@ void TestNetworkProcesses::clientStartedBeforeItsServer()
     QCOMPARE(client.log().count(QStringLiteral("NetClient: receiving recent calls")), 1);
     QCOMPARE(client.stop(), 0);
     QCOMPARE(server.stop(), 0);
+}
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+qint64 msSince(SteadyClock::time_point start)
+{
+    return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count());
+}
+
+// Runs a blocking exchange on a thread while this one reads the server's log.
+void meanwhile(const std::function<void()>& work)
+{
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(10);
+    worker.join();
+}
+
+} // namespace
+
+bool TestNetworkProcesses::startFairServer()
+{
+    if (m_fair)
+        return true;
+    m_fairPort = FreeTcpPort();
+    m_fair = std::make_unique<Workstation>();
+    QFile calls(m_fair->privateFile(QStringLiteral("Calls.TXT")));
+    if (!calls.open(QIODevice::WriteOnly))
+        return false;
+    for (int i = 0; i < 3000; ++i) // a history answer of some 180 KB
+        calls.write(callsLine(i) + "\r\n");
+    calls.close();
+    for (const QString& assignment :
+         {QStringLiteral("UseNetwork=1"), QStringLiteral("IsServer=1"),
+          QStringLiteral("NetworkPort=%1").arg(m_fairPort), QStringLiteral("MaxConnections=20"),
+          QStringLiteral("MaxConnectionsPerAddress=20"), QStringLiteral("MaxUnsentBytes=65536"),
+          QStringLiteral("ReadOldCalls=3000")}) {
+        if (!m_fair->set(assignment))
+            return false;
+    }
+    m_fair->start();
+    return m_fair->waitFor(QStringLiteral("TapiMonitor:LoadInstances"));
+}
+
+void TestNetworkProcesses::clientThatStopsReadingHoldsNoOneUp()
+{
+    QVERIFY(startFairServer());
+    Workstation& server = *m_fair;
+    // A client with a 4 KB receive buffer asks for the history again and again and never reads:
+    // another client's question is still answered at once.
+    RawClient stuck(m_fairPort, 0, 4096);
+    QVERIFY(stuck.connected());
+    QByteArray requests;
+    for (int i = 0; i < 200; ++i)
+        requests += frame(100, 1, "3000");
+    QVERIFY(stuck.writeAll(requests));
+    QVERIFY(server.waitFor(QStringLiteral("NetServer: retreiving recent calls for client")));
+    RawClient other(m_fairPort);
+    QVERIFY(other.connected());
+    const SteadyClock::time_point asked = SteadyClock::now();
+    QByteArray answer;
+    meanwhile([&] {
+        other.writeAll(frame(100, 1, "0"));
+        answer = other.nextFrame();
+    });
+    const qint64 waited = msSince(asked);
+    qInfo("another client's answer while one client stops reading: %lld ms", waited);
+    QCOMPARE(answer, QByteArray("010010000150100"));
+    QVERIFY2(waited < 5000, qPrintable(QString::number(waited)));
+}
+
+void TestNetworkProcesses::twoAddressesCannotKeepOthersOut()
+{
+    QVERIFY(startFairServer());
+    Workstation& server = *m_fair;
+    const int before = server.log().count(QStringLiteral("Netserver: client requests caller info"));
+    // Two addresses take every place, each connection with one whole frame and then silent; a
+    // third address still gets in.
+    std::vector<std::unique_ptr<RawClient>> holders;
+    for (int i = 0; i < 20; ++i) {
+        holders.push_back(std::make_unique<RawClient>(m_fairPort, i % 2 ? 0x7F000002u : 0x7F000003u));
+        QVERIFY(holders.back()->connected());
+        QVERIFY(holders.back()->writeAll(frame(310, 1, "0")));
+    }
+    QVERIFY2(server.waitFor(QStringLiteral("Netserver: client requests caller info"), before + 20),
+             qPrintable(server.log().right(3000)));
+    RawClient third(m_fairPort, 0x7F000004u);
+    QVERIFY(third.connected());
+    const SteadyClock::time_point asked = SteadyClock::now();
+    QByteArray answer;
+    meanwhile([&] {
+        third.writeAll(frame(100, 1, "0"));
+        answer = third.nextFrame();
+    });
+    qInfo("a third address while two hold every place: answered after %lld ms", msSince(asked));
+    QCOMPARE(answer, QByteArray("010010000150100"));
+    QVERIFY2(server.waitFor(QStringLiteral("makes room for 127.0.0.4")), qPrintable(server.log().right(3000)));
+}
+
+void TestNetworkProcesses::namesOfClientsThatCloseAtOnceAreKept()
+{
+    QVERIFY(startFairServer());
+    Workstation& server = *m_fair;
+    // While calls are broadcast, 100 workstations each ask for the history, send one name and
+    // close at once: every name is kept.
+    RawClient caller(m_fairPort);
+    QVERIFY(caller.connected());
+    std::atomic<bool> stop = false;
+    std::thread callsGoOut([&] {
+        for (int i = 0; !stop; ++i) {
+            clsCallInfo call;
+            call.SetOwner(QStringLiteral("{CALLER}"));
+            call.SetLineState(ls_Offering);
+            call.SetCallingID(QString::number(200000 + i));
+            if (!caller.writeAll(frame(200, 1, call.Serialize(true).toLocal8Bit())))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::thread drain([&] {
+        while (!stop && !caller.nextFrame().isEmpty()) {
+        }
+    });
+    meanwhile([&] {
+        for (int i = 0; i < 100; ++i) {
+            RawClient quick(m_fairPort);
+            quick.writeAll(frame(100, 1, "3000") + frame(300, 1, "08" + QByteArray::number(i) + "\tQuick"));
+        }
+    });
+    const bool all = server.waitFor(QStringLiteral(" is Quick"), 100, 30000);
+    stop = true;
+    callsGoOut.join();
+    ::shutdown(caller.descriptor(), SHUT_RDWR);
+    drain.join();
+    QVERIFY2(all,
+             qPrintable(QStringLiteral("%1 of 100 names kept").arg(server.log().count(QStringLiteral(" is Quick")))));
+    QCOMPARE(server.stop(), 0);
+    m_fair.reset();
+}
+
+namespace {
+
+// A finished call from a client; each marker in its fields is put in as raw bytes afterwards, as
+// a peer could send them.
+QByteArray callFrame(const QString& number, const QList<QPair<QByteArray, QByteArray>>& raw)
+{
+    clsCallInfo call;
+    call.SetOwner(QStringLiteral("{PEER}"));
+    call.SetLineState(ls_Offering);
+    call.SetCallingID(number);
+    call.SetCallingName(QStringLiteral("NAMEMARK"));
+    call.SetLineState(ls_Connected);
+    call.SetLineState(ls_Disconnected);
+    QByteArray payload = call.Serialize(true).toLocal8Bit();
+    for (const auto& [marker, bytes] : raw)
+        payload.replace(marker, bytes);
+    return frame(200, 1, payload);
+}
+
+} // namespace
+
+bool TestNetworkProcesses::startBoundsServer()
+{
+    if (m_bounds)
+        return true;
+    m_boundsPort = FreeTcpPort();
+    m_bounds = std::make_unique<Workstation>();
+    // 50 calls, then two lines with a caller name of 600,000 characters, as an older build wrote them.
+    QFile calls(m_bounds->privateFile(QStringLiteral("Calls.TXT")));
+    if (!calls.open(QIODevice::WriteOnly))
+        return false;
+    for (int i = 0; i < 50; ++i)
+        calls.write(callsLine(i) + "\r\n");
+    for (int i = 0; i < 2; ++i)
+        calls.write("20110315143005\t20110315143105\t1\t\t\t999\t" + QByteArray(600000, 'L') +
+                    "\t0\tCall finished \t1\r\n");
+    calls.close();
+    for (const QString& assignment : {QStringLiteral("UseNetwork=1"), QStringLiteral("IsServer=1"),
+                                      QStringLiteral("NetworkPort=%1").arg(m_boundsPort)}) {
+        if (!m_bounds->set(assignment))
+            return false;
+    }
+    m_bounds->start();
+    return m_bounds->waitFor(QStringLiteral("TapiMonitor:LoadInstances"));
+}
+
+void TestNetworkProcesses::overLongCallsFileLinesAreSkipped()
+{
+    QVERIFY(startBoundsServer());
+    Workstation& server = *m_bounds;
+    // The older calls are shown; the two over-long lines are skipped, each with a line naming it.
+    QVERIFY2(server.waitFor(QStringLiteral("Call table: in 49 ()")), qPrintable(server.log().right(3000)));
+    QCOMPARE(server.log().count(QStringLiteral("Call table: in ")), 50);
+    QVERIFY(server.log().contains(QStringLiteral("Calls.TXT line 51 does not read")));
+    QVERIFY(server.log().contains(QStringLiteral("Calls.TXT line 52 does not read")));
+    // The private folder made by the test is open to others: said once, left as it is.
+    QCOMPARE(server.log().count(QStringLiteral("is open to other users (mode 755)")), 1);
+}
+
+void TestNetworkProcesses::longNamesAreCut()
+{
+    QVERIFY(startBoundsServer());
+    Workstation& server = *m_bounds;
+    // 30 names of 900,000 characters: each is cut where it enters and logged, and the server's
+    // memory hardly grows (uncut, they took some 50 MB).
+    QObject owner;
+    QTcpSocket* client = connectTo(m_boundsPort, &owner);
+    QVERIFY(client);
+    const qint64 before = residentKiB(server.pid());
+    const QByteArray huge(900000, 'n');
+    for (int i = 0; i < 30; ++i)
+        client->write(frame(300, 1, "07" + QByteArray::number(i) + '\t' + huge));
+    QTRY_VERIFY_WITH_TIMEOUT((client->readAll(), server.log().contains(QStringLiteral("Call table: 0729 is"))), 60000);
+    const qint64 after = residentKiB(server.pid());
+    qInfo("server memory: %lld KiB before 30 names of 900,000 characters, %lld KiB after", before, after);
+    QCOMPARE(server.log().count(QStringLiteral("was longer than a name may be")), 30);
+    QVERIFY2(after - before < 24 * 1024, qPrintable(QStringLiteral("%1 KiB -> %2 KiB").arg(before).arg(after)));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(server.privateFile(QStringLiteral("LMPhone.TXT"))).size() > 0, 10000);
+    QVERIFY(QFile(server.privateFile(QStringLiteral("LMPhone.TXT"))).size() < 30 * 300);
+}
+
+void TestNetworkProcesses::callsAreBoundedAndClean()
+{
+    QVERIFY(startBoundsServer());
+    Workstation& server = *m_bounds;
+    QObject owner;
+    QTcpSocket* client = connectTo(m_boundsPort, &owner);
+    QVERIFY(client);
+    // Two calls with a caller name of 600,000 characters and one with NUL and ESC in its fields:
+    // written bounded and clean, and the history still holds every call.
+    client->write(callFrame(QStringLiteral("5550"), {{"NAMEMARK", QByteArray(600000, 'C')}}));
+    client->write(callFrame(QStringLiteral("5551"), {{"NAMEMARK", QByteArray(600000, 'C')}}));
+    client->write(callFrame(QStringLiteral("5552"),
+                            {{"NAMEMARK", QByteArray("Nul\0Esc\x1b[31m", 12)}, {"{PEER}", QByteArray("{P\0EER}", 7)}}));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (client->readAll(), ReadFileOrEmpty(server.privateFile(QStringLiteral("Calls.TXT"))).count("\r\n") == 55),
+        20000);
+    const QList<QByteArray> lines =
+        ReadFileOrEmpty(server.privateFile(QStringLiteral("Calls.TXT"))).split('\n').mid(52, 3);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[2].contains("\tNul Esc [31m\t"));
+    for (const QByteArray& line : lines) {
+        for (const char c : line.chopped(1))
+            QVERIFY2(static_cast<unsigned char>(c) >= 0x20 || c == '\t', line.constData());
+    }
+    QVERIFY(lines[0].size() < 2000 && lines[1].size() < 2000);
+    QVERIFY(lines[0].contains('\t' + QByteArray(clsCallInfo::kMaxTextLength, 'C') + '\t'));
+    QVERIFY(server.waitFor(QStringLiteral("had fields longer than a call keeps; cut: CallingName")));
+
+    QTcpSocket* reader = connectTo(m_boundsPort, &owner);
+    QVERIFY(reader);
+    reader->write(frame(100, 1, "100"));
+    QByteArray bytes;
+    QList<QByteArray> answers;
+    QTRY_VERIFY_WITH_TIMEOUT(!(answers += framesIn(bytes += reader->readAll())).isEmpty(), 10000);
+    clsNetworkMsg history;
+    history.SetMessage(answers.first());
+    QCOMPARE(history.CommandNumber(), 100);
+    const QList<QByteArray> shown = history.VarData().split('\n');
+    QCOMPARE(shown.size() - 1, 53); // the 50 older calls and the three new ones
+    QVERIFY(shown.first().startsWith(callsLine(0)));
+    QCOMPARE(server.stop(), 0);
+    m_bounds.reset();
+}
+
+void TestNetworkProcesses::newFilesAreTheUsersAlone()
+{
+    // The session's mask lets everyone read; what the monitor makes is still the user's alone.
+    const mode_t mask = ::umask(022);
+    Workstation station;
+    station.setEnvironment(QStringLiteral("VOVOZARURA"), QString());
+    QVERIFY(station.set(QStringLiteral("TraceFile=1")));
+    QVERIFY(station.set(QStringLiteral("TraceFileName=") + station.home(QStringLiteral("Documents/MORVEK/Log.TXT"))));
+    station.start();
+    QVERIFY2(station.waitFor(QStringLiteral("TapiMonitor:LoadInstances")), qPrintable(station.log()));
+    const QString handle = station.line({QStringLiteral("offer"), QStringLiteral("0")});
+    station.line({QStringLiteral("callerid"), handle, QStringLiteral("0301234567")});
+    station.line({QStringLiteral("state"), handle, QStringLiteral("connected")});
+    station.line({QStringLiteral("state"), handle, QStringLiteral("disconnected")});
+    QVERIFY(station.waitFor(QStringLiteral("Call table: in 0301234567 () to  (): Call finished")));
+    QCOMPARE(station.stop(), 0);
+    ::umask(mask);
+    const QString folder = station.home(QStringLiteral("Documents/MORVEK"));
+    const auto modeOf = [](const QString& path) {
+        struct stat info = {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+    };
+    QCOMPARE(modeOf(folder), 0700);
+    QVERIFY(!station.log().contains(QStringLiteral("is open to other users")));
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QVERIFY2(files.contains(QStringLiteral("Calls.TXT")), qPrintable(files.join(u',')));
+    for (const QString& file : files)
+        QVERIFY2(modeOf(folder + u'/' + file) == 0600, qPrintable(file));
+    QCOMPARE(modeOf(station.config(QStringLiteral("Morvek/registry.ini"))), 0600);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkProcesses)

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "clsCallInfo.h"
 #include "clsCaller.h"
 #include "clsIdentification.h"
 #include "clsSettings.h"
@@ -92,6 +93,9 @@ private Q_SLOTS:
     void saveIntoAMissingFolderIsReported();
     void trickleOfNamesIsSaved();
     void failedSaveIsTriedAgain();
+    void longTextIsCut_data();
+    void longTextIsCut();
+    void bookHasABound();
     void callerTextForm_data();
     void callerTextForm();
 };
@@ -441,6 +445,59 @@ void TestPhoneBook::failedSaveIsTriedAgain()
     // Room again: the save is tried once more without a further name arriving.
     QTRY_COMPARE(f.content(), old + "3\t" + QByteArray(200, 'x') + "\r\n");
     QVERIFY(!book->Changed());
+    modLog::SetTraceWindowFactory({});
+}
+
+void TestPhoneBook::longTextIsCut_data()
+{
+    QTest::addColumn<int>("numberLength");
+    QTest::addColumn<int>("nameLength");
+    QTest::newRow("a long name") << 10 << 900000;
+    QTest::newRow("a long number") << 100000 << 5;
+    QTest::newRow("both at their bounds") << int(clsCallInfo::kMaxNumberLength) << int(clsCallInfo::kMaxTextLength);
+}
+
+void TestPhoneBook::longTextIsCut()
+{
+    QFETCH(int, numberLength);
+    QFETCH(int, nameLength);
+    BookFixture f;
+    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("TraceWindow"), QStringLiteral("1"));
+    RecordingTraceWindow window;
+    modLog::SetTraceWindowFactory([&window] { return &window; });
+    auto book = f.open(true);
+    const QString number(numberLength, u'4');
+    book->SetInfo(number, QString(nameLength, u'n'));
+    const QString stored = QString(qMin<int>(numberLength, clsCallInfo::kMaxNumberLength), u'4');
+    const QString name = QString(qMin<int>(nameLength, clsCallInfo::kMaxTextLength), u'n');
+    QCOMPARE(book->Info(stored), name);
+    QCOMPARE(f.network.broadcast, QStringList{stored + u'\t' + name});
+    QCOMPARE(f.changed, QStringList{stored + u'\t' + name});
+    const bool cut = numberLength > clsCallInfo::kMaxNumberLength || nameLength > clsCallInfo::kMaxTextLength;
+    QCOMPARE(window.lines.join(u'\n').contains(QLatin1String("longer than the book keeps")), cut);
+    book.reset();
+    QCOMPARE(f.content(), (stored + u'\t' + name + QLatin1String("\r\n")).toLatin1());
+    modLog::SetTraceWindowFactory({});
+}
+
+void TestPhoneBook::bookHasABound()
+{
+    BookFixture f("1\tA\r\n2\tB\r\n");
+    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("TraceWindow"), QStringLiteral("1"));
+    RecordingTraceWindow window;
+    modLog::SetTraceWindowFactory([&window] { return &window; });
+    clsIdentification::SetMaxEntries(3);
+    auto book = f.open();
+    for (int i = 3; i <= 6; ++i)
+        book->SetInfo(QString::number(i), QStringLiteral("N%1").arg(i));
+    book->SetInfo(QStringLiteral("1"), QStringLiteral("renamed")); // a known number still takes a new name
+    clsIdentification::SetMaxEntries(1000000);
+    QCOMPARE(book->RowCount(), 3);
+    QCOMPARE(book->Info(QStringLiteral("4")), QString());
+    QCOMPARE(book->Info(QStringLiteral("1")), QStringLiteral("renamed"));
+    QCOMPARE(window.lines.join(u'\n').count(QLatin1String("as many as it takes")), 1);
+    book.reset();
+    QCOMPARE(f.content(), QByteArray("1\trenamed\r\n2\tB\r\n3\tN3\r\n"));
     modLog::SetTraceWindowFactory({});
 }
 
