@@ -70,6 +70,21 @@ QTcpSocket* connectTo(quint16 port, QObject* parent)
     return socket->waitForConnected(5000) ? socket : nullptr;
 }
 
+// The start's log line comes before the server listens: a client made at once may be refused.
+bool listening(quint16 port)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 20000) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, port);
+        if (probe.waitForConnected(1000))
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
 // Resident memory of a process, in KiB.
 qint64 residentKiB(qint64 pid)
 {
@@ -316,12 +331,13 @@ void TestNetworkProcesses::serverHoldsAgainstHostilePeers()
         QVERIFY2(server.set(assignment), qPrintable(assignment));
     server.start();
     QVERIFY2(server.waitFor(QStringLiteral("TapiMonitor:LoadInstances")), qPrintable(server.log()));
+    QVERIFY(listening(port)); // one connection that closes at once
 
     // An idle flood takes every place; the server frees them after IdleTimeout.
     QObject owner;
     for (int i = 0; i < 20; ++i)
         QVERIFY(connectTo(port, &owner));
-    QVERIFY(server.waitFor(QStringLiteral("Connection request from 127.0.0.1"), 20));
+    QVERIFY(server.waitFor(QStringLiteral("Connection request from 127.0.0.1"), 21));
     QVERIFY(connectTo(port, &owner));
     QVERIFY2(server.waitFor(QStringLiteral("refused: the limit of 20 connections is reached")),
              qPrintable(server.log()));
@@ -476,6 +492,7 @@ void TestNetworkProcesses::burstReachesOthersWhileItIsRead()
         QVERIFY(server.set(assignment));
     server.start();
     QVERIFY2(server.waitFor(QStringLiteral("TapiMonitor:LoadInstances")), qPrintable(server.log()));
+    QVERIFY(listening(port));
 
     RawClient sender(port);
     RawClient listener(port);
@@ -484,15 +501,19 @@ void TestNetworkProcesses::burstReachesOthersWhileItIsRead()
         QVERIFY(client->writeAll(frame(100, 1, "0")));
         QCOMPARE(client->nextFrame(), QByteArray("010010000150100"));
     }
-    // 1,000 call messages of some 8 KB, back to back: more than the sockets between can hold.
-    constexpr int kCalls = 1000;
+    // 40,000 call messages with every text as long as a call keeps, back to back: some 40 MB, more
+    // than the sockets between can hold however far the kernel grows their buffers.
+    constexpr int kCalls = 40000;
     QByteArray burst;
     for (int i = 0; i < kCalls; ++i) {
         clsCallInfo call;
         call.SetOwner(QStringLiteral("{SENDER}"));
         call.SetLineState(ls_Offering);
         call.SetCallingID(QString::number(100000 + i));
-        call.SetCallingName(QString(8000, u'n'));
+        call.SetCallingName(QString(clsCallInfo::kMaxTextLength, u'n'));
+        call.SetCalledId(QString(clsCallInfo::kMaxNumberLength, u'7'));
+        call.SetCalledName(QString(clsCallInfo::kMaxTextLength, u'c'));
+        call.SetLastMsg(QString(clsCallInfo::kMaxTextLength, u'm'));
         burst += frame(200, 1, call.Serialize(true).toLocal8Bit());
     }
     using Clock = std::chrono::steady_clock;
@@ -622,7 +643,7 @@ bool TestNetworkProcesses::startFairServer()
             return false;
     }
     m_fair->start();
-    return m_fair->waitFor(QStringLiteral("TapiMonitor:LoadInstances"));
+    return m_fair->waitFor(QStringLiteral("TapiMonitor:LoadInstances")) && listening(m_fairPort);
 }
 
 void TestNetworkProcesses::clientThatStopsReadingHoldsNoOneUp()
@@ -764,7 +785,7 @@ bool TestNetworkProcesses::startBoundsServer()
             return false;
     }
     m_bounds->start();
-    return m_bounds->waitFor(QStringLiteral("TapiMonitor:LoadInstances"));
+    return m_bounds->waitFor(QStringLiteral("TapiMonitor:LoadInstances")) && listening(m_boundsPort);
 }
 
 void TestNetworkProcesses::overLongCallsFileLinesAreSkipped()
