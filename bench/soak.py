@@ -113,11 +113,21 @@ def main():
     if bus:
         env["DBUS_SESSION_BUS_ADDRESS"] = bus
     started = time.time()
-    played = subprocess.run([os.path.abspath(a.line), "play", script], env=env, capture_output=True, text=True)
-    if played.returncode != 0:
-        server.stop(signal.SIGKILL)
-        sys.exit("morvek-line play failed: " + played.stdout + played.stderr)
+    # The server's memory is sampled while the calls are played, not only after.
     rss = []
+    output = open(os.path.join(server.dir, "play.out"), "w+")
+    player = subprocess.Popen([os.path.abspath(a.line), "play", script], env=env, stdout=output,
+                              stderr=subprocess.STDOUT, text=True)
+    while player.poll() is None:
+        try:
+            player.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pass
+        rss.append((time.time() - started, hp.rss_kib(server.pid)))
+    if player.returncode != 0:
+        server.stop(signal.SIGKILL)
+        output.seek(0)
+        sys.exit("morvek-line play failed: " + output.read())
     calls_path = os.path.join(server.private, "Calls.TXT")
 
     def written():
