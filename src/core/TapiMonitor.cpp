@@ -48,8 +48,6 @@ TapiMonitor::TapiMonitor(StartKind kind, QObject* parent)
 {
     if (!g_monitor)
         g_monitor = this;
-    if (!clsMakeCall::Lines())
-        clsMakeCall::SetLines(this);
     // A failing start step is reported and the next one runs: a bad log file or a broken device
     // never keeps the monitor from starting.
     const QString name = QStringLiteral("TapiMonitor:Class_Initialize");
@@ -106,8 +104,6 @@ TapiMonitor::~TapiMonitor()
     Shutdown();
     if (g_monitor == this)
         g_monitor = nullptr;
-    if (clsMakeCall::Lines() == this)
-        clsMakeCall::SetLines(nullptr);
 }
 
 VERazad* TapiMonitor::OutControl() const
@@ -592,9 +588,7 @@ void TapiMonitor::SetCallTableVisible(bool pBolIsVisible)
 
 void TapiMonitor::MakeCall(const QString& pStrPhoneNo)
 {
-    clsMakeCall call;
-    call.SetPhoneNumber(pStrPhoneNo);
-    call.MakeCall();
+    m_dialler.MakeCall(pStrPhoneNo);
 }
 
 void TapiMonitor::RaiseTestEvent()

@@ -118,6 +118,7 @@ private:
     StartKind m_kind;
     bool m_terminating = false;
     LineTable m_lines;
+    clsMakeCall m_dialler{*this};
     std::unique_ptr<frmOCX> m_host;
     std::unique_ptr<clsCallInfos> m_calls;
     std::unique_ptr<clsIdentification> m_phoneBook;

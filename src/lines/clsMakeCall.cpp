@@ -6,27 +6,13 @@
 #include "modGlobals.h"
 #include "modLog.h"
 
-namespace {
-iOutgoingLines* g_lines = nullptr;
-}
-
-void clsMakeCall::SetLines(iOutgoingLines* lines)
-{
-    g_lines = lines;
-}
-
-iOutgoingLines* clsMakeCall::Lines()
-{
-    return g_lines;
-}
-
-void clsMakeCall::MakeCall()
+void clsMakeCall::MakeCall(const QString& phoneNumber) const
 {
     const clsSettings* settings = modGlobals::Settings();
-    VERazad* out = g_lines ? g_lines->OutControl() : nullptr;
+    VERazad* out = m_lines.OutControl();
     if (!out || !settings)
         return;
-    const LineTable& lines = g_lines->OutgoingLines();
+    const LineTable& lines = m_lines.OutgoingLines();
     qint32 line = -1;
     for (qint32 j = 0; j < lines.size() && line < 0; ++j) {
         if (lines[j].UseOutGoing())
@@ -41,7 +27,7 @@ void clsMakeCall::MakeCall()
         return;
     }
     QString why;
-    const std::optional<QString> dialable = DialableNumber::Normalise(m_phoneNumber, &why);
+    const std::optional<QString> dialable = DialableNumber::Normalise(phoneNumber, &why);
     if (!dialable) {
         modLog::LogMsgBox(QStringLiteral("This number cannot be dialled: ") + why, vbCritical, modGlobals::kMsgBoxTitle);
         return;

@@ -17,19 +17,17 @@ public:
     virtual VERazad* OutControl() const = 0;
 };
 
-// One dialling on the line marked for outgoing calls: made, used once, dropped. Failures are
-// shown to the user; the caller learns nothing.
+// The dialler: dials a number on the line marked for outgoing calls of the lines it is given.
+// Failures are shown to the user; the caller learns nothing.
 class clsMakeCall
 {
 public:
-    QString PhoneNumber() const { return m_phoneNumber; }
-    void SetPhoneNumber(const QString& value) { m_phoneNumber = value; }
-    void MakeCall();
-
-    // The lines every dialling uses (the running monitor's); nullptr: nothing can be dialled.
-    static void SetLines(iOutgoingLines* lines);
-    static iOutgoingLines* Lines();
+    explicit clsMakeCall(const iOutgoingLines& lines)
+        : m_lines(lines)
+    {
+    }
+    void MakeCall(const QString& phoneNumber) const;
 
 private:
-    QString m_phoneNumber;
+    const iOutgoingLines& m_lines;
 };

@@ -9,7 +9,6 @@
 #include "clsGridHelper.h"
 #include "clsIdentification.h"
 #include "clsLineInfo.h"
-#include "clsMakeCall.h"
 #include "clsMsgHook.h"
 #include "clsNetClient.h"
 #include "clsNetServer.h"
@@ -671,9 +670,8 @@ void frmCallTable::CallBackRemote()
         }
         const QString number = m_model->Value(row, CallTableModel::colRemoteNumber).toString();
         try {
-            clsMakeCall call;
-            call.SetPhoneNumber(number);
-            call.MakeCall();
+            if (TapiMonitor* monitor = TapiMonitor::Instance())
+                monitor->MakeCall(number);
         } catch (...) {
             modLog::ReportError(QStringLiteral("CallTable:MakeCall"));
         }
