@@ -158,8 +158,12 @@ void TestCallFlow::applicationNamesTheCaller()
     // Each stored name reached the call table's rows.
     QCOMPARE(f.table.callers,
              (QStringList{QStringLiteral("555\tNamed by the first"), QStringLiteral("555\tNamed by the second")}));
-    // The record's own name is not changed by the applications.
-    QCOMPARE(f.monitor().OpenCalls()->GetCallInfo(handle)->CallingName(), QString());
+    // The call's own row keeps the name through its later changes, and the calls file has it.
+    f.exchange().State(handle, ls_Connected);
+    QCOMPARE(f.table.records.last().split(u'\t')[6], QStringLiteral("Named by the second"));
+    f.exchange().State(handle, ls_Disconnected);
+    QCOMPARE(f.table.records.last().split(u'\t')[6], QStringLiteral("Named by the second"));
+    QVERIFY(f.callsFileContent().contains("\t555\tNamed by the second\t"));
 }
 
 void TestCallFlow::promotedByTheApplicationRaisesNoArrival()
