@@ -5,7 +5,9 @@
 #include "TapiMonitor.h"
 #include "adaptor_callinfo.h"
 #include "clsCallInfos.h"
+#include "clsIdentification.h"
 #include "frmOCX.h"
+#include "iNameLookup.h"
 #include "adaptor_factory.h"
 #include "adaptor_itapimonitor.h"
 #include "adaptor_tapimonitor.h"
@@ -329,7 +331,7 @@ QString AutomationService::ExportRecord(const CallInfoPtr& record)
     if (const auto found = m_recordPaths.constFind(record.get()); found != m_recordPaths.constEnd())
         return *found;
     const QString path = QStringLiteral("/calls/%1").arg(m_nextRecord++);
-    auto* object = new AutomationRecord(record, this);
+    auto* object = new AutomationRecord(record, m_monitor.PhoneBook(), this);
     new _clsCallInfoAdaptor(object);
     if (!m_bus.registerObject(path, object, QDBusConnection::ExportAdaptors)) {
         delete object;
@@ -449,9 +451,10 @@ void AutomationMonitor::RaiseTestEvent()
     answer([&] { m_service.Monitor().RaiseTestEvent(); });
 }
 
-AutomationRecord::AutomationRecord(CallInfoPtr record, QObject* parent)
+AutomationRecord::AutomationRecord(CallInfoPtr record, iNameLookup* book, QObject* parent)
     : QObject(parent)
     , m_record(std::move(record))
+    , m_book(book)
 {}
 
 void AutomationRecord::Setsource(int value)
@@ -482,6 +485,7 @@ void AutomationRecord::SetCalledId(const QString& value)
 {
     try {
         m_record->SetCalledId(value);
+        NameLookup::TakeCalledName(*m_record, m_book);
     } catch (...) {
     }
 }
@@ -490,6 +494,7 @@ void AutomationRecord::SetCallingID(const QString& value)
 {
     try {
         m_record->SetCallingID(value);
+        NameLookup::TakeCallingName(*m_record, m_book);
     } catch (...) {
     }
 }

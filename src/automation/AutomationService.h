@@ -162,6 +162,8 @@ public Q_SLOTS:
     void MakeCall(const QString&) {}
 };
 
+class iNameLookup;
+
 // A call record on the bus (interface _clsCallInfo): the monitor's own live record.
 class AutomationRecord : public QObject
 {
@@ -183,7 +185,8 @@ class AutomationRecord : public QObject
     Q_PROPERTY(int LineIx READ LineIx WRITE SetLineIx)
 
 public:
-    AutomationRecord(CallInfoPtr record, QObject* parent);
+    // A number set by an application takes the names of the book (not owned, may be null).
+    AutomationRecord(CallInfoPtr record, iNameLookup* book, QObject* parent);
 
     bool Promoted() const { return m_record->Promoted(); }
     void SetPromoted(bool value) { m_record->SetPromoted(value); }
@@ -223,4 +226,5 @@ public Q_SLOTS:
 
 private:
     CallInfoPtr m_record;
+    iNameLookup* m_book = nullptr;
 };

@@ -75,7 +75,6 @@ TapiMonitor::TapiMonitor(StartKind kind, QObject* parent)
     modLog::Guarded(name, [&] {
         m_phoneBook = std::make_unique<clsIdentification>();
         m_phoneBook->SetChangedHandler([this](const clsCaller& caller) { CallerInfoChanged(caller); });
-        NameLookup::Install(m_phoneBook.get());
     });
     modLog::Guarded(name, [&] { StartNetWorking(); });
     m_callBacks = std::make_unique<QList<QPair<QString, std::shared_ptr<iCallBack>>>>();
@@ -231,10 +230,7 @@ void TapiMonitor::Shutdown()
     quietStep([&] { modLog::CloseTraceWindow(); });
     quietStep([&] { m_calls.reset(); });
     quietStep([&] {
-        if (m_phoneBook) {
-            NameLookup::Install(nullptr);
-            m_phoneBook.reset(); // saves the file when it changed
-        }
+        m_phoneBook.reset(); // saves the file when it changed
     });
     quietStep([&] {
         m_answerTimer.stop();
@@ -554,7 +550,8 @@ void TapiMonitor::AddRecentCalls()
         if (!FileExists(settings.FileSaveCalls()))
             return;
         modCallsFile::ReadRecent(settings.FileSaveCalls(), settings.ReadOldCalls(),
-                                 [](const QByteArray&, clsCallInfo& record) {
+                                 [this](const QByteArray&, clsCallInfo& record) {
+                                     NameLookup::TakeNames(record, m_phoneBook.get());
                                      if (g_callTable)
                                          g_callTable->AddRecord(record);
                                  });

@@ -4,6 +4,8 @@
 #include "TapiMonitor.h"
 #include "TextConvert.h"
 #include "clsCallInfos.h"
+#include "clsIdentification.h"
+#include "iNameLookup.h"
 #include "modLog.h"
 
 namespace {
@@ -230,10 +232,12 @@ void frmOCX::partyEvent(bool calling, qint16 k, qint32 result, const QString& nu
             const QString lineName = name.trimmed();
             if (calling) {
                 record->SetCallingID(number);
+                NameLookup::TakeCallingName(*record, m_monitor.PhoneBook());
                 if (record->CallingName().isEmpty())
                     record->SetCallingName(lineName);
             } else {
                 record->SetCalledId(number);
+                NameLookup::TakeCalledName(*record, m_monitor.PhoneBook());
                 if (record->CalledName().isEmpty())
                     record->SetCalledName(lineName);
             }

@@ -6,6 +6,8 @@
 #include "clsConnectionManager.h"
 #include "clsSettings.h"
 #include "iCallTable.h"
+#include "iNameLookup.h"
+#include "clsIdentification.h"
 #include "modFile.h"
 #include "modGlobals.h"
 #include "modLog.h"
@@ -147,6 +149,7 @@ void clsNetClient::RecRecentCalls(const QByteArray& payload)
                 logUnreadable(QStringLiteral("CallInfo:Serialize"), QStringLiteral("history line %1").arg(i + 1), why);
                 continue;
             }
+            NameLookup::TakeNames(record, m_monitor.PhoneBook());
             if (table && table->Exists())
                 table->AddRecord(record);
         }
@@ -165,6 +168,7 @@ void clsNetClient::CallingInfo(const QByteArray& payload)
             logUnreadable(QStringLiteral("NetClient:CallingInfo"), QStringLiteral("a call message"), why);
             return;
         }
+        NameLookup::TakeNames(*record, m_monitor.PhoneBook());
         if (record->Owner() == modGlobals::InstanceId())
             return; // our own call, echoed by the server
         record->Setsource(eS_FromServer);

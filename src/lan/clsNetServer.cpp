@@ -9,6 +9,7 @@
 #include "clsSettings.h"
 #include "clsStringConcat.h"
 #include "iCallTable.h"
+#include "iNameLookup.h"
 #include "modCallsFile.h"
 #include "modFile.h"
 #include "modGlobals.h"
@@ -137,6 +138,7 @@ void clsNetServer::CallingInfo(const QByteArray& pStrData)
                                QStringLiteral("a call message from ") + sender(), why);
             return;
         }
+        NameLookup::TakeNames(*record, m_monitor.PhoneBook());
         if (!cut.isEmpty())
             modLog::WriteLogQuietly(QStringLiteral("NetServer:CallingInfo a call message from %1 had fields longer "
                                                    "than a call keeps; cut: %2")

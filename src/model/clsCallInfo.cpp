@@ -4,7 +4,6 @@
 #include "MorvekError.h"
 #include "TextConvert.h"
 #include "clsSettings.h"
-#include "iNameLookup.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "modLog.h"
@@ -186,7 +185,7 @@ void clsCallInfo::SetOwner(const QString& value)
 void clsCallInfo::SetCallingID(const QString& value)
 {
     m_callingId = Bounded(value, kMaxNumberLength);
-    m_callingName = Bounded(NameLookup::Info(m_callingId), kMaxTextLength);
+    m_callingName.clear(); // the earlier number's name is not this one's
 }
 
 void clsCallInfo::SetCalledId(const QString& value)
@@ -198,9 +197,6 @@ void clsCallInfo::SetCalledId(const QString& value)
     if (!m_incoming && !firstDigit.isEmpty() && number.left(1) == firstDigit)
         number.remove(0, 1);
     m_calledId = Bounded(number, kMaxNumberLength);
-    const QString name = NameLookup::Info(m_calledId);
-    if (!name.isEmpty())
-        m_calledName = Bounded(name, kMaxTextLength);
 }
 
 QString clsCallInfo::FieldText(const QString& text)
@@ -329,15 +325,6 @@ void clsCallInfo::finishReading(bool pBolWithID)
 {
     if (!pBolWithID)
         m_id = modHelper::NewGuidString();
-
-    if (m_source != eS_FromServer) {
-        QString name = NameLookup::Info(m_calledId);
-        if (!name.isEmpty())
-            m_calledName = Bounded(name, kMaxTextLength);
-        name = NameLookup::Info(m_callingId);
-        if (!name.isEmpty())
-            m_callingName = Bounded(name, kMaxTextLength);
-    }
 }
 
 void clsCallInfo::Deserialize(const QString& p, bool pBolWithID)

@@ -1,19 +1,29 @@
 #include "iNameLookup.h"
 
+#include "clsCallInfo.h"
+
 namespace NameLookup {
 
-namespace {
-iNameLookup* g_lookup = nullptr;
+void TakeCallingName(clsCallInfo& record, iNameLookup* book)
+{
+    record.SetCallingName(book ? book->Info(record.CallingID()) : QString());
 }
 
-QString Info(const QString& pStrPhoneNo)
+void TakeCalledName(clsCallInfo& record, iNameLookup* book)
 {
-    return g_lookup ? g_lookup->Info(pStrPhoneNo) : QString();
+    const QString name = book ? book->Info(record.CalledId()) : QString();
+    if (!name.isEmpty())
+        record.SetCalledName(name);
 }
 
-void Install(iNameLookup* lookup)
+void TakeNames(clsCallInfo& record, iNameLookup* book)
 {
-    g_lookup = lookup;
+    if (!book || record.source() == eS_FromServer)
+        return;
+    TakeCalledName(record, book);
+    const QString name = book->Info(record.CallingID());
+    if (!name.isEmpty())
+        record.SetCallingName(name);
 }
 
 } // namespace NameLookup

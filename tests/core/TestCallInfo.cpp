@@ -13,8 +13,6 @@ namespace {
 class FakePhoneBook : public iNameLookup
 {
 public:
-    FakePhoneBook() { NameLookup::Install(this); }
-    ~FakePhoneBook() override { NameLookup::Install(nullptr); }
     QString Info(const QString& number) override { return names.value(number); }
     QHash<QString, QString> names;
 };
@@ -188,9 +186,15 @@ void TestCallInfo::callingNumberIsNamed()
     book.names.insert(QStringLiteral("0301234"), QStringLiteral("Anna"));
     clsCallInfo call;
     call.SetCallingID(QStringLiteral("0301234"));
+    NameLookup::TakeCallingName(call, &book);
     QCOMPARE(call.CallingName(), QStringLiteral("Anna"));
     // An unknown number loses the earlier name.
     call.SetCallingID(QStringLiteral("999"));
+    NameLookup::TakeCallingName(call, &book);
+    QCOMPARE(call.CallingName(), QString());
+    // The setter alone asks no book and keeps no name of the earlier number.
+    call.SetCallingName(QStringLiteral("earlier"));
+    call.SetCallingID(QStringLiteral("0301234"));
     QCOMPARE(call.CallingName(), QString());
 }
 
@@ -229,10 +233,12 @@ void TestCallInfo::calledNumberRules()
     call.SetIncoming(incoming);
     call.SetCalledName(QStringLiteral("earlier"));
     call.SetCalledId(dialled);
+    NameLookup::TakeCalledName(call, &book);
     QCOMPARE(call.CalledId(), stored);
     QCOMPARE(call.CalledName(), QStringLiteral("Bert"));
     // An unknown number keeps the earlier name.
     call.SetCalledId(QStringLiteral("555"));
+    NameLookup::TakeCalledName(call, &book);
     QCOMPARE(call.CalledName(), QStringLiteral("Bert"));
 }
 
@@ -302,6 +308,8 @@ void TestCallInfo::deserializeNamesUnlessFromServer()
         QStringLiteral("20110315143005\t20110315143105\t1\t100\t\t0301234\told name\t0\tCall finished \t1");
     clsCallInfo call;
     call.Deserialize(line);
+    QCOMPARE(call.CallingName(), QStringLiteral("old name")); // reading asks no book
+    NameLookup::TakeNames(call, &book);
     QCOMPARE(call.CalledName(), QStringLiteral("Desk"));
     QCOMPARE(call.CallingName(), QStringLiteral("Anna"));
     QCOMPARE(call.StartTime(), QDateTime(QDate(2011, 3, 15), QTime(14, 30, 5)));
@@ -310,6 +318,7 @@ void TestCallInfo::deserializeNamesUnlessFromServer()
     clsCallInfo fromServer;
     fromServer.Setsource(eS_FromServer);
     fromServer.Deserialize(line);
+    NameLookup::TakeNames(fromServer, &book);
     QCOMPARE(fromServer.CalledName(), QString());
     QCOMPARE(fromServer.CallingName(), QStringLiteral("old name"));
 }
