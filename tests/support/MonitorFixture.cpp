@@ -93,6 +93,13 @@ QByteArray MonitorFixture::callsFileContent() const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QStringList MonitorFixture::callsFileLines() const
+{
+    QStringList lines = QString::fromUtf8(callsFileContent()).split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
+}
+
 quint16 FreeTcpPort()
 {
     QTcpServer probe;

@@ -53,6 +53,8 @@ public:
     void clearLog() { trace.lines.clear(); }
     QString callsFile() const;
     QByteArray callsFileContent() const;
+    // The calls file's lines (CR LF ends), the last one whole.
+    QStringList callsFileLines() const;
 
     IsolatedProcess process;
     RecordingTraceWindow trace;

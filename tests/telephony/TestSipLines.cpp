@@ -69,7 +69,6 @@ private:
     QProcess* sipp(const QString& scenario, const QStringList& extra);
     QProcess* caller(const QString& scenario, const QString& line);
     qint32 waitForCall();
-    QStringList callsLines();
     SipPhone& phone();
 
     std::unique_ptr<MonitorFixture> m_fixture;
@@ -192,16 +191,6 @@ qint32 TestSipLines::waitForCall()
     return calls->Count() > 0 ? calls->Handles().first() : 0;
 }
 
-QStringList TestSipLines::callsLines()
-{
-    QFile file(modGlobals::Settings()->FileSaveCalls());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-    lines.removeLast();
-    return lines;
-}
-
 void TestSipLines::call_data()
 {
     QTest::addColumn<QString>("scenario");
@@ -274,9 +263,9 @@ void TestSipLines::call()
     }
     QTRY_VERIFY_WITH_TIMEOUT(remote->state() == QProcess::NotRunning, 60000);
     QVERIFY2(remote->exitCode() == 0, remote->readAll().right(3000).constData());
-    QTRY_COMPARE_WITH_TIMEOUT(callsLines().size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture->callsFileLines().size(), 1, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(m_fixture->monitor().OpenCalls()->Count(), 0, 30000);
-    const QStringList written = callsLines().first().split(u'\t');
+    const QStringList written = m_fixture->callsFileLines().first().split(u'\t');
     for (const QString& field : fields)
         QCOMPARE(written.value(field.section(u'=', 0, 0).toInt()), field.section(u'=', 1));
     QStringList texts; // without the handle
@@ -351,8 +340,8 @@ void TestSipLines::callerTextNotUtf8()
     const qsizetype toAt = answers.indexOf("\r\nTo: ", answers.indexOf("SIP/2.0 487"));
     const QByteArray to = answers.mid(toAt + 6, answers.indexOf("\r\n", toAt + 2) - toAt - 6);
     send("ACK", to, {}, {});
-    QTRY_COMPARE_WITH_TIMEOUT(callsLines().size(), 1, 30000);
-    const QStringList fields = callsLines().first().split(u'\t');
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture->callsFileLines().size(), 1, 30000);
+    const QStringList fields = m_fixture->callsFileLines().first().split(u'\t');
     QCOMPARE(fields.value(5), number);
     QCOMPARE(fields.value(8), QStringLiteral("Offered Call Dropped"));
 }
@@ -465,14 +454,14 @@ void TestSipLines::otherLocalUsersCannotReachTheLine()
     QCOMPARE(m_fixture->monitor().OpenCalls()->Count(), 0);
     QVERIFY(m_fixture->log().filter(QStringLiteral("Forged")).isEmpty());
     QVERIFY(m_fixture->log().filter(QStringLiteral("Dialing")).isEmpty());
-    QVERIFY(callsLines().isEmpty());
+    QVERIFY(m_fixture->callsFileLines().isEmpty());
 
     // The user's line is still served.
     QProcess* remote = caller(QStringLiteral("uac_cancel.xml"), QStringLiteral("line1"));
     QVERIFY2(waitForCall() != 0, qPrintable(m_fixture->log().join(u'\n') + remote->readAll().left(2000)));
     QTRY_VERIFY_WITH_TIMEOUT(remote->state() == QProcess::NotRunning, 60000);
     QVERIFY2(remote->exitCode() == 0, remote->readAll().right(3000).constData());
-    QTRY_COMPARE_WITH_TIMEOUT(callsLines().size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture->callsFileLines().size(), 1, 30000);
     cleanup();
     m_fixture.reset(); // stops the softphone before the folder goes
 }

@@ -73,7 +73,6 @@ private:
     QString kamcmd(const QString& command);
     QString aor(const QString& user) const;
     QString status() const;
-    QStringList callsLines() const;
     int registersFrom(const QString& user) const;
 
     QTemporaryDir m_dir;
@@ -247,16 +246,6 @@ QString TestSipRegistrar::status() const
 #endif
 }
 
-QStringList TestSipRegistrar::callsLines() const
-{
-    QFile file(modGlobals::Settings()->FileSaveCalls());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-    lines.removeLast();
-    return lines;
-}
-
 void TestSipRegistrar::rightPasswordRegisters()
 {
     const QString registered = QStringLiteral("SIP: %1 registered").arg(aor(QStringLiteral("4711")));
@@ -320,8 +309,8 @@ void TestSipRegistrar::callThroughTheRegistrarIsRecorded()
     QVERIFY(caller.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(caller.state() == QProcess::NotRunning, 60000);
     QVERIFY2(caller.exitCode() == 0, caller.readAll().right(3000).constData());
-    QTRY_COMPARE_WITH_TIMEOUT(callsLines().size(), 1, 30000);
-    const QStringList fields = callsLines().first().split(u'\t');
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture->callsFileLines().size(), 1, 30000);
+    const QStringList fields = m_fixture->callsFileLines().first().split(u'\t');
     QCOMPARE(fields.value(2), QStringLiteral("1"));
     QCOMPARE(fields.value(3), QStringLiteral("4711"));
     QCOMPARE(fields.value(5), QStringLiteral("0899"));
