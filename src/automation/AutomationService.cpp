@@ -487,6 +487,7 @@ void AutomationRecord::SetCalledId(const QString& value)
         m_record->SetCalledId(value);
         NameLookup::TakeCalledName(*m_record, m_book);
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("clsCallInfo:CalledId"));
     }
 }
 
@@ -496,5 +497,6 @@ void AutomationRecord::SetCallingID(const QString& value)
         m_record->SetCallingID(value);
         NameLookup::TakeCallingName(*m_record, m_book);
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("clsCallInfo:CallingID"));
     }
 }

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -88,6 +89,15 @@ void appendToFile(const QString& path, const QByteArray& bytes)
 } // namespace
 
 namespace {
+
+// The log itself failed (a full disk, a gone folder): standard error, which a desktop session
+// keeps in its journal, says so once; the rest is lost.
+void lost() noexcept
+{
+    static std::atomic<bool> said = false;
+    if (!said.exchange(true))
+        std::fputs("morvek-tapi-monitor: the log cannot be written; its lines are lost\n", stderr);
+}
 
 // The date and time before a log line: worked out once a second from the system clock, which is
 // read without the time zone in between (a look at the zone file for every line is costly).
@@ -234,6 +244,7 @@ void WriteDetail(const QString& pStrText) noexcept
     try {
         writeLine(pStrText, modGlobals::DebugSwitch());
     } catch (...) {
+        lost();
     }
 }
 
@@ -249,6 +260,7 @@ void WriteLogQuietly(const QString& pStrText) noexcept
     try {
         WriteLog(pStrText);
     } catch (...) {
+        lost();
     }
 }
 
@@ -263,6 +275,17 @@ void LogErrorQuietly(int pLngNumber, const QString& pStrText) noexcept
     try {
         LogError(pLngNumber, pStrText);
     } catch (...) {
+        lost();
+    }
+}
+
+void LogQuietly(const QString& pStrName) noexcept
+{
+    try {
+        const ErrorInfo error = CurrentError();
+        LogErrorQuietly(error.number, pStrName + QLatin1Char(' ') + error.description);
+    } catch (...) {
+        lost();
     }
 }
 
@@ -304,6 +327,7 @@ void TraceCommunication(bool pBolSent, const QString& pStrPeer, const QByteArray
             return;
         file.write(line);
     } catch (...) {
+        lost();
     }
 }
 

@@ -75,6 +75,10 @@ void TraceCommunication(bool pBolSent, const QString& pStrPeer, const QByteArray
 // For event handlers that must never let an error escape: a line the log file cannot take is lost.
 void WriteLogQuietly(const QString& pStrText) noexcept;
 void LogErrorQuietly(int pLngNumber, const QString& pStrText) noexcept;
+// For a step whose failure must not stop what follows (a shutdown, storing a window's place):
+// the error being handled (call it in a catch block) is one line in the log under the caller's
+// name, never a box.
+void LogQuietly(const QString& pStrName) noexcept;
 
 // The pieces, for those that show or test them.
 QString LogLine(const QDateTime& when, const QString& text);

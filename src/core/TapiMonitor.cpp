@@ -32,11 +32,13 @@ TapiMonitor::NetworkFactory g_networkFactory;
 
 const QString kTitle = modGlobals::kMsgBoxTitle;
 
+// A step whose failure must not stop what follows (the shutdown's steps, the applications' turn).
 template <typename Step> void quietStep(Step step)
 {
     try {
         step();
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("TapiMonitor"));
     }
 }
 

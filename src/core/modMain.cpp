@@ -216,6 +216,7 @@ void RestartProgram()
         if (monitor)
             monitor->Shutdown();
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("modMain:Restart"));
     }
     ReleaseInstanceLock();
     try {
@@ -225,6 +226,7 @@ void RestartProgram()
         process.setProcessEnvironment(environment);
         process.startDetached();
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("modMain:Restart"));
     }
     QCoreApplication::quit();
 }

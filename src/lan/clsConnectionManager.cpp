@@ -495,6 +495,7 @@ void clsConnectionManager::onWorkerClosed(Worker* worker)
         worker->paused = false;
         resumePaused();
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("Closing Connection to ") + worker->tag);
     }
 }
 

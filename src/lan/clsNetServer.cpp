@@ -223,11 +223,8 @@ bool clsNetServer::AddClient(const QString& pStrIP)
 
 void clsNetServer::RemoveClient(const QString& pStrIP)
 {
-    try {
-        modLog::WriteLog(QStringLiteral("Before ") + QString::number(m_clients.size()));
-        m_clients.removeAll(pStrIP);
-        modLog::WriteLog(modHelper::FillTemplate(QStringLiteral("NetServer: Client %s removed, %s clients remaining"),
-                                                 {pStrIP, m_clients.size()}));
-    } catch (...) {
-    }
+    modLog::WriteLogQuietly(QStringLiteral("Before ") + QString::number(m_clients.size()));
+    m_clients.removeAll(pStrIP);
+    modLog::WriteLogQuietly(modHelper::FillTemplate(QStringLiteral("NetServer: Client %s removed, %s clients remaining"),
+                                                    {pStrIP, m_clients.size()}));
 }

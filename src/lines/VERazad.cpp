@@ -45,10 +45,7 @@ std::unique_ptr<iLineProvider> Create(QObject* owner)
     if (name == QLatin1String("sip"))
         return std::make_unique<SipLineProvider>(owner);
     if (name != kDefault) {
-        try {
-            modLog::WriteLog(QStringLiteral("Unknown line provider \"%1\"; the simulated lines are used").arg(name));
-        } catch (...) {
-        }
+        modLog::WriteLogQuietly(QStringLiteral("Unknown line provider \"%1\"; the simulated lines are used").arg(name));
     }
     return std::make_unique<SimLineProvider>(owner);
 }

@@ -127,6 +127,7 @@ frmCallTable::~frmCallTable()
     try {
         modMain::ReleaseInstanceLock();
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("CallTable:Terminate"));
     }
 }
 
@@ -418,6 +419,7 @@ void frmCallTable::ShowNetworkStatus()
                                                                {settings().Server()}));
         }
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("CallTable:StatusBar"));
     }
 }
 
@@ -591,6 +593,7 @@ void frmCallTable::changeEvent(QEvent* event)
             });
         }
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("CallTable:Resize"));
     }
 }
 
@@ -649,10 +652,7 @@ void frmCallTable::fitWindowToColumns()
 void frmCallTable::layoutGrid()
 {
     // The main window lays out toolbar, grid and status bar itself; the date and time are refreshed.
-    try {
-        statusBar()->update();
-    } catch (...) {
-    }
+    statusBar()->update();
 }
 
 bool frmCallTable::ShowHelp()
@@ -741,6 +741,7 @@ void frmCallTable::closeEvent(QCloseEvent* event)
     try {
         modWindow::StoreWinPosSize(this);
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("CallTable:Unload"));
     }
     m_tray.reset();
     if (m_unloading || automationStart())
@@ -749,11 +750,13 @@ void frmCallTable::closeEvent(QCloseEvent* event)
     try {
         frmSettings::Unload();
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("CallTable:Unload"));
     }
     try {
         if (TapiMonitor* monitor = TapiMonitor::Instance())
             monitor->Shutdown();
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("CallTable:Unload"));
     }
     QCoreApplication::quit();
 }

@@ -262,6 +262,7 @@ void frmGridLayoutN::snapshot()
         modWindow::SetGridLayoutName(m_grid, kScratch);
         modWindow::SaveGridLayout(m_grid);
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("frmGridLayoutN:Load"));
     }
     modWindow::SetGridLayoutName(m_grid, m_layoutName);
     fill();
@@ -328,6 +329,7 @@ void frmGridLayoutN::apply()
         m_style.multiSelect = m_multiSelect->checkedId();
         showStyle();
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("frmGridLayoutN:Change"));
     }
     snapshot();
 }
@@ -344,6 +346,7 @@ void frmGridLayoutN::done(int result)
         try {
             modWindow::RemoveGridLayout(m_grid, kScratch);
         } catch (...) {
+            modLog::LogQuietly(QStringLiteral("frmGridLayoutN:Unload"));
         }
     }
     QDialog::done(result);

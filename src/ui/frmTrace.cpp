@@ -186,6 +186,7 @@ void frmTrace::Unload()
     try {
         modWindow::StoreWinPosSize(this);
     } catch (...) {
+        modLog::LogQuietly(QStringLiteral("Trace:Unload"));
     }
     close();
     deleteLater();
