@@ -119,8 +119,7 @@ int main(int argc, char* argv[])
     reg_SaveSettingString(key, QStringLiteral("IsServer"), QStringLiteral("1"));
     reg_SaveSettingString(key, QStringLiteral("NetworkPort"), QStringLiteral("0"));
     reg_SaveSettingString(key, QStringLiteral("ListenAddress"), QStringLiteral("127.0.0.1"));
-    TapiMonitor::SetNetworkFactory(&clsConnectionManager::Start);
-    TapiMonitor monitor(TapiMonitor::StartKind::Automation);
+    TapiMonitor monitor(TapiMonitor::StartKind::Automation, TapiMonitor::Parts{nullptr, &clsConnectionManager::Start});
     auto* connections = dynamic_cast<clsConnectionManager*>(monitor.Network());
     if (!connections || !connections->Server())
         return 1;

@@ -163,8 +163,7 @@ void phoneBook(const QString& folder)
 void pipeline(const QString& folder)
 {
     ConsoleCallTable table;
-    TapiMonitor::SetCallTable(&table);
-    TapiMonitor monitor(TapiMonitor::StartKind::Automation);
+    TapiMonitor monitor(TapiMonitor::StartKind::Automation, TapiMonitor::Parts{&table, {}});
     monitor.ShowCallTable();
     auto* exchange = static_cast<SimLineProvider*>(monitor.Host()->Provider())->Exchange();
     constexpr int kCalls = 100000;
@@ -178,7 +177,6 @@ void pipeline(const QString& folder)
         exchange->State(handle, ls_Disconnected);
     }
     const double perCall = timer.nsecsElapsed() / 1e9 / kCalls;
-    TapiMonitor::SetCallTable(nullptr);
 
     // One open-append-close of a calls-file line, the floor of writing a call at all.
     const QString path = folder + QStringLiteral("/Calls-append.TXT");

@@ -41,8 +41,8 @@ struct World
         client.reset();
         monitor.reset();
         modGlobals::SetShuttingDown(false);
-        TapiMonitor::SetNetworkFactory(&clsConnectionManager::Start);
-        monitor = std::make_unique<TapiMonitor>(TapiMonitor::StartKind::Automation);
+        monitor = std::make_unique<TapiMonitor>(TapiMonitor::StartKind::Automation,
+                                                TapiMonitor::Parts{nullptr, &clsConnectionManager::Start});
         connections = dynamic_cast<clsConnectionManager*>(monitor->Network());
         client = std::make_unique<clsNetClient>(*monitor, *connections);
         runs = 0;

@@ -325,15 +325,28 @@ int main(int argc, char* argv[])
         callTable = std::make_unique<CallTableHost>();
     }
 #endif
-    if (!windows) {
+    iCallTable* table = &console;
+#ifdef MORVEK_WITH_UI
+    if (callTable)
+        table = callTable.get();
+#endif
+    if (!windows)
         modLog::SetEchoToStandardError(true);
-        TapiMonitor::SetCallTable(&console);
-    }
 
     // The monitor's network side is the server or client of the network layer.
-    TapiMonitor::SetNetworkFactory(&clsConnectionManager::Start);
     auto monitor = std::make_unique<TapiMonitor>(automationStart ? TapiMonitor::StartKind::Automation
-                                                                 : TapiMonitor::StartKind::User);
+                                                                 : TapiMonitor::StartKind::User,
+                                                 TapiMonitor::Parts{table, &clsConnectionManager::Start});
+#ifdef MORVEK_WITH_UI
+    if (callTable)
+        callTable->SetMonitor(monitor.get());
+#endif
+    // A second start asks for the call table; a restart stops this monitor before the new one starts.
+    modMain::OnActivation([&monitor] { monitor->ShowCallTable(); });
+    modMain::OnRestart([&monitor] {
+        monitor->HideCallTable();
+        monitor->Shutdown();
+    });
     if (!automationStart)
         monitor->ShowCallTable();
     // Other programs attach over the session bus; an automation start ends with its last reference.
@@ -349,12 +362,13 @@ int main(int argc, char* argv[])
         QCoreApplication::quit();
     });
     const int result = app->exec();
+    modMain::OnActivation({});
+    modMain::OnRestart({});
     bus.reset();
     monitor.reset();
 #ifdef MORVEK_WITH_UI
     callTable.reset();
 #endif
-    TapiMonitor::SetCallTable(nullptr);
     modLog::SetMessagePresenter(nullptr);
     return result;
 }

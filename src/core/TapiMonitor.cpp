@@ -26,10 +26,6 @@
 
 namespace {
 
-TapiMonitor* g_monitor = nullptr;
-iCallTable* g_callTable = nullptr;
-TapiMonitor::NetworkFactory g_networkFactory;
-
 const QString kTitle = modGlobals::kMsgBoxTitle;
 
 // A step whose failure must not stop what follows (the shutdown's steps, the applications' turn).
@@ -44,12 +40,16 @@ template <typename Step> void quietStep(Step step)
 
 } // namespace
 
-TapiMonitor::TapiMonitor(StartKind kind, QObject* parent)
+TapiMonitor::TapiMonitor(StartKind kind)
+    : TapiMonitor(kind, Parts{})
+{}
+
+TapiMonitor::TapiMonitor(StartKind kind, Parts parts, QObject* parent)
     : QObject(parent)
     , m_kind(kind)
+    , m_table(parts.table)
+    , m_networkFactory(std::move(parts.network))
 {
-    if (!g_monitor)
-        g_monitor = this;
     // A failing start step is reported and the next one runs: a bad log file or a broken device
     // never keeps the monitor from starting.
     const QString name = QStringLiteral("TapiMonitor:Class_Initialize");
@@ -89,9 +89,9 @@ TapiMonitor::TapiMonitor(StartKind kind, QObject* parent)
     connect(&m_answerTimer, &QTimer::timeout, this, [this] {
         modLog::Guarded(QStringLiteral("TapiMonitor:PromoteToCallBacks"), [this] {
             if (m_awaitingAnswer && m_notification && m_notification->next > 0)
-                applicationAnswered(ownerOf(m_notification->callBacks[m_notification->next - 1]),
-                                    {false, {}, MorvekError::InvalidArgument,
-                                     QStringLiteral("an application did not answer")});
+                applicationAnswered(
+                    ownerOf(m_notification->callBacks[m_notification->next - 1]),
+                    {false, {}, MorvekError::InvalidArgument, QStringLiteral("an application did not answer")});
         });
     });
 }
@@ -103,33 +103,11 @@ TapiMonitor::~TapiMonitor()
         quietStep([&] { HideCallTable(); });
     }
     Shutdown();
-    if (g_monitor == this)
-        g_monitor = nullptr;
 }
 
 VERazad* TapiMonitor::OutControl() const
 {
     return m_host ? m_host->OutControl() : nullptr;
-}
-
-TapiMonitor* TapiMonitor::Instance()
-{
-    return g_monitor;
-}
-
-void TapiMonitor::SetCallTable(iCallTable* table)
-{
-    g_callTable = table;
-}
-
-iCallTable* TapiMonitor::CallTable()
-{
-    return g_callTable;
-}
-
-void TapiMonitor::SetNetworkFactory(NetworkFactory factory)
-{
-    g_networkFactory = std::move(factory);
 }
 
 void TapiMonitor::EnumerateLines()
@@ -179,13 +157,13 @@ void TapiMonitor::StartNetWorking()
     const clsSettings& settings = *modGlobals::Settings();
     if (!settings.UseNetwork())
         return;
-    if (g_networkFactory)
-        m_network = g_networkFactory(*this);
+    if (m_networkFactory)
+        m_network = m_networkFactory(*this);
 }
 
 void TapiMonitor::ShowCallTable()
 {
-    iCallTable* table = g_callTable;
+    iCallTable* table = m_table;
     if (!table)
         return;
     if (!table->Exists()) {
@@ -202,8 +180,8 @@ void TapiMonitor::ShowCallTable()
 
 void TapiMonitor::HideCallTable()
 {
-    if (g_callTable && g_callTable->Exists())
-        g_callTable->Unload();
+    if (m_table && m_table->Exists())
+        m_table->Unload();
 }
 
 void TapiMonitor::Shutdown()
@@ -252,8 +230,6 @@ void TapiMonitor::Free()
         return;
     HideCallTable();
     Shutdown();
-    if (g_monitor == this)
-        g_monitor = nullptr;
 }
 
 void TapiMonitor::CallChanged(const CallInfoPtr& record)
@@ -280,9 +256,9 @@ void TapiMonitor::CallChanged(const CallInfoPtr& record)
         }
 
         step = 150;
-        if (g_callTable && g_callTable->Exists()) {
+        if (m_table && m_table->Exists()) {
             step = 160;
-            g_callTable->AddRecord(*record);
+            m_table->AddRecord(*record);
         }
 
         if (record->Done()) {
@@ -531,8 +507,8 @@ void TapiMonitor::CallerInfoChanged(const clsCaller& caller)
                     record->SetCalledName(caller.Name());
             }
         }
-        if (g_callTable && g_callTable->Exists())
-            g_callTable->NewCallerInformation(caller);
+        if (m_table && m_table->Exists())
+            m_table->NewCallerInformation(caller);
     } catch (...) {
         modLog::ReportError(QStringLiteral("TapiMonitor:CallerInfoChanged"));
     }
@@ -554,8 +530,8 @@ void TapiMonitor::AddRecentCalls()
         modCallsFile::ReadRecent(settings.FileSaveCalls(), settings.ReadOldCalls(),
                                  [this](const QByteArray&, clsCallInfo& record) {
                                      NameLookup::TakeNames(record, m_phoneBook.get());
-                                     if (g_callTable)
-                                         g_callTable->AddRecord(record);
+                                     if (m_table)
+                                         m_table->AddRecord(record);
                                  });
     } catch (...) {
         // The calls file is the user's: a file that cannot be read is logged, never a box.
@@ -587,7 +563,7 @@ void TapiMonitor::FreeCallBack(const QString& pStrCallBackID)
 
 bool TapiMonitor::CallTableVisible() const
 {
-    return g_callTable && g_callTable->Exists();
+    return m_table && m_table->Exists();
 }
 
 void TapiMonitor::SetCallTableVisible(bool pBolIsVisible)

@@ -41,14 +41,22 @@ public:
         User,
         Automation
     };
+    // Makes the network side when the settings ask for one.
+    using NetworkFactory = std::function<std::unique_ptr<iMonitorNetwork>(iMonitorForNetwork&)>;
+    // What the program gives the monitor: the call table (not owned; none: no rows are shown) and
+    // the maker of its network side (none: no network).
+    struct Parts
+    {
+        iCallTable* table = nullptr;
+        NetworkFactory network;
+    };
 
     // The start sequence.
-    explicit TapiMonitor(StartKind kind = StartKind::User, QObject* parent = nullptr);
+    TapiMonitor(StartKind kind, Parts parts, QObject* parent = nullptr);
+    // Without a call table or a network side.
+    explicit TapiMonitor(StartKind kind = StartKind::User);
     // Terminating; after an automation start also HideCallTable and Shutdown.
     ~TapiMonitor() override;
-
-    // The process-wide monitor (the first one made), or nullptr.
-    static TapiMonitor* Instance();
 
     void ShowCallTable();
     void HideCallTable();
@@ -71,7 +79,7 @@ public:
     frmOCX* Host() const { return m_host.get(); }
     clsCallInfos* OpenCalls() const { return m_calls.get(); }
     clsIdentification* PhoneBook() const override { return m_phoneBook.get(); }
-    iCallTable* Table() const override { return CallTable(); }
+    iCallTable* Table() const override { return m_table; }
     const LineTable& OutgoingLines() const override { return m_lines; }
     VERazad* OutControl() const override;
     iMonitorNetwork* Network() const { return m_network.get(); }
@@ -79,14 +87,6 @@ public:
     // the bus's own timeout, for a callback that never answers at all.
     static constexpr int kApplicationAnswerTime = 3000; // ms
     int CallBackCount() const { return m_callBacks ? static_cast<int>(m_callBacks->size()) : 0; }
-
-    // The call table window, installed by the user interface (not owned).
-    static void SetCallTable(iCallTable* table);
-    static iCallTable* CallTable();
-    // Makes the network side when the settings ask for it; installed by the network layer.
-    // Makes the network side when the settings ask for one; the program entry installs it.
-    using NetworkFactory = std::function<std::unique_ptr<iMonitorNetwork>(iMonitorForNetwork&)>;
-    static void SetNetworkFactory(NetworkFactory factory);
 
 Q_SIGNALS:
     void TapiMsg(const CallInfoPtr& pTapiMessage);
@@ -116,6 +116,8 @@ private:
     void storeNameIfChanged(const QString& number, const QString& name, QString& stored);
 
     StartKind m_kind;
+    iCallTable* m_table;
+    NetworkFactory m_networkFactory;
     bool m_terminating = false;
     LineTable m_lines;
     clsMakeCall m_dialler{*this};

@@ -35,6 +35,8 @@ namespace modMain {
 namespace {
 
 const QByteArray kActivate = "activate\n";
+std::function<void()> g_activate;
+std::function<void()> g_stopForRestart;
 
 struct InstanceLock
 {
@@ -98,10 +100,8 @@ void listenForActivation()
                 if (!peer->canReadLine())
                     return;
                 const QByteArray request = peer->readLine(64);
-                if (request == kActivate) {
-                    if (TapiMonitor* monitor = TapiMonitor::Instance())
-                        monitor->ShowCallTable();
-                }
+                if (request == kActivate && g_activate)
+                    g_activate();
                 peer->disconnectFromServer();
             });
         }
@@ -191,6 +191,16 @@ void SetRestartHook(std::function<void()> hook)
     g_restartHook = std::move(hook);
 }
 
+void OnActivation(std::function<void()> handler)
+{
+    g_activate = std::move(handler);
+}
+
+void OnRestart(std::function<void()> stopMonitor)
+{
+    g_stopForRestart = std::move(stopMonitor);
+}
+
 QProcessEnvironment RestartEnvironment(QProcessEnvironment environment)
 {
     environment.insert(QString::fromLatin1(kStartMinimizedVariable), QStringLiteral("1"));
@@ -210,11 +220,8 @@ void RestartProgram()
     const QString program = QCoreApplication::applicationFilePath();
     const QProcessEnvironment environment = RestartEnvironment(QProcessEnvironment::systemEnvironment());
     try {
-        TapiMonitor* monitor = TapiMonitor::Instance();
-        if (TapiMonitor::CallTable() && TapiMonitor::CallTable()->Exists())
-            TapiMonitor::CallTable()->Unload();
-        if (monitor)
-            monitor->Shutdown();
+        if (g_stopForRestart)
+            g_stopForRestart();
     } catch (...) {
         modLog::LogQuietly(QStringLiteral("modMain:Restart"));
     }

@@ -19,6 +19,8 @@ inline const char* const kDemoGoesOnVariable = "MORVEK_DEMO_GOES_ON";
 
 // True when another monitor of this user runs; otherwise this process takes the instance lock.
 bool IsAlreadyRunning();
+// What a second start's request to bring the call table forward does here (the program sets it).
+void OnActivation(std::function<void()> handler);
 // Asks the running instance to bring its call table forward; every failure is ignored.
 void ActivatePreviousInstance(const QString& title);
 bool HoldsInstanceLock();
@@ -31,8 +33,10 @@ QStringList RestartArguments(const QStringList& arguments);
 // The environment of the restarted process: environment with the flag for a minimised first
 // window, and, while this process plays the demo, the demo's folder to go on in.
 QProcessEnvironment RestartEnvironment(QProcessEnvironment environment);
-// Stops the monitor and starts the program again as a new process whose first window is minimised.
+// Stops the monitor (through the handler the program set) and starts the program again as a new
+// process whose first window is minimised.
 void RestartProgram();
+void OnRestart(std::function<void()> stopMonitor);
 // Tests see a restart here instead of one happening (empty: restarts for real).
 void SetRestartHook(std::function<void()> hook);
 

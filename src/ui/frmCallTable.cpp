@@ -30,8 +30,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include <QScreen>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -51,16 +51,16 @@ const clsSettings& settings()
     return *modGlobals::Settings();
 }
 
-bool automationStart()
+bool automationStart(const TapiMonitor* monitor)
 {
-    const TapiMonitor* monitor = TapiMonitor::Instance();
     return monitor && monitor->Kind() == TapiMonitor::StartKind::Automation;
 }
 
 } // namespace
 
-frmCallTable::frmCallTable(QWidget* parent)
+frmCallTable::frmCallTable(TapiMonitor* monitor, QWidget* parent)
     : QMainWindow(parent)
+    , m_monitor(monitor)
     , m_model(new CallTableModel(this))
     , m_grid(new QTableView(this))
     , m_timer1(new QTimer(this))
@@ -183,10 +183,10 @@ void frmCallTable::buildMenus()
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     add(options, QStringLiteral("devices"), QStringLiteral("&Define Tapi Devices"), {}, 6, [this] {
         modLog::Guarded(QStringLiteral("mOptionsI:Click"), [this] {
-            TapiMonitor* monitor = TapiMonitor::Instance();
-            frmDevices::Show(monitor ? &monitor->Lines() : nullptr, this, [](qint32 line) {
+            TapiMonitor* monitor = m_monitor;
+            frmDevices::Show(monitor ? &monitor->Lines() : nullptr, this, [this](qint32 line) {
                 // Asked anew each time: a restart of the monitor makes new controls.
-                TapiMonitor* running = TapiMonitor::Instance();
+                TapiMonitor* running = m_monitor;
                 VERazad* control = running && running->Host() ? running->Host()->Control(0) : nullptr;
                 return control ? control->Registration(line) : QString();
             });
@@ -297,8 +297,7 @@ void frmCallTable::setCurrentRow(int row)
     const QScopedValueRollback following(m_following, true);
     const QModelIndex index = m_grid->model()->index(row, CallTableModel::colInOut);
     const QAbstractItemView::SelectionMode mode = m_grid->selectionMode();
-    const bool multi =
-        mode == QAbstractItemView::MultiSelection || mode == QAbstractItemView::ExtendedSelection;
+    const bool multi = mode == QAbstractItemView::MultiSelection || mode == QAbstractItemView::ExtendedSelection;
     QItemSelectionModel* selection = m_grid->selectionModel();
     if (!multi) {
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -406,7 +405,7 @@ void frmCallTable::Tick()
 void frmCallTable::ShowNetworkStatus()
 {
     try {
-        const TapiMonitor* monitor = TapiMonitor::Instance();
+        const TapiMonitor* monitor = m_monitor.data();
         const auto* connections = monitor ? dynamic_cast<const clsConnectionManager*>(monitor->Network()) : nullptr;
         if (settings().UseNetwork() && settings().IsServer()) {
             const int clients = connections && connections->Server() ? connections->Server()->ClientCount() : 0;
@@ -471,18 +470,19 @@ QString frmCallTable::TrayToolTip() const
 
 void frmCallTable::updateWatchedLines()
 {
-    TapiMonitor* monitor = TapiMonitor::Instance();
+    TapiMonitor* monitor = m_monitor.data();
     if (!monitor)
         return;
     const LineTable& lines = monitor->Lines();
-    const auto watched = std::count_if(lines.cbegin(), lines.cend(),
-                                       [](const clsLineInfo& line) { return line.Monitor(); });
+    const auto watched =
+        std::count_if(lines.cbegin(), lines.cend(), [](const clsLineInfo& line) { return line.Monitor(); });
     QString text;
     if (watched == 0)
         text = QStringLiteral("No line is watched: choose lines under Options > Define Tapi Devices");
     else if (m_model->rowCount() == 0)
-        text = watched == 1 ? QStringLiteral("Waiting for calls on 1 line")
-                            : modHelper::FillTemplate(QStringLiteral("Waiting for calls on %s lines"), {qint64(watched)});
+        text = watched == 1
+                   ? QStringLiteral("Waiting for calls on 1 line")
+                   : modHelper::FillTemplate(QStringLiteral("Waiting for calls on %s lines"), {qint64(watched)});
     else
         text = watched == 1 ? QStringLiteral("Watching 1 line")
                             : modHelper::FillTemplate(QStringLiteral("Watching %s lines"), {qint64(watched)});
@@ -670,7 +670,7 @@ void frmCallTable::CallBackRemote()
         }
         const QString number = m_model->Value(row, CallTableModel::colRemoteNumber).toString();
         try {
-            if (TapiMonitor* monitor = TapiMonitor::Instance())
+            if (TapiMonitor* monitor = m_monitor.data())
                 monitor->MakeCall(number);
         } catch (...) {
             modLog::ReportError(QStringLiteral("CallTable:MakeCall"));
@@ -683,7 +683,7 @@ void frmCallTable::CallBackRemote()
 void frmCallTable::UpdateCallActions()
 {
     const int row = currentRow();
-    const TapiMonitor* monitor = TapiMonitor::Instance();
+    const TapiMonitor* monitor = m_monitor.data();
     const bool can = row >= 0 && monitor && monitor->Host() &&
                      monitor->Host()->CanControlCall(m_model->Value(row, CallTableModel::colId).toString());
     if (QAction* answer = m_actions.value(QStringLiteral("answer")))
@@ -696,7 +696,7 @@ void frmCallTable::ControlCurrentCall(bool answer)
 {
     try {
         const int row = currentRow();
-        TapiMonitor* monitor = TapiMonitor::Instance();
+        TapiMonitor* monitor = m_monitor.data();
         if (row < 0 || !monitor || !monitor->Host())
             return;
         monitor->Host()->ControlCall(m_model->Value(row, CallTableModel::colId).toString(), answer);
@@ -720,7 +720,7 @@ void frmCallTable::EditNamesInfo(bool remote)
             QString(), name);
         if (!answer || answer->isEmpty())
             return;
-        if (TapiMonitor* monitor = TapiMonitor::Instance(); monitor && monitor->PhoneBook())
+        if (TapiMonitor* monitor = m_monitor.data(); monitor && monitor->PhoneBook())
             monitor->PhoneBook()->SetInfo(number, *answer);
     } catch (...) {
         modLog::ReportError(QStringLiteral("CallTable:EditNamesInfo"));
@@ -729,7 +729,7 @@ void frmCallTable::EditNamesInfo(bool remote)
 
 void frmCallTable::closeEvent(QCloseEvent* event)
 {
-    if (!m_unloading && !m_exiting && automationStart()) {
+    if (!m_unloading && !m_exiting && automationStart(m_monitor)) {
         // Started for an application: the close box only hides the table.
         event->ignore();
         hide();
@@ -744,7 +744,7 @@ void frmCallTable::closeEvent(QCloseEvent* event)
         modLog::LogQuietly(QStringLiteral("CallTable:Unload"));
     }
     m_tray.reset();
-    if (m_unloading || automationStart())
+    if (m_unloading || automationStart(m_monitor))
         return;
     // The final close of a user start ends the monitor and the program.
     try {
@@ -753,7 +753,7 @@ void frmCallTable::closeEvent(QCloseEvent* event)
         modLog::LogQuietly(QStringLiteral("CallTable:Unload"));
     }
     try {
-        if (TapiMonitor* monitor = TapiMonitor::Instance())
+        if (TapiMonitor* monitor = m_monitor.data())
             monitor->Shutdown();
     } catch (...) {
         modLog::LogQuietly(QStringLiteral("CallTable:Unload"));
@@ -768,14 +768,10 @@ void frmCallTable::Unload()
     deleteLater();
 }
 
-CallTableHost::CallTableHost()
-{
-    TapiMonitor::SetCallTable(this);
-}
+CallTableHost::CallTableHost() = default;
 
 CallTableHost::~CallTableHost()
 {
-    TapiMonitor::SetCallTable(nullptr);
     delete m_window.data();
 }
 
@@ -786,7 +782,7 @@ bool CallTableHost::Exists() const
 
 void CallTableHost::Create()
 {
-    m_window = new frmCallTable;
+    m_window = new frmCallTable(m_monitor);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->show();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TapiMonitor.h"
 #include "iCallTable.h"
 
 #include <QDateTime>
@@ -30,7 +31,8 @@ public:
     inline static const QString kHomepage = QStringLiteral("https://www.morvek.com/");
     inline static const QString kSupportAddress = QStringLiteral("support@morvek.com");
 
-    explicit frmCallTable(QWidget* parent = nullptr);
+    // The monitor whose calls it shows and whose lines it dials on (may be null: nothing to ask).
+    explicit frmCallTable(TapiMonitor* monitor = nullptr, QWidget* parent = nullptr);
     ~frmCallTable() override;
 
     void AddRecord(const clsCallInfo& call);
@@ -92,6 +94,7 @@ private:
     void showTrayIcon();
     void updateWatchedLines();
 
+    QPointer<TapiMonitor> m_monitor;
     CallTableModel* m_model;
     QTableView* m_grid;
     QMenu* m_popup = nullptr;
@@ -129,7 +132,10 @@ public:
     void NewCallerInformation(const clsCaller& caller) override;
 
     frmCallTable* Window() const { return m_window; }
+    // The monitor the window is made for; set once the monitor runs.
+    void SetMonitor(TapiMonitor* monitor) { m_monitor = monitor; }
 
 private:
     QPointer<frmCallTable> m_window;
+    QPointer<TapiMonitor> m_monitor;
 };

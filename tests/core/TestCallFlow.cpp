@@ -41,8 +41,8 @@ public:
     }
     void answer(const Done& done, const QString& name)
     {
-        const CallBackAnswer given =
-            fail ? CallBackAnswer{false, {}, 440, QStringLiteral("Automation error")} : CallBackAnswer{true, name, 0, {}};
+        const CallBackAnswer given = fail ? CallBackAnswer{false, {}, 440, QStringLiteral("Automation error")}
+                                          : CallBackAnswer{true, name, 0, {}};
         if (silent)
             later << [done, given] { done(given); };
         else
@@ -265,7 +265,7 @@ void TestCallFlow::slowApplicationHoldsNoCall()
     QVERIFY(written.indexOf("5552") < written.indexOf("5551"));
     QVERIFY(written.indexOf("5551") < written.indexOf("5550"));
     QCOMPARE(slow->messages.size(), 1); // asked once, not yet answered
-    QVERIFY(after->messages.isEmpty());  // its turn comes after the slow one's answer
+    QVERIFY(after->messages.isEmpty()); // its turn comes after the slow one's answer
     while (!slow->later.isEmpty())
         slow->later.takeFirst()();
     // Every change of the three calls (the record as it is by then: a late application reads the
@@ -441,10 +441,8 @@ void TestCallFlow::networkRoles()
     reg_SaveSettingString(key, QStringLiteral("SendTapiInfoToServer"), sendToServer);
     auto owned = std::make_unique<RecordingNetwork>();
     RecordingNetwork* network = owned.get();
-    TapiMonitor::SetNetworkFactory(
-        [&owned](iMonitorForNetwork&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); });
+    f.network = [&owned](iMonitorForNetwork&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); };
     f.start();
-    TapiMonitor::SetNetworkFactory(&clsConnectionManager::Start);
     const qint32 handle = f.exchange().Offer(0);
     f.exchange().State(handle, ls_Connected);
     f.exchange().State(handle, ls_Disconnected);
@@ -567,10 +565,8 @@ void TestCallFlow::historyOfANetworkClientComesFromTheServer()
     writeCallsFile(modHelper::PrivateFolder() + QStringLiteral("Calls.TXT"), historyLine(1) + "\r\n");
     auto owned = std::make_unique<RecordingNetwork>();
     RecordingNetwork* network = owned.get();
-    TapiMonitor::SetNetworkFactory(
-        [&owned](iMonitorForNetwork&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); });
+    f.network = [&owned](iMonitorForNetwork&) { return std::unique_ptr<iMonitorNetwork>(owned.release()); };
     f.start();
-    TapiMonitor::SetNetworkFactory(&clsConnectionManager::Start);
     QCOMPARE(network->historyRequests, 1);
     QVERIFY(f.table.records.isEmpty());
 }

@@ -51,7 +51,6 @@ void TestMonitorStart::startSequence()
 {
     MonitorFixture f;
     TapiMonitor& monitor = f.start();
-    QCOMPARE(TapiMonitor::Instance(), &monitor);
     QCOMPARE(modGlobals::InstanceId().size(), 38);
     const QStringList log = f.log();
     const qsizetype start = log.indexOf(QStringLiteral("Start MorvekTapiMonitor ") + modGlobals::AppVersion());
@@ -178,7 +177,6 @@ void TestMonitorStart::showCallTable()
     MonitorFixture f;
     f.start(false);
     RecordingCallTable& table = f.table;
-    TapiMonitor::SetCallTable(&table);
     QVERIFY(!f.monitor().CallTableVisible());
     f.monitor().SetCallTableVisible(true);
     QCOMPARE(table.created, 1);
@@ -201,22 +199,18 @@ void TestMonitorStart::showCallTable()
 void TestMonitorStart::freeAfterAutomationStart()
 {
     MonitorFixture f;
-    TapiMonitor::SetCallTable(nullptr);
     {
         TapiMonitor user;
         user.Free(); // a user start: nothing happens
         QVERIFY(user.Host());
     }
-    TapiMonitor::SetCallTable(&f.table);
     modGlobals::SetShuttingDown(false);
-    auto automation = std::make_unique<TapiMonitor>(TapiMonitor::StartKind::Automation);
-    QCOMPARE(TapiMonitor::Instance(), automation.get());
+    auto automation = std::make_unique<TapiMonitor>(TapiMonitor::StartKind::Automation, MonitorParts(&f.table));
     QCOMPARE(f.table.created, 0); // hidden until an application asks
     automation->SetCallTableVisible(true);
     automation->Free();
     QCOMPARE(f.table.unloaded, 1);
     QVERIFY(!automation->Host());
-    QCOMPARE(TapiMonitor::Instance(), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestMonitorStart)

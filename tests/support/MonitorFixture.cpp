@@ -12,14 +12,9 @@
 #include <QTcpServer>
 #include <QUdpSocket>
 
-RecordingCallTable::RecordingCallTable()
+TapiMonitor::Parts MonitorParts(iCallTable* table)
 {
-    TapiMonitor::SetCallTable(this);
-}
-
-RecordingCallTable::~RecordingCallTable()
-{
-    TapiMonitor::SetCallTable(nullptr);
+    return {table, &clsConnectionManager::Start};
 }
 
 void RecordingCallTable::Create()
@@ -44,7 +39,7 @@ MonitorFixture::MonitorFixture(const QString& commandLine)
     modGlobals::SetCommandLine(commandLine.split(u' ', Qt::SkipEmptyParts));
     modLog::SetTraceWindowFactory([this] { return &trace; });
     // As the program entry does: the real server or client when the settings ask for one.
-    TapiMonitor::SetNetworkFactory(&clsConnectionManager::Start);
+    network = &clsConnectionManager::Start;
 }
 
 MonitorFixture::~MonitorFixture()
@@ -53,13 +48,12 @@ MonitorFixture::~MonitorFixture()
     modGlobals::SetCommandLine({});
 }
 
-TapiMonitor& MonitorFixture::start(bool withCallTable)
+TapiMonitor& MonitorFixture::start(bool showCallTable, iCallTable* callTable)
 {
-    if (!withCallTable)
-        TapiMonitor::SetCallTable(nullptr);
-    m_monitor = std::make_unique<TapiMonitor>();
-    if (withCallTable)
-        m_monitor->ShowCallTable(); // as the program entry does after a user start
+    m_monitor = std::make_unique<TapiMonitor>(TapiMonitor::StartKind::User,
+                                              TapiMonitor::Parts{callTable ? callTable : &table, network});
+    if (showCallTable)
+        m_monitor->ShowCallTable();
     return *m_monitor;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TapiMonitor.h"
 #include "TestSupport.h"
 #include "clsCaller.h"
 #include "iCallTable.h"
@@ -9,15 +10,14 @@
 #include <memory>
 
 class SimExchange;
-class TapiMonitor;
+
+// The parts the program gives a monitor: this call table and the real network side.
+TapiMonitor::Parts MonitorParts(iCallTable* table);
 
 // A call table that keeps its rows as text (long form) instead of showing them.
 class RecordingCallTable : public iCallTable
 {
 public:
-    RecordingCallTable();
-    ~RecordingCallTable() override;
-
     bool Exists() const override { return exists; }
     void Create() override;
     void MakeVisible() override { ++madeVisible; }
@@ -43,7 +43,9 @@ public:
     explicit MonitorFixture(const QString& commandLine = QStringLiteral("debug=1"));
     ~MonitorFixture();
 
-    TapiMonitor& start(bool withCallTable = true);
+    // Starts the monitor with the recording call table, or the one given, and shows it as the
+    // program entry does after a user start.
+    TapiMonitor& start(bool showCallTable = true, iCallTable* callTable = nullptr);
     TapiMonitor& monitor() { return *m_monitor; }
     SimExchange& exchange();
     void stop();
@@ -59,6 +61,7 @@ public:
     IsolatedProcess process;
     RecordingTraceWindow trace;
     RecordingCallTable table;
+    TapiMonitor::NetworkFactory network; // the real server or client unless a test sets another
 
 private:
     std::unique_ptr<TapiMonitor> m_monitor;

@@ -4,20 +4,20 @@
 #include "SimExchange.h"
 #include "SimLineProvider.h"
 #include "TapiMonitor.h"
+#include "TraceModel.h"
 #include "clsCommonDialog.h"
 #include "clsConnectionManager.h"
+#include "clsGridHelper.h"
 #include "clsIdentification.h"
+#include "clsLineInfo.h"
 #include "clsMsgHook.h"
 #include "clsSettings.h"
 #include "clsSystray.h"
 #include "frmAbout.h"
-#include "frmHelp.h"
-#include "frmTrace.h"
-#include "TraceModel.h"
-#include "clsGridHelper.h"
-#include "clsLineInfo.h"
 #include "frmCallTable.h"
+#include "frmHelp.h"
 #include "frmOCX.h"
+#include "frmTrace.h"
 #include "modGlobals.h"
 #include "modWindow.h"
 #include "mvkghlp.h"
@@ -26,12 +26,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextBrowser>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 
 namespace {
@@ -50,16 +50,16 @@ struct WindowFixture
     frmCallTable& start()
     {
         host = std::make_unique<CallTableHost>();
-        TapiMonitor::SetNetworkFactory(&clsConnectionManager::Start);
-        monitor = std::make_unique<TapiMonitor>(kind);
+        monitor = std::make_unique<TapiMonitor>(kind, MonitorParts(host.get()));
+        host->SetMonitor(monitor.get());
         monitor->ShowCallTable();
         QTest::qWait(10);
         return *host->Window();
     }
     ~WindowFixture()
     {
+        monitor.reset(); // the monitor goes before the call table it was given, as in the program
         host.reset();
-        monitor.reset();
     }
     SimExchange& exchange() { return *static_cast<SimLineProvider*>(monitor->Host()->Provider())->Exchange(); }
 
@@ -388,17 +388,36 @@ void TestCallTableWindow::pickedRowStaysCurrent_data()
     QTest::addColumn<QString>("userAction");
     QTest::addColumn<QString>("event");
     QTest::addColumn<QString>("current"); // the remote number of the current row afterwards
-    QTest::newRow("nothing picked: follows a new call") << "none" << "new call" << "0401";
-    QTest::newRow("nothing picked: follows a changed call") << "none" << "oldest changes" << "0301";
-    QTest::newRow("clicked: a new call does not move it") << "click 0302" << "new call" << "0302";
-    QTest::newRow("clicked: a change of another call does not") << "click 0302" << "oldest changes" << "0302";
-    QTest::newRow("arrow key: a new call does not move it") << "key down" << "new call" << "0302";
-    QTest::newRow("Escape: follows again") << "click 0302, Escape" << "new call" << "0401";
-    QTest::newRow("left alone until it minimised: follows again") << "click 0302, idle" << "new call" << "0401";
-    QTest::newRow("the current row clicked: it stays") << "click 0303" << "new call" << "0303";
-    QTest::newRow("extended selection: clicked, it stays") << "extended, click 0302" << "new call" << "0302";
-    QTest::newRow("extended selection: Escape, nothing stays highlighted")
-        << "extended, click 0302, Escape" << "new call" << "0401";
+    QTest::newRow("nothing picked: follows a new call") << "none"
+                                                        << "new call"
+                                                        << "0401";
+    QTest::newRow("nothing picked: follows a changed call") << "none"
+                                                            << "oldest changes"
+                                                            << "0301";
+    QTest::newRow("clicked: a new call does not move it") << "click 0302"
+                                                          << "new call"
+                                                          << "0302";
+    QTest::newRow("clicked: a change of another call does not") << "click 0302"
+                                                                << "oldest changes"
+                                                                << "0302";
+    QTest::newRow("arrow key: a new call does not move it") << "key down"
+                                                            << "new call"
+                                                            << "0302";
+    QTest::newRow("Escape: follows again") << "click 0302, Escape"
+                                           << "new call"
+                                           << "0401";
+    QTest::newRow("left alone until it minimised: follows again") << "click 0302, idle"
+                                                                  << "new call"
+                                                                  << "0401";
+    QTest::newRow("the current row clicked: it stays") << "click 0303"
+                                                       << "new call"
+                                                       << "0303";
+    QTest::newRow("extended selection: clicked, it stays") << "extended, click 0302"
+                                                           << "new call"
+                                                           << "0302";
+    QTest::newRow("extended selection: Escape, nothing stays highlighted") << "extended, click 0302, Escape"
+                                                                           << "new call"
+                                                                           << "0401";
 }
 
 void TestCallTableWindow::pickedRowStaysCurrent()
@@ -471,15 +490,24 @@ void TestCallTableWindow::rowsForExportAndPrint_data()
     QTest::addColumn<QString>("userAction");
     QTest::addColumn<int>("exported");
     QTest::addColumn<int>("printed");
-    QTest::newRow("none: nothing done, every row") << "none" << "none" << 4 << 4;
-    QTest::newRow("none: a row clicked, still every row") << "none" << "click" << 4 << 4;
-    QTest::newRow("none: Ctrl+A does not select") << "none" << "ctrl+a" << 4 << 4;
-    QTest::newRow("extended: nothing done, every row") << "extended" << "none" << 4 << 4;
-    QTest::newRow("extended: one clicked, that row") << "extended" << "click" << 1 << 4;
-    QTest::newRow("extended: Ctrl+A, every row") << "extended" << "ctrl+a" << 4 << 4;
-    QTest::newRow("extended: shift+click, a range of three") << "extended" << "shift" << 3 << 3;
-    QTest::newRow("extended: ctrl+click, two rows") << "extended" << "ctrl" << 2 << 2;
-    QTest::newRow("simple: two clicks, two rows") << "simple" << "ctrl" << 2 << 2;
+    QTest::newRow("none: nothing done, every row") << "none"
+                                                   << "none" << 4 << 4;
+    QTest::newRow("none: a row clicked, still every row") << "none"
+                                                          << "click" << 4 << 4;
+    QTest::newRow("none: Ctrl+A does not select") << "none"
+                                                  << "ctrl+a" << 4 << 4;
+    QTest::newRow("extended: nothing done, every row") << "extended"
+                                                       << "none" << 4 << 4;
+    QTest::newRow("extended: one clicked, that row") << "extended"
+                                                     << "click" << 1 << 4;
+    QTest::newRow("extended: Ctrl+A, every row") << "extended"
+                                                 << "ctrl+a" << 4 << 4;
+    QTest::newRow("extended: shift+click, a range of three") << "extended"
+                                                             << "shift" << 3 << 3;
+    QTest::newRow("extended: ctrl+click, two rows") << "extended"
+                                                    << "ctrl" << 2 << 2;
+    QTest::newRow("simple: two clicks, two rows") << "simple"
+                                                  << "ctrl" << 2 << 2;
 }
 
 void TestCallTableWindow::rowsForExportAndPrint()

@@ -35,7 +35,8 @@ struct DevicesFixture
         reg_SaveSettingString(clsLineInfo::kMonitorLinesKey, QStringLiteral("Simulated line 1"), QStringLiteral("1"));
         reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("Simulated line 1"), QStringLiteral("1"));
         host = std::make_unique<CallTableHost>();
-        monitor = std::make_unique<TapiMonitor>();
+        monitor = std::make_unique<TapiMonitor>(TapiMonitor::StartKind::User, MonitorParts(host.get()));
+        host->SetMonitor(monitor.get());
         monitor->ShowCallTable();
     }
     ~DevicesFixture()

@@ -46,12 +46,16 @@ namespace {
 // The monitor on its simulated lines with its call table shown, as after a user's start.
 struct ShownCallTable
 {
-    ShownCallTable() { monitor.ShowCallTable(); }
+    ShownCallTable()
+    {
+        host.SetMonitor(&monitor);
+        monitor.ShowCallTable();
+    }
     frmCallTable& window() { return *host.Window(); }
 
     MonitorFixture base;
     CallTableHost host;
-    TapiMonitor monitor;
+    TapiMonitor monitor{TapiMonitor::StartKind::User, MonitorParts(&host)};
 };
 
 } // namespace
@@ -127,7 +131,8 @@ void TestFirstStartUnderX::storedPlaceAndLayoutWin()
     }
     reg_SaveSettingString(modHelper::kWinPosKey, modGlobals::kCallTableCaption, QStringLiteral("0|600|600|7000|3000"));
     CallTableHost host;
-    TapiMonitor monitor;
+    TapiMonitor monitor(TapiMonitor::StartKind::User, MonitorParts(&host));
+    host.SetMonitor(&monitor);
     monitor.ShowCallTable();
     frmCallTable& window = *host.Window();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -198,9 +203,9 @@ void TestFirstStartUnderX::fileMenusOpenTheirDialogs()
         return int(QDialog::Rejected);
     });
     const auto hookOff = qScopeGuard([] { clsCommonDialog::SetHook({}); });
-    const QStringList expected = {QStringLiteral("page setup"), QStringLiteral("preview Print preview \u2013 %1 maximised"),
-                                  QStringLiteral("Define Export File"), QStringLiteral("Column Order"),
-                                  QStringLiteral("%1")};
+    const QStringList expected = {
+        QStringLiteral("page setup"), QStringLiteral("preview Print preview \u2013 %1 maximised"),
+        QStringLiteral("Define Export File"), QStringLiteral("Column Order"), QStringLiteral("%1")};
 
     table.activateWindow();
     QTest::keyClick(&table, Qt::Key_P, Qt::ControlModifier);

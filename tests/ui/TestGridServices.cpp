@@ -307,8 +307,8 @@ void TestGridServices::printsWhatThePreviewShowed()
         closable = preview->findChild<QAction*>(QStringLiteral("closePreview")) != nullptr;
         Q_EMIT preview->paintRequested(preview->printer()); // the preview is drawn
         // A new call and a changed name reach the table while the user looks at the preview.
-        f.model.insertRow(0, {new QStandardItem(QStringLiteral("Late Caller")), new QStandardItem(QStringLiteral("0999")),
-                              new QStandardItem(), new QStandardItem()});
+        f.model.insertRow(0, {new QStandardItem(QStringLiteral("Late Caller")),
+                              new QStandardItem(QStringLiteral("0999")), new QStandardItem(), new QStandardItem()});
         f.model.item(1, 0)->setText(QStringLiteral("Renamed"));
         // Print from the preview.
         preview->findChild<QPrintPreviewWidget*>()->print();
@@ -418,7 +418,8 @@ void TestGridServices::commandLineExportMatchesTheTable()
     QCOMPARE(monitor.exitCode(), 0);
 
     CallTableHost host;
-    TapiMonitor running;
+    TapiMonitor running(TapiMonitor::StartKind::User, MonitorParts(&host));
+    host.SetMonitor(&running);
     running.ShowCallTable();
     frmCallTable& window = *host.Window();
     QVERIFY(window.Model()->rowCount() > 0);

@@ -11,9 +11,9 @@
 #include "frmOCX.h"
 #include "mvkghlp.h"
 
+#include <QMenu>
 #include <QProcess>
 #include <QSystemTrayIcon>
-#include <QMenu>
 #include <QTest>
 
 class TestTrayUnderX : public QObject
@@ -50,7 +50,8 @@ void TestTrayUnderX::parksInTheTrayAndComesBack()
     MonitorFixture base;
     reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("MinimizeToTray"), QStringLiteral("1"));
     CallTableHost host;
-    TapiMonitor monitor;
+    TapiMonitor monitor(TapiMonitor::StartKind::User, MonitorParts(&host));
+    host.SetMonitor(&monitor);
     monitor.ShowCallTable();
     frmCallTable& window = *host.Window();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
