@@ -4,13 +4,13 @@
 #include "MorvekError.h"
 #include "TapiMonitor.h"
 #include "adaptor_callinfo.h"
+#include "adaptor_factory.h"
+#include "adaptor_itapimonitor.h"
+#include "adaptor_tapimonitor.h"
 #include "clsCallInfos.h"
 #include "clsIdentification.h"
 #include "frmOCX.h"
 #include "iNameLookup.h"
-#include "adaptor_factory.h"
-#include "adaptor_itapimonitor.h"
-#include "adaptor_tapimonitor.h"
 #include "modHelper.h"
 #include "modLog.h"
 
@@ -51,12 +51,13 @@ public:
 
     void CallArrive(QString pStrPhoneNo, QString pStrName, Done done) override
     {
-        call(QStringLiteral("CallArrive"), {pStrPhoneNo, pStrName}, [done, pStrName](CallBackAnswer answer, const QDBusMessage& reply) {
-            answer.name = pStrName;
-            if (answer.ok && !reply.arguments().isEmpty())
-                answer.name = reply.arguments().constFirst().toString();
-            done(answer);
-        });
+        call(QStringLiteral("CallArrive"), {pStrPhoneNo, pStrName},
+             [done, pStrName](CallBackAnswer answer, const QDBusMessage& reply) {
+                 answer.name = pStrName;
+                 if (answer.ok && !reply.arguments().isEmpty())
+                     answer.name = reply.arguments().constFirst().toString();
+                 done(answer);
+             });
     }
 
     void TAPIMessageArrived(CallInfoPtr pCallInfo, Done done) override
@@ -84,33 +85,32 @@ private:
         }
         auto* watcher = new QDBusPendingCallWatcher(pending, &m_service);
         AutomationService* service = &m_service;
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, service,
-                         [service, watcher, member, caller = m_caller, path = m_path, callBack = id,
-                          handle = std::move(handle)] {
-                             watcher->deleteLater();
-                             modLog::Guarded(QStringLiteral("Automation:CallBack"), [&] {
-                             const QDBusMessage reply = watcher->reply();
-                             CallBackAnswer answer;
-                             if (reply.type() == QDBusMessage::ErrorMessage) {
-                                 answer.ok = false;
-                                 answer.errorNumber = MorvekError::InvalidArgument;
-                                 answer.error =
-                                     reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")
-                                         ? QStringLiteral("the callback %1 %2 of %3 did not answer").arg(path, member, caller)
-                                         : QStringLiteral("the callback %1 %2 of %3 failed: %4")
-                                               .arg(path, member, caller, reply.errorMessage());
-                                 // A callback that does not exist at all will never answer: it goes at once.
-                                 static const QStringList missing{
-                                     QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
-                                     QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
-                                     QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
-                                     QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")};
-                                 if (missing.contains(reply.errorName()) && !callBack.isEmpty())
-                                     QTimer::singleShot(0, service, [service, callBack] { service->DetachMissing(callBack); });
-                             }
-                             handle(answer, reply);
-                             });
-                         });
+        QObject::connect(
+            watcher, &QDBusPendingCallWatcher::finished, service,
+            [service, watcher, member, caller = m_caller, path = m_path, callBack = id, handle = std::move(handle)] {
+                watcher->deleteLater();
+                modLog::Guarded(QStringLiteral("Automation:CallBack"), [&] {
+                    const QDBusMessage reply = watcher->reply();
+                    CallBackAnswer answer;
+                    if (reply.type() == QDBusMessage::ErrorMessage) {
+                        answer.ok = false;
+                        answer.errorNumber = MorvekError::InvalidArgument;
+                        answer.error =
+                            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+                                ? QStringLiteral("the callback %1 %2 of %3 did not answer").arg(path, member, caller)
+                                : QStringLiteral("the callback %1 %2 of %3 failed: %4")
+                                      .arg(path, member, caller, reply.errorMessage());
+                        // A callback that does not exist at all will never answer: it goes at once.
+                        static const QStringList missing{QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
+                                                         QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+                                                         QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                                                         QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")};
+                        if (missing.contains(reply.errorName()) && !callBack.isEmpty())
+                            QTimer::singleShot(0, service, [service, callBack] { service->DetachMissing(callBack); });
+                    }
+                    handle(answer, reply);
+                });
+            });
     }
 
     AutomationService& m_service;
@@ -141,7 +141,8 @@ AutomationService::AutomationService(TapiMonitor& monitor, std::function<void()>
         }
     });
     // A callback the monitor detached for failing is no longer the caller's.
-    connect(&m_monitor, &TapiMonitor::CallBackDetached, this, [this](const QString& id) { m_callbackOwners.remove(id); });
+    connect(&m_monitor, &TapiMonitor::CallBackDetached, this,
+            [this](const QString& id) { m_callbackOwners.remove(id); });
     connect(&m_monitor, &TapiMonitor::TapiMsg, this, [this](const CallInfoPtr& record) {
         if (m_references.isEmpty())
             return;
@@ -433,7 +434,8 @@ void AutomationMonitor::controlCallNow(const QString& id, bool answer)
     frmOCX* host = m_service.Monitor().Host();
     const clsCallInfos* calls = m_service.Monitor().OpenCalls();
     if (!host || !calls || !calls->FindById(id)) {
-        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("There is no open call with the ID %1").arg(id.left(64)));
+        sendErrorReply(QDBusError::InvalidArgs,
+                       QStringLiteral("There is no open call with the ID %1").arg(id.left(64)));
         return;
     }
     if (!host->CanControlCall(id)) {

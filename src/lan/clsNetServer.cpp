@@ -225,6 +225,6 @@ void clsNetServer::RemoveClient(const QString& pStrIP)
 {
     modLog::WriteLogQuietly(QStringLiteral("Before ") + QString::number(m_clients.size()));
     m_clients.removeAll(pStrIP);
-    modLog::WriteLogQuietly(modHelper::FillTemplate(QStringLiteral("NetServer: Client %s removed, %s clients remaining"),
-                                                    {pStrIP, m_clients.size()}));
+    modLog::WriteLogQuietly(modHelper::FillTemplate(
+        QStringLiteral("NetServer: Client %s removed, %s clients remaining"), {pStrIP, m_clients.size()}));
 }

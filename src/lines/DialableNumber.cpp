@@ -24,8 +24,8 @@ std::optional<QString> Normalise(const QString& text, QString* why)
         else if (c == u' ' || c == u'-' || c == u'/' || c == u'.' || c == u'(' || c == u')')
             continue; // what people type between the digits
         else
-            return refuse(QStringLiteral("\"%1\" is no part of a telephone number")
-                              .arg(TextConvert::printable(QString(c))));
+            return refuse(
+                QStringLiteral("\"%1\" is no part of a telephone number").arg(TextConvert::printable(QString(c))));
     }
     if (digits.isEmpty() || digits == u'+')
         return refuse(QStringLiteral("there is no number"));

@@ -29,7 +29,8 @@ void clsMakeCall::MakeCall(const QString& phoneNumber) const
     QString why;
     const std::optional<QString> dialable = DialableNumber::Normalise(phoneNumber, &why);
     if (!dialable) {
-        modLog::LogMsgBox(QStringLiteral("This number cannot be dialled: ") + why, vbCritical, modGlobals::kMsgBoxTitle);
+        modLog::LogMsgBox(QStringLiteral("This number cannot be dialled: ") + why, vbCritical,
+                          modGlobals::kMsgBoxTitle);
         return;
     }
     QString number = *dialable;

@@ -24,8 +24,7 @@ class clsMakeCall
 public:
     explicit clsMakeCall(const iOutgoingLines& lines)
         : m_lines(lines)
-    {
-    }
+    {}
     void MakeCall(const QString& phoneNumber) const;
 
 private:

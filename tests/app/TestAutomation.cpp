@@ -569,8 +569,9 @@ void TestAutomation::oneApplicationCannotExhaustTheMonitor()
                                                     QStringLiteral("CreateTapiMonitor")),
                      255),
              QString());
-    const QDBusMessage refused = call(greedy->bus, QStringLiteral("/"), QStringLiteral("com.morvek.TapiMonitor.Factory"),
-                                      QStringLiteral("CreateTapiMonitor"));
+    const QDBusMessage refused =
+        call(greedy->bus, QStringLiteral("/"), QStringLiteral("com.morvek.TapiMonitor.Factory"),
+             QStringLiteral("CreateTapiMonitor"));
     QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
     QCOMPARE(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"));
 
@@ -580,8 +581,8 @@ void TestAutomation::oneApplicationCannotExhaustTheMonitor()
         QDBusMessage::createMethodCall(kService, greedy->monitor, kMonitorInterface, QStringLiteral("AttachCallBack"));
     attach.setArguments(callBack);
     QCOMPARE(sendAll(attach, 256), QString());
-    const QDBusMessage tooMany = call(greedy->bus, greedy->monitor, kMonitorInterface, QStringLiteral("AttachCallBack"),
-                                      callBack);
+    const QDBusMessage tooMany =
+        call(greedy->bus, greedy->monitor, kMonitorInterface, QStringLiteral("AttachCallBack"), callBack);
     QCOMPARE(tooMany.type(), QDBusMessage::ErrorMessage);
     QCOMPARE(tooMany.errorName(), QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"));
     QVERIFY2(tooMany.errorMessage().contains(QStringLiteral("256 callbacks attached already")),
@@ -600,7 +601,8 @@ void TestAutomation::oneApplicationCannotExhaustTheMonitor()
         const QDBusMessage attached =
             call(other.bus, other.monitor, kMonitorInterface, QStringLiteral("AttachCallBack"), callBack);
         QVERIFY2(attached.type() == QDBusMessage::ReplyMessage, qPrintable(attached.errorMessage()));
-        call(other.bus, other.monitor, kMonitorInterface, QStringLiteral("FreeCallBack"), {attached.arguments().value(0)});
+        call(other.bus, other.monitor, kMonitorInterface, QStringLiteral("FreeCallBack"),
+             {attached.arguments().value(0)});
     }
 }
 
@@ -626,7 +628,8 @@ void TestAutomation::answerAndHangUpByTheCallsID()
     QTRY_VERIFY(ReadFileOrEmpty(privateFolder() + QStringLiteral("Calls.TXT")).contains("0301"));
     // The call is over: its ID is no open call any more; nor is a made-up one.
     for (const QString& unknown : {id, QStringLiteral("{00000000-0000-0000-0000-000000000000}")}) {
-        const QDBusMessage refused = call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("Answer"), {unknown});
+        const QDBusMessage refused =
+            call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("Answer"), {unknown});
         QCOMPARE(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
     }
 }

@@ -295,15 +295,16 @@ void TestAdapter::makeCall_data()
                                 << "123"
                                 << "" << -1 << "An error occurred, unable to initiate call!";
     // Only a telephone number reaches the line: no header line, no address of another host.
-    QTest::newRow("a header line in the number") << "1"
-                                                 << ""
-                                                 << "201\r\nX-Injected: yes"
-                                                 << "" << -1
-                                                 << "This number cannot be dialled: \"\\r\" is no part of a telephone number";
+    QTest::newRow("a header line in the number")
+        << "1"
+        << ""
+        << "201\r\nX-Injected: yes"
+        << "" << -1 << "This number cannot be dialled: \"\\r\" is no part of a telephone number";
     QTest::newRow("a SIP address") << "1"
                                    << ""
                                    << "evil@127.0.0.1:5180"
-                                   << "" << -1 << "This number cannot be dialled: \"e\" is no part of a telephone number";
+                                   << "" << -1
+                                   << "This number cannot be dialled: \"e\" is no part of a telephone number";
 }
 
 void TestAdapter::makeCall()
