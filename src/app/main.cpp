@@ -321,7 +321,6 @@ int main(int argc, char* argv[])
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/morvek-tapi-monitor.svg")));
         modLog::SetMessagePresenter(&boxes);
         frmTrace::InstallFactory();
-        AutomationKeyboard::Install(); // applications may type into the focused window
         callTable = std::make_unique<CallTableHost>();
     }
 #endif
@@ -350,7 +349,12 @@ int main(int argc, char* argv[])
     if (!automationStart)
         monitor->ShowCallTable();
     // Other programs attach over the session bus; an automation start ends with its last reference.
-    auto bus = std::make_unique<AutomationService>(*monitor, [] { QCoreApplication::quit(); });
+    AutomationService::MonitorObjectFactory monitorObjects;
+#ifdef MORVEK_WITH_UI
+    if (windows)
+        monitorObjects = AutomationKeyboard::Factory(); // applications may type into the focused window
+#endif
+    auto bus = std::make_unique<AutomationService>(*monitor, [] { QCoreApplication::quit(); }, monitorObjects);
     if (QString why; !bus->Publish(&why))
         modLog::WriteLogQuietly(QStringLiteral("Automation over the session bus is not available: %1").arg(why));
     if (parser.isSet(demo) && !modMain::PlayDemo(*monitor))

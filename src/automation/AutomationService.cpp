@@ -31,12 +31,6 @@ template <typename Set> void setStamp(const QString& value, Set set)
         set(date);
 }
 
-AutomationService::MonitorObjectFactory& monitorObjectFactory()
-{
-    static AutomationService::MonitorObjectFactory factory;
-    return factory;
-}
-
 // An application's callback object, reached on the application's own connection. Each call goes
 // out at once and its answer is handed on when it comes: the monitor goes on meanwhile, and the
 // application may call the monitor back (set Promoted on the record it was handed).
@@ -120,9 +114,11 @@ private:
 
 } // namespace
 
-AutomationService::AutomationService(TapiMonitor& monitor, std::function<void()> ends, QDBusConnection bus)
+AutomationService::AutomationService(TapiMonitor& monitor, std::function<void()> ends,
+                                     MonitorObjectFactory objects, QDBusConnection bus)
     : m_monitor(monitor)
     , m_ends(std::move(ends))
+    , m_monitorObjects(std::move(objects))
     , m_bus(std::move(bus))
     , m_watcher(new QDBusServiceWatcher(this))
 {
@@ -200,7 +196,7 @@ QDBusObjectPath AutomationService::create(bool full)
     QObject* object = nullptr;
     if (full) {
         AutomationMonitor* monitor =
-            monitorObjectFactory() ? monitorObjectFactory()(*this, this) : new AutomationMonitor(*this, this);
+            m_monitorObjects ? m_monitorObjects(*this, this) : new AutomationMonitor(*this, this);
         new _TapiMonitorAdaptor(monitor);
         new _iTapiMonitorAdaptor(monitor);
         object = monitor;
@@ -318,11 +314,6 @@ void AutomationService::Free()
     m_monitor.Free();
     if (m_ends)
         QTimer::singleShot(0, this, m_ends); // after the reply has gone out
-}
-
-void AutomationService::SetMonitorObjectFactory(MonitorObjectFactory factory)
-{
-    monitorObjectFactory() = std::move(factory);
 }
 
 QString AutomationService::ExportRecord(const CallInfoPtr& record)

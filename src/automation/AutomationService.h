@@ -39,9 +39,12 @@ public:
     static constexpr int kCallbackTimeout = 2000; // ms
     static constexpr int kMostPerCaller = 256;
 
+    // Makes the TapiMonitor objects (the windows' layer adds the keyboard to them).
+    using MonitorObjectFactory = std::function<class AutomationMonitor*(AutomationService& service, QObject* parent)>;
+
     // Serves monitor on the bus; ends tells the program that an automation start is over (Free,
-    // or its last reference gone).
-    AutomationService(TapiMonitor& monitor, std::function<void()> ends,
+    // or its last reference gone); objects makes the TapiMonitor objects (none: plain ones).
+    AutomationService(TapiMonitor& monitor, std::function<void()> ends, MonitorObjectFactory objects = {},
                       QDBusConnection bus = QDBusConnection::sessionBus());
     ~AutomationService() override;
 
@@ -58,9 +61,6 @@ public:
     QString ExportRecord(const CallInfoPtr& record);
     QDBusConnection& Bus() { return m_bus; }
     TapiMonitor& Monitor() { return m_monitor; }
-    // Makes the TapiMonitor objects (the windows' layer adds the keyboard to them).
-    using MonitorObjectFactory = std::function<class AutomationMonitor*(AutomationService& service, QObject* parent)>;
-    static void SetMonitorObjectFactory(MonitorObjectFactory factory);
     // The caller of the bus call being handled (the objects ask on their own behalf).
     QString CallerOf(const QDBusContext& context) const;
     // A callback of the caller, attached through one of its objects.
@@ -85,6 +85,7 @@ private:
 
     TapiMonitor& m_monitor;
     std::function<void()> m_ends;
+    MonitorObjectFactory m_monitorObjects;
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_watcher;
     QHash<QString, Reference> m_references;   // by object path

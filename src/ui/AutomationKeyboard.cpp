@@ -45,11 +45,11 @@ AutomationKeyboard::AutomationKeyboard(AutomationService& service, QObject* pare
     new ClsKeyboardAdaptor(this);
 }
 
-void AutomationKeyboard::Install()
+AutomationService::MonitorObjectFactory AutomationKeyboard::Factory()
 {
-    AutomationService::SetMonitorObjectFactory([](AutomationService& service, QObject* parent) -> AutomationMonitor* {
+    return [](AutomationService& service, QObject* parent) -> AutomationMonitor* {
         return new AutomationKeyboard(service, parent);
-    });
+    };
 }
 
 void AutomationKeyboard::SendChar(const QString& Char, int Shift, int Repeats)

@@ -14,8 +14,8 @@ class AutomationKeyboard : public AutomationMonitor
 
 public:
     AutomationKeyboard(AutomationService& service, QObject* parent);
-    // Makes the bus's TapiMonitor objects of this kind from now on.
-    static void Install();
+    // Makes the bus's TapiMonitor objects of this kind.
+    static AutomationService::MonitorObjectFactory Factory();
 
 public Q_SLOTS:
     void SendChar(const QString& Char, int Shift, int Repeats);
