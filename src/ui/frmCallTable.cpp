@@ -51,6 +51,14 @@ const clsSettings& settings()
     return *modGlobals::Settings();
 }
 
+// One settings window and one device window: a second click brings the open one forward.
+void bringForward(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 bool automationStart(const TapiMonitor* monitor)
 {
     return monitor && monitor->Kind() == TapiMonitor::StartKind::Automation;
@@ -183,8 +191,12 @@ void frmCallTable::buildMenus()
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     add(options, QStringLiteral("devices"), QStringLiteral("&Define Tapi Devices"), {}, 6, [this] {
         modLog::Guarded(QStringLiteral("mOptionsI:Click"), [this] {
+            if (m_devices) {
+                bringForward(m_devices);
+                return;
+            }
             TapiMonitor* monitor = m_monitor;
-            frmDevices::Show(monitor ? &monitor->Lines() : nullptr, this, [this](qint32 line) {
+            m_devices = frmDevices::Open(monitor ? &monitor->Lines() : nullptr, this, [this](qint32 line) {
                 // Asked anew each time: a restart of the monitor makes new controls.
                 TapiMonitor* running = m_monitor;
                 VERazad* control = running && running->Host() ? running->Host()->Control(0) : nullptr;
@@ -193,7 +205,14 @@ void frmCallTable::buildMenus()
         });
     });
     add(options, QStringLiteral("settings"), QStringLiteral("General &Settings"), {}, 7,
-        [this] { modLog::Guarded(QStringLiteral("mOptionsI:Click"), [this] { frmSettings::Show(this); }); });
+        [this] {
+            modLog::Guarded(QStringLiteral("mOptionsI:Click"), [this] {
+                if (m_settings && m_settings->isVisible()) // a closed one is on its way out
+                    bringForward(m_settings);
+                else
+                    m_settings = frmSettings::Open(this);
+            });
+        });
     options->addSeparator();
     // Once hidden, the trace window had no way back.
     add(options, QStringLiteral("trace"), QStringLiteral("Show &trace window"), {}, -1,
@@ -748,7 +767,8 @@ void frmCallTable::closeEvent(QCloseEvent* event)
         return;
     // The final close of a user start ends the monitor and the program.
     try {
-        frmSettings::Unload();
+        if (m_settings)
+            m_settings->Unload();
     } catch (...) {
         modLog::LogQuietly(QStringLiteral("CallTable:Unload"));
     }

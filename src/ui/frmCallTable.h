@@ -1,6 +1,8 @@
 #pragma once
 
 #include "TapiMonitor.h"
+#include "frmDevices.h"
+#include "frmSettings.h"
 #include "iCallTable.h"
 
 #include <QDateTime>
@@ -57,6 +59,9 @@ public:
     clsSystray* Tray() const { return m_tray.get(); }
     QString StatusText(int panel) const;
     QAction* Action(const QString& key) const;
+    // The settings and device windows while they are open.
+    frmSettings* SettingsWindow() const { return m_settings; }
+    frmDevices* DevicesWindow() const { return m_devices; }
     QMenu* PopupMenu() const { return m_popup; }
     // Unloads the window without the final close (the monitor's HideCallTable).
     void Unload();
@@ -95,6 +100,8 @@ private:
     void updateWatchedLines();
 
     QPointer<TapiMonitor> m_monitor;
+    QPointer<frmSettings> m_settings;
+    QPointer<frmDevices> m_devices;
     CallTableModel* m_model;
     QTableView* m_grid;
     QMenu* m_popup = nullptr;

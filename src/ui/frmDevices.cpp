@@ -22,7 +22,6 @@
 
 namespace {
 
-QPointer<frmDevices> g_instance;
 const QString kFileError = QStringLiteral("Devices:mFile");
 const QString kLayoutError = QStringLiteral("Devices:mLayout");
 
@@ -44,7 +43,6 @@ frmDevices::frmDevices(LineTable* lines, QWidget* parent, RegistrationOf registr
     setObjectName(QStringLiteral("frmDevices"));
     setWindowTitle(QStringLiteral("TAPI Devices"));
     setAttribute(Qt::WA_DeleteOnClose);
-    g_instance = this;
     try {
         for (int column = 0; column < kColumns; ++column) {
             m_rows->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(kCaptions[column]));
@@ -131,16 +129,9 @@ frmDevices::frmDevices(LineTable* lines, QWidget* parent, RegistrationOf registr
 
 frmDevices::~frmDevices() = default;
 
-frmDevices* frmDevices::Instance()
+frmDevices* frmDevices::Open(LineTable* lines, QWidget* parent, RegistrationOf registration)
 {
-    return g_instance.data();
-}
-
-frmDevices* frmDevices::Show(LineTable* lines, QWidget* parent, RegistrationOf registration)
-{
-    frmDevices* window = g_instance.data();
-    if (!window)
-        window = new frmDevices(lines, parent, std::move(registration));
+    auto* window = new frmDevices(lines, parent, std::move(registration));
     window->show();
     window->raise();
     window->activateWindow();

@@ -36,9 +36,8 @@ public:
     explicit frmDevices(LineTable* lines, QWidget* parent = nullptr, RegistrationOf registration = {});
     ~frmDevices() override;
 
-    // The window while one exists; Show makes it (owned by parent) or brings it forward.
-    static frmDevices* Instance();
-    static frmDevices* Show(LineTable* lines, QWidget* parent, RegistrationOf registration = {});
+    // Makes and shows a device window (owned by parent); its owner keeps it single.
+    static frmDevices* Open(LineTable* lines, QWidget* parent, RegistrationOf registration = {});
 
     QTableView* Grid() const { return m_grid; }
     QStandardItemModel* Rows() const { return m_rows; }

@@ -33,7 +33,6 @@
 
 namespace {
 
-QPointer<frmSettings> g_instance;
 const QString kReadName = QStringLiteral("Settings:ReadSettings");
 const QString kSaveName = QStringLiteral("Settings:SaveSettings");
 const QString kTitle = QStringLiteral("General Settings");
@@ -87,7 +86,6 @@ frmSettings::frmSettings(QWidget* parent)
     QFont font(QStringLiteral("Verdana"));
     font.setPointSizeF(8.25);
     setFont(font);
-    g_instance = this;
     // The office server's address and network fields are checked as the command line checks them.
     clsConnectionManager::InstallSettingRules();
 
@@ -341,19 +339,11 @@ frmSettings::frmSettings(QWidget* parent)
 
 frmSettings::~frmSettings() = default;
 
-frmSettings* frmSettings::Instance()
+frmSettings* frmSettings::Open(QWidget* parent)
 {
-    return g_instance.data();
-}
-
-frmSettings* frmSettings::Show(QWidget* parent)
-{
-    frmSettings* dialog = g_instance.data();
-    if (!dialog) {
-        dialog = new frmSettings(parent);
-        dialog->ReadSettings();
-        dialog->fitToScreen();
-    }
+    auto* dialog = new frmSettings(parent);
+    dialog->ReadSettings();
+    dialog->fitToScreen();
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -395,11 +385,11 @@ void frmSettings::closeEvent(QCloseEvent* event)
 
 void frmSettings::Unload()
 {
-    if (frmSettings* dialog = g_instance.data()) {
-        g_instance.clear();
-        dialog->hide();
-        dialog->deleteLater();
-    }
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    hide();
+    deleteLater();
 }
 
 namespace {

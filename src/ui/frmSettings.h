@@ -30,11 +30,10 @@ public:
     explicit frmSettings(QWidget* parent = nullptr);
     ~frmSettings() override;
 
-    // The window while one exists; Show makes, loads and shows it (owned by parent) or brings the
-    // one there is forward. Unload closes it without storing (the call table closing the program).
-    static frmSettings* Instance();
-    static frmSettings* Show(QWidget* parent);
-    static void Unload();
+    // Makes, loads and shows a settings window (owned by parent); its owner keeps it single.
+    static frmSettings* Open(QWidget* parent);
+    // Closes it without storing (also the call table closing the program).
+    void Unload();
 
     // Fills every field from the settings and applies the enabling rules.
     void ReadSettings();
@@ -51,6 +50,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool m_unloading = false;
     QLineEdit* numberField(const char* name, qint32 minimum, qint32 maximum, int maxLength = 10);
     // "minimum to maximum" of a number field.
     static QString rangeText(const QLineEdit* box);

@@ -41,7 +41,7 @@ struct DevicesFixture
     }
     ~DevicesFixture()
     {
-        if (frmDevices* window = frmDevices::Instance())
+        if (frmDevices* window = host->Window()->DevicesWindow())
             delete window;
         monitor.reset();
         host.reset();
@@ -50,7 +50,7 @@ struct DevicesFixture
     frmDevices& open()
     {
         host->Window()->Action(QStringLiteral("devices"))->trigger();
-        return *frmDevices::Instance();
+        return *host->Window()->DevicesWindow();
     }
     void mark(frmDevices& window, int row, int column, bool on)
     {

@@ -246,14 +246,14 @@ void TestFirstStartUnderX::optionsMenuOpensTheDeviceAndSettingsWindows()
         QTest::keyClick(options, entry);
     };
     choose(Qt::Key_D);
-    QTRY_VERIFY(frmDevices::Instance());
-    QVERIFY(QTest::qWaitForWindowExposed(frmDevices::Instance()));
-    QCOMPARE(frmDevices::Instance()->windowTitle(), QStringLiteral("TAPI Devices"));
-    frmDevices::Instance()->close();
+    QTRY_VERIFY(table.DevicesWindow());
+    QVERIFY(QTest::qWaitForWindowExposed(table.DevicesWindow()));
+    QCOMPARE(table.DevicesWindow()->windowTitle(), QStringLiteral("TAPI Devices"));
+    table.DevicesWindow()->close();
 
     choose(Qt::Key_S);
-    QTRY_VERIFY(frmSettings::Instance());
-    frmSettings& settings = *frmSettings::Instance();
+    QTRY_VERIFY(table.SettingsWindow());
+    frmSettings& settings = *table.SettingsWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&settings));
     QCOMPARE(settings.windowTitle(), QStringLiteral("General Settings"));
     QVERIFY(!settings.isModal());
@@ -269,11 +269,10 @@ void TestFirstStartUnderX::optionsMenuOpensTheDeviceAndSettingsWindows()
     }
     settings.grab().save(QStringLiteral("settings-window.png"));
     choose(Qt::Key_S); // a second time: the same window
-    QCOMPARE(frmSettings::Instance(), &settings);
+    QCOMPARE(table.SettingsWindow(), &settings);
     // The program's close takes the settings window with it, storing nothing.
     QPointer<frmSettings> tracked = &settings;
     table.Unload();
-    frmSettings::Unload();
     QTRY_VERIFY(!tracked);
 }
 

@@ -56,7 +56,7 @@ void TestSettingsToSip::accountFromTheWindowRegistersAtTheNextStart()
     const quint16 registrarPort = FreeUdpPort();
 
     // What a user types.
-    frmSettings& dialog = *frmSettings::Show(nullptr);
+    frmSettings& dialog = *frmSettings::Open(nullptr);
     dialog.findChild<QComboBox*>(QStringLiteral("cboProvider"))->setCurrentIndex(1);
     dialog.findChild<QPushButton*>(QStringLiteral("cmdAddAccount"))->click();
     const auto type = [&](const char* name, const QString& text) {

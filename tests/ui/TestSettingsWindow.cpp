@@ -13,6 +13,7 @@
 #include "modMain.h"
 #include "mvkghlp.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,13 +56,18 @@ struct SettingsFixture
         mvkghlp::SetWriteWatcher({});
         modMain::SetRestartHook({});
         clsCommonDialog::SetHook({});
-        delete frmSettings::Instance();
+        delete dialog.data();
         SipSettings::Passwords::SetKeyringEnabled(true);
     }
-    frmSettings& open() { return *frmSettings::Show(nullptr); }
+    frmSettings& open()
+    {
+        if (!dialog || !dialog->isVisible()) // a closed one is on its way out
+            dialog = frmSettings::Open(nullptr);
+        return *dialog;
+    }
     template <typename T = QWidget> T* field(const QString& name)
     {
-        T* widget = frmSettings::Instance()->findChild<T*>(name);
+        T* widget = dialog->findChild<T*>(name);
         if (!widget)
             qFatal("no field %s", qPrintable(name));
         return widget;
@@ -80,6 +86,7 @@ struct SettingsFixture
     IsolatedProcess process;
     int restarts = 0;
     QStringList writes;
+    QPointer<frmSettings> dialog;
 };
 
 } // namespace
@@ -489,7 +496,7 @@ void TestSettingsWindow::sipPasswordStaysInItsOwnFile()
     SettingsFixture f;
     const QString secret = QStringLiteral("Zq7-never-shown");
     f.open().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(frmSettings::Instance()));
+    QVERIFY(QTest::qWaitForWindowActive(f.dialog));
     f.field<QComboBox>("cboProvider")->setCurrentIndex(1);
     f.press("cmdAddAccount");
     f.type("txtSipAddress", QStringLiteral("sip:201@pbx.example.com"));
