@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -388,9 +389,10 @@ void clsConnectionManager::onConnectionRequest()
                 logSent(written, socket->bytesToWrite());
                 resumePaused();
             });
+            const QPointer<clsConnectionManager> alive(this);
             QCoreApplication::processEvents();
-            // The stop may have run meanwhile (a SIGTERM among the events): the workers are gone.
-            if (!m_server)
+            // The stop may have run meanwhile (a SIGTERM among the events): this object may be gone.
+            if (!alive || !m_server)
                 return;
             if (!worker->socket)
                 continue;
