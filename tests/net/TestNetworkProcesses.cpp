@@ -818,7 +818,9 @@ void TestNetworkProcesses::longNamesAreCut()
     const qint64 after = residentKiB(server.pid());
     qInfo("server memory: %lld KiB before 30 names of 900,000 characters, %lld KiB after", before, after);
     QCOMPARE(server.log().count(QStringLiteral("was longer than a name may be")), 30);
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer holds freed memory back: the figure tells nothing there
     QVERIFY2(after - before < 24 * 1024, qPrintable(QStringLiteral("%1 KiB -> %2 KiB").arg(before).arg(after)));
+#endif
     QTRY_VERIFY_WITH_TIMEOUT(QFile(server.privateFile(QStringLiteral("LMPhone.TXT"))).size() > 0, 10000);
     QVERIFY(QFile(server.privateFile(QStringLiteral("LMPhone.TXT"))).size() < 30 * 300);
 }
