@@ -17,7 +17,6 @@
 
 namespace {
 
-frmGridCols* g_instance = nullptr;
 
 const QString kTitle = QStringLiteral("Dravik");
 const QString kMarkFirst = QStringLiteral("Bitte erst einen Eintrag markieren!");
@@ -51,7 +50,6 @@ frmGridCols::frmGridCols(QWidget* parent)
     , m_available(list(this))
     , m_shown(list(this))
 {
-    g_instance = this;
     setObjectName(QStringLiteral("frmGridCols"));
     setWindowTitle(QStringLiteral("Column Order"));
     setModal(true);
@@ -114,16 +112,7 @@ frmGridCols::frmGridCols(QWidget* parent)
     resize(560, 360);
 }
 
-frmGridCols::~frmGridCols()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-frmGridCols* frmGridCols::Instance()
-{
-    return g_instance;
-}
+frmGridCols::~frmGridCols() = default;
 
 void frmGridCols::SetGrid(QTableView* grid)
 {

@@ -19,8 +19,6 @@ public:
     explicit frmGridCols(QWidget* parent = nullptr);
     ~frmGridCols() override;
 
-    // The dialog while one is loaded.
-    static frmGridCols* Instance();
 
     void SetGrid(QTableView* grid);
 

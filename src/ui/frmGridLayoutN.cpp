@@ -23,7 +23,6 @@
 
 namespace {
 
-frmGridLayoutN* g_instance = nullptr;
 
 QButtonGroup* options(const QStringList& captions, QBoxLayout* into, QWidget* parent)
 {
@@ -42,7 +41,6 @@ frmGridLayoutN::frmGridLayoutN(QWidget* parent)
     : QDialog(parent)
     , m_tabs(new QTabWidget(this))
 {
-    g_instance = this;
     setObjectName(QStringLiteral("frmGridLayoutN"));
     setWindowTitle(QStringLiteral("Layout Settings"));
     setModal(true);
@@ -211,16 +209,7 @@ frmGridLayoutN::frmGridLayoutN(QWidget* parent)
     resize(560, 420);
 }
 
-frmGridLayoutN::~frmGridLayoutN()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-frmGridLayoutN* frmGridLayoutN::Instance()
-{
-    return g_instance;
-}
+frmGridLayoutN::~frmGridLayoutN() = default;
 
 QPushButton* frmGridLayoutN::Button(const QString& caption) const
 {

@@ -29,7 +29,6 @@ public:
 
     explicit frmGridLayoutN(QWidget* parent = nullptr);
     ~frmGridLayoutN() override;
-    static frmGridLayoutN* Instance();
 
     void SetGrid(QTableView* grid);
     bool Unapplied() const { return m_unapplied; }

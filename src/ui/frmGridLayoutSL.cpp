@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-frmGridLayoutSL* g_instance = nullptr;
 }
 
 frmGridLayoutSL::frmGridLayoutSL(QWidget* parent)
@@ -18,7 +17,6 @@ frmGridLayoutSL::frmGridLayoutSL(QWidget* parent)
     , m_saveName(new QComboBox(this))
     , m_loadName(new QComboBox(this))
 {
-    g_instance = this;
     setObjectName(QStringLiteral("frmGridLayoutSL"));
     setWindowTitle(QStringLiteral("GridLayOut Speichern/Laden"));
     setModal(true);
@@ -52,16 +50,7 @@ frmGridLayoutSL::frmGridLayoutSL(QWidget* parent)
     resize(360, 110);
 }
 
-frmGridLayoutSL::~frmGridLayoutSL()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
-
-frmGridLayoutSL* frmGridLayoutSL::Instance()
-{
-    return g_instance;
-}
+frmGridLayoutSL::~frmGridLayoutSL() = default;
 
 void frmGridLayoutSL::Open(QTableView* grid, Mode mode, const QString& caption)
 {

@@ -22,7 +22,6 @@ public:
 
     explicit frmGridLayoutSL(QWidget* parent = nullptr);
     ~frmGridLayoutSL() override;
-    static frmGridLayoutSL* Instance();
 
     // Hands over the grid and fills the list; an empty caption becomes the mode's own title.
     void Open(QTableView* grid, Mode mode, const QString& caption);

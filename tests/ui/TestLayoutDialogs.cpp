@@ -137,7 +137,6 @@ void TestLayoutDialogs::columnOrderKeys()
     IsolatedProcess process;
     Grid grid(hidden);
     frmGridCols dialog;
-    QCOMPARE(frmGridCols::Instance(), &dialog);
     dialog.SetGrid(&grid.view);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Column Order"));
     if (!hidden.contains(1))
@@ -195,7 +194,6 @@ void TestLayoutDialogs::columnOrderWritesOnlyOnOkOrSave()
         dialog.findChild<QPushButton*>(QStringLiteral("OK"))->click();
         QCOMPARE(grid.shownOrder(), QList<int>{});
     }
-    QVERIFY(!frmGridCols::Instance());
 }
 
 void TestLayoutDialogs::typeAhead_data()
@@ -285,7 +283,6 @@ void TestLayoutDialogs::savedAndLoadedLayouts()
     grid.view.setColumnHidden(3, false);
     modWindow::LoadCurrentGridLayout(&grid.view);
     QVERIFY(grid.view.isColumnHidden(3));
-    QVERIFY(!frmGridLayoutSL::Instance());
 }
 
 // Marquee at once with Apply enabled; the even/odd colour buttons follow "Alternating row
@@ -340,7 +337,6 @@ void TestLayoutDialogs::layoutSettingsEditAndCancel()
     dialog.Button(QStringLiteral("Cancel"))->click();
     QCOMPARE(grid.view.selectionBehavior(), before);
     QVERIFY(!modWindow::GridLayoutNames(&grid.view, true).contains(frmGridLayoutN::kScratch));
-    QVERIFY(!frmGridLayoutN::Instance() || frmGridLayoutN::Instance() == &dialog);
 }
 
 // Captions, colours and fonts chosen in the dialog are part of a saved layout: a new grid that
