@@ -361,11 +361,15 @@ int main(int argc, char* argv[])
         modLog::WriteLogQuietly(
             QStringLiteral("The demo needs the simulated lines; the configured line provider is used"));
 
+    // The program holds the instance lock of a user start until its monitor has stopped (a
+    // restart lets it go itself, before the new process starts).
     modMain::OnStopSignal([&monitor] {
         monitor->Shutdown();
+        modMain::ReleaseInstanceLock();
         QCoreApplication::quit();
     });
     const int result = app->exec();
+    modMain::ReleaseInstanceLock();
     modMain::OnActivation({});
     modMain::OnRestart({});
     bus.reset();

@@ -14,7 +14,6 @@
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "modLog.h"
-#include "modMain.h"
 
 #include <QFile>
 #include <QPointer>
@@ -220,8 +219,6 @@ void TapiMonitor::Shutdown()
         m_callBackFailures.clear();
         m_callBacks.reset();
     });
-    if (m_kind == StartKind::User)
-        quietStep([&] { modMain::ReleaseInstanceLock(); });
 }
 
 void TapiMonitor::Free()

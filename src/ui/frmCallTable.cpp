@@ -131,12 +131,6 @@ frmCallTable::frmCallTable(TapiMonitor* monitor, QWidget* parent)
 frmCallTable::~frmCallTable()
 {
     m_tray.reset();
-    // Its destruction releases the instance lock of a user start.
-    try {
-        modMain::ReleaseInstanceLock();
-    } catch (...) {
-        modLog::LogQuietly(QStringLiteral("CallTable:Terminate"));
-    }
 }
 
 void frmCallTable::buildMenus()
