@@ -233,49 +233,55 @@ void TapiMonitor::CallChanged(const CallInfoPtr& record)
 {
     if (m_terminating || !record)
         return;
-    int step = 50;
-    try {
-        PromoteToCallBacks(record);
-
-        const clsSettings& settings = *modGlobals::Settings();
-        step = 60;
-        if (settings.UseNetwork() && settings.IsServer()) {
-            step = 70;
-            if (m_network)
-                m_network->BroadcastCallingInfo(*record);
-        } else {
-            step = 80;
-            if (settings.IsNetClient() && settings.SendTapiInfoToServer() && record->source() == eS_TAPI) {
-                step = 110;
+    // The consumers in turn; a failing one is reported under its step's number (as the reports
+    // have always named them) and ends the flow for this change.
+    const auto step = [](int number, const auto& action) {
+        try {
+            action();
+            return true;
+        } catch (...) {
+            modLog::ReportError(QStringLiteral("TapiMonitor:CallChanged(%1)").arg(number));
+            return false;
+        }
+    };
+    if (!step(50, [&] { PromoteToCallBacks(record); }))
+        return;
+    const clsSettings& settings = *modGlobals::Settings();
+    if (settings.UseNetwork() && settings.IsServer()) {
+        if (!step(70, [&] {
+                if (m_network)
+                    m_network->BroadcastCallingInfo(*record);
+            }))
+            return;
+    } else if (settings.IsNetClient() && settings.SendTapiInfoToServer() && record->source() == eS_TAPI) {
+        if (!step(110, [&] {
                 if (m_network)
                     m_network->CallInfoChanged(*record);
-            }
-        }
-
-        step = 150;
-        if (m_table && m_table->Exists()) {
-            step = 160;
-            m_table->AddRecord(*record);
-        }
-
-        if (record->Done()) {
-            step = 180;
-            if (!record->NoInfo() && settings.MustLogCalls() && firstTimeWritten(*record)) {
-                step = 200;
-                writeCall(modCallsFile::LineOf(*record));
-            }
-            step = 280;
-            if (m_calls)
-                m_calls->Remove(*record);
-        }
-    } catch (const QuietFailure&) {
-        // Logged where it happened.
-    } catch (...) {
-        modLog::ReportError(QStringLiteral("TapiMonitor:CallChanged(%1)").arg(step));
+            }))
+            return;
     }
+    if (!step(160, [&] {
+            if (m_table && m_table->Exists())
+                m_table->AddRecord(*record);
+        }))
+        return;
+    if (!record->Done())
+        return;
+    bool write = false;
+    if (!step(180, [&] { write = !record->NoInfo() && settings.MustLogCalls() && firstTimeWritten(*record); }))
+        return;
+    if (write) {
+        bool written = false;
+        if (!step(200, [&] { written = writeCall(modCallsFile::LineOf(*record)); }) || !written)
+            return; // reported once an outage (the log has the rest); the record waits with its line
+    }
+    step(280, [&] {
+        if (m_calls)
+            m_calls->Remove(*record);
+    });
 }
 
-void TapiMonitor::writeCall(const QByteArray& line)
+bool TapiMonitor::writeCall(const QByteArray& line)
 {
     // Calls that found no room wait here, in order, and go out with the next one that does.
     constexpr qsizetype kMostWaiting = 100000;
@@ -288,15 +294,15 @@ void TapiMonitor::writeCall(const QByteArray& line)
     m_unwrittenCalls.append(line);
     const bool firstFailure = m_unwrittenCalls.size() == 1;
     if (writeWaitingCalls())
-        return;
+        return true;
     m_callsRetry.start();
     if (firstFailure)
         throw MorvekError(m_callsError);
-    // Reported once an outage; the log has the rest, and the rest of the step is skipped.
+    // Reported once an outage; the log has the rest.
     modLog::LogErrorQuietly(m_callsError.number(), QStringLiteral("TapiMonitor:CallChanged(200) ") +
                                                        m_callsError.description() +
                                                        QStringLiteral("; %1 calls wait").arg(m_unwrittenCalls.size()));
-    throw QuietFailure();
+    return false;
 }
 
 bool TapiMonitor::writeWaitingCalls()

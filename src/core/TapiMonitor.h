@@ -108,11 +108,9 @@ private:
     static QString ownerOf(const QPair<QString, std::shared_ptr<iCallBack>>& entry);
     void AddRecentCalls();
     bool firstTimeWritten(const clsCallInfo& record);
-    void writeCall(const QByteArray& line);
+    // False (or a MorvekError at the first failure of an outage) when the line must wait.
+    bool writeCall(const QByteArray& line);
     bool writeWaitingCalls();
-    struct QuietFailure
-    {
-    };
     void storeNameIfChanged(const QString& number, const QString& name, QString& stored);
 
     StartKind m_kind;
