@@ -209,22 +209,9 @@ QByteArray CommunicationTraceLine(const QDateTime& when, bool sent, const QStrin
     line += sent ? "*S*" : "*R*";
     line += peer.toLocal8Bit();
     line += '*';
-    // The peer's bytes are escaped as the log escapes text: a line break in them must not start a
-    // forged line of the trace.
-    line.reserve(line.size() + data.size() + 2);
-    for (const char c : data) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 0x20 && byte != 0x7F) || byte == '\t')
-            line += c;
-        else if (byte == '\r')
-            line += "\\r";
-        else if (byte == '\n')
-            line += "\\n";
-        else if (byte == 0)
-            line += "\\0";
-        else
-            line += "\\x" + QByteArray::number(byte, 16).rightJustified(2, '0');
-    }
+    // The peer's bytes are escaped as the log escapes text (each byte as its Latin-1 character, so
+    // every other byte stays as it came): a line break in them must not start a forged line.
+    line += TextConvert::printable(QString::fromLatin1(data)).toLatin1();
     line += "\r\n";
     return line;
 }
