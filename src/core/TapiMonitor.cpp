@@ -499,17 +499,8 @@ void TapiMonitor::CallerInfoChanged(const clsCaller& caller)
     try {
         // The open calls of that number take the name as well: their next change rewrites their
         // rows and goes to the LAN and the calls file, and must not bring the old name back.
-        if (m_calls) {
-            for (const qint32 handle : m_calls->Handles()) {
-                const CallInfoPtr record = m_calls->GetCallInfo(handle);
-                if (!record)
-                    continue;
-                if (record->CallingID() == caller.PhoneNo())
-                    record->SetCallingName(caller.Name());
-                if (record->CalledId() == caller.PhoneNo())
-                    record->SetCalledName(caller.Name());
-            }
-        }
+        if (m_calls)
+            m_calls->TakeName(caller.PhoneNo(), caller.Name());
         if (m_table && m_table->Exists())
             m_table->NewCallerInformation(caller);
     } catch (...) {

@@ -30,6 +30,16 @@ void clsCallInfos::Remove(const clsCallInfo& record)
         m_calls.erase(found);
 }
 
+void clsCallInfos::TakeName(const QString& number, const QString& name)
+{
+    for (const CallInfoPtr& record : std::as_const(m_calls)) {
+        if (record->CallingID() == number)
+            record->SetCallingName(name);
+        if (record->CalledId() == number)
+            record->SetCalledName(name);
+    }
+}
+
 CallInfoPtr clsCallInfos::FindById(const QString& id) const
 {
     for (const CallInfoPtr& record : m_calls) {

@@ -20,6 +20,8 @@ public:
     QList<qint32> Handles() const { return m_calls.keys(); }
     // The open call whose record has this ID, or nullptr.
     CallInfoPtr FindById(const QString& id) const;
+    // Every open call with this calling or called number takes the name.
+    void TakeName(const QString& number, const QString& name);
 
 private:
     QHash<qint32, CallInfoPtr> m_calls;
