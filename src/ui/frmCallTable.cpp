@@ -51,12 +51,17 @@ const clsSettings& settings()
     return *modGlobals::Settings();
 }
 
-// One settings window and one device window: a second click brings the open one forward.
-void bringForward(QWidget* window)
+// One settings window and one device window: a second click brings the open one forward; a
+// closed one is on its way out, and a new one is made.
+template <typename Window, typename Open> void showSingle(QPointer<Window>& window, const Open& open)
 {
-    window->show();
-    window->raise();
-    window->activateWindow();
+    if (window && window->isVisible()) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    } else {
+        window = open();
+    }
 }
 
 bool automationStart(const TapiMonitor* monitor)
@@ -185,27 +190,21 @@ void frmCallTable::buildMenus()
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     add(options, QStringLiteral("devices"), QStringLiteral("&Define Tapi Devices"), {}, 6, [this] {
         modLog::Guarded(QStringLiteral("mOptionsI:Click"), [this] {
-            if (m_devices) {
-                bringForward(m_devices);
-                return;
-            }
-            TapiMonitor* monitor = m_monitor;
-            m_devices = frmDevices::Open(monitor ? &monitor->Lines() : nullptr, this, [this](qint32 line) {
-                // Asked anew each time: a restart of the monitor makes new controls.
-                TapiMonitor* running = m_monitor;
-                VERazad* control = running && running->Host() ? running->Host()->Control(0) : nullptr;
-                return control ? control->Registration(line) : QString();
+            showSingle(m_devices, [this] {
+                TapiMonitor* monitor = m_monitor;
+                return frmDevices::Open(monitor ? &monitor->Lines() : nullptr, this, [this](qint32 line) {
+                    // Asked anew each time: a restart of the monitor makes new controls.
+                    TapiMonitor* running = m_monitor;
+                    VERazad* control = running && running->Host() ? running->Host()->Control(0) : nullptr;
+                    return control ? control->Registration(line) : QString();
+                });
             });
         });
     });
     add(options, QStringLiteral("settings"), QStringLiteral("General &Settings"), {}, 7,
         [this] {
-            modLog::Guarded(QStringLiteral("mOptionsI:Click"), [this] {
-                if (m_settings && m_settings->isVisible()) // a closed one is on its way out
-                    bringForward(m_settings);
-                else
-                    m_settings = frmSettings::Open(this);
-            });
+            modLog::Guarded(QStringLiteral("mOptionsI:Click"),
+                            [this] { showSingle(m_settings, [this] { return frmSettings::Open(this); }); });
         });
     options->addSeparator();
     // Once hidden, the trace window had no way back.
