@@ -201,11 +201,10 @@ void frmCallTable::buildMenus()
             });
         });
     });
-    add(options, QStringLiteral("settings"), QStringLiteral("General &Settings"), {}, 7,
-        [this] {
-            modLog::Guarded(QStringLiteral("mOptionsI:Click"),
-                            [this] { showSingle(m_settings, [this] { return frmSettings::Open(this); }); });
-        });
+    add(options, QStringLiteral("settings"), QStringLiteral("General &Settings"), {}, 7, [this] {
+        modLog::Guarded(QStringLiteral("mOptionsI:Click"),
+                        [this] { showSingle(m_settings, [this] { return frmSettings::Open(this); }); });
+    });
     options->addSeparator();
     // Once hidden, the trace window had no way back.
     add(options, QStringLiteral("trace"), QStringLiteral("Show &trace window"), {}, -1,

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 const QString kTitle = QStringLiteral("Dravik");
 const QString kMarkFirst = QStringLiteral("Bitte erst einen Eintrag markieren!");
 const QString kNothingToMove = QStringLiteral("Es sind keine Einträge vorhanden, die verschoben werden können!");

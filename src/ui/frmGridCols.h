@@ -19,7 +19,6 @@ public:
     explicit frmGridCols(QWidget* parent = nullptr);
     ~frmGridCols() override;
 
-
     void SetGrid(QTableView* grid);
 
     QListWidget* Available() const { return m_available; }

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 QButtonGroup* options(const QStringList& captions, QBoxLayout* into, QWidget* parent)
 {
     auto* group = new QButtonGroup(parent);

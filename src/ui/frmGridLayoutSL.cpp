@@ -9,8 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-}
+namespace {}
 
 frmGridLayoutSL::frmGridLayoutSL(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
