@@ -4,6 +4,7 @@
 // 100 sockets in the same run, what a plain loop writing the same bytes achieves.
 //
 //   bench_broadcast [MESSAGES] [CLIENTS]        (defaults 10000 and 100)
+#include "Composition.h"
 #include "TapiMonitor.h"
 #include "clsCallInfo.h"
 #include "clsConnectionManager.h"
@@ -119,7 +120,8 @@ int main(int argc, char* argv[])
     reg_SaveSettingString(key, QStringLiteral("IsServer"), QStringLiteral("1"));
     reg_SaveSettingString(key, QStringLiteral("NetworkPort"), QStringLiteral("0"));
     reg_SaveSettingString(key, QStringLiteral("ListenAddress"), QStringLiteral("127.0.0.1"));
-    TapiMonitor monitor(TapiMonitor::StartKind::Automation, TapiMonitor::Parts{nullptr, &clsConnectionManager::Start});
+    const auto made = Composition::MakeMonitor(TapiMonitor::StartKind::Automation, nullptr);
+    TapiMonitor& monitor = *made;
     auto* connections = dynamic_cast<clsConnectionManager*>(monitor.Network());
     if (!connections || !connections->Server())
         return 1;

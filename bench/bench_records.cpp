@@ -4,6 +4,7 @@
 // calls-file line. Prints one line per figure: name, value, goal, ok or short.
 //
 //   bench_records [FOLDER]        (a folder with room for about 1 GB; default: a temporary one)
+#include "Composition.h"
 #include "ConsoleCallTable.h"
 #include "SimExchange.h"
 #include "SimLineProvider.h"
@@ -163,7 +164,8 @@ void phoneBook(const QString& folder)
 void pipeline(const QString& folder)
 {
     ConsoleCallTable table;
-    TapiMonitor monitor(TapiMonitor::StartKind::Automation, TapiMonitor::Parts{&table, {}});
+    const auto made = Composition::MakeMonitor(TapiMonitor::StartKind::Automation, &table, {});
+    TapiMonitor& monitor = *made;
     monitor.ShowCallTable();
     auto* exchange = static_cast<SimLineProvider*>(monitor.Host()->Provider())->Exchange();
     constexpr int kCalls = 100000;

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, in arbitrary chunks, to the frame cutter and from there to the server's
 // and the client's dispatch, as a hostile peer could. Nothing may crash, hang or grow a buffer
 // beyond one frame and one chunk.
+#include "Composition.h"
 #include "FrameCutter.h"
 #include "FuzzWorld.h"
 #include "TapiMonitor.h"
@@ -41,8 +42,7 @@ struct World
         client.reset();
         monitor.reset();
         modGlobals::SetShuttingDown(false);
-        monitor = std::make_unique<TapiMonitor>(TapiMonitor::StartKind::Automation,
-                                                TapiMonitor::Parts{nullptr, &clsConnectionManager::Start});
+        monitor = Composition::MakeMonitor(TapiMonitor::StartKind::Automation, nullptr);
         connections = dynamic_cast<clsConnectionManager*>(monitor->Network());
         client = std::make_unique<clsNetClient>(*monitor, *connections);
         runs = 0;

@@ -1,5 +1,6 @@
 #include "AutomationService.h"
 #include "CallTableModel.h"
+#include "Composition.h"
 #include "ConsoleCallTable.h"
 #include "GridExport.h"
 #include "TapiMonitor.h"
@@ -332,10 +333,8 @@ int main(int argc, char* argv[])
     if (!windows)
         modLog::SetEchoToStandardError(true);
 
-    // The monitor's network side is the server or client of the network layer.
-    auto monitor = std::make_unique<TapiMonitor>(automationStart ? TapiMonitor::StartKind::Automation
-                                                                 : TapiMonitor::StartKind::User,
-                                                 TapiMonitor::Parts{table, &clsConnectionManager::Start});
+    auto monitor = Composition::MakeMonitor(
+        automationStart ? TapiMonitor::StartKind::Automation : TapiMonitor::StartKind::User, table);
 #ifdef MORVEK_WITH_UI
     if (callTable)
         callTable->SetMonitor(monitor.get());
@@ -354,7 +353,8 @@ int main(int argc, char* argv[])
     if (windows)
         monitorObjects = AutomationKeyboard::Factory(); // applications may type into the focused window
 #endif
-    auto bus = std::make_unique<AutomationService>(*monitor, [] { QCoreApplication::quit(); }, monitorObjects);
+    auto bus = std::make_unique<AutomationService>(
+        *monitor, [] { QCoreApplication::quit(); }, monitorObjects);
     if (QString why; !bus->Publish(&why))
         modLog::WriteLogQuietly(QStringLiteral("Automation over the session bus is not available: %1").arg(why));
     if (parser.isSet(demo) && !modMain::PlayDemo(*monitor))

@@ -74,16 +74,14 @@ VERazad* frmOCX::controlOfLine(qint32 j) const
 
 bool frmOCX::CanControlCall(const QString& id) const
 {
-    const clsCallInfos* calls = m_monitor.OpenCalls();
-    const CallInfoPtr record = calls ? calls->FindById(id) : nullptr;
+    const CallInfoPtr record = m_calls.FindById(id);
     const VERazad* control = record ? controlOfLine(record->LineIx()) : nullptr;
     return control && control->CanControlCalls();
 }
 
 qint32 frmOCX::ControlCall(const QString& id, bool answer)
 {
-    const clsCallInfos* calls = m_monitor.OpenCalls();
-    const CallInfoPtr record = calls ? calls->FindById(id) : nullptr;
+    const CallInfoPtr record = m_calls.FindById(id);
     VERazad* control = record ? controlOfLine(record->LineIx()) : nullptr;
     if (!control || !control->CanControlCalls())
         return -1;
@@ -177,8 +175,7 @@ void frmOCX::VERazad_OnConsultState(qint16 k, qint32 state, qint32 code, qint32,
 
 CallInfoPtr frmOCX::recordOf(qint32 handle, qint16 k)
 {
-    clsCallInfos* calls = m_monitor.OpenCalls();
-    const CallInfoPtr record = calls ? calls->GetCallInfo(handle) : nullptr;
+    const CallInfoPtr record = m_calls.GetCallInfo(handle);
     if (!record)
         throw MorvekError(MorvekError::OutOfMemory, QStringLiteral("MorvekTapiMonitor"),
                           QStringLiteral("The call record of handle %1 cannot be made").arg(handle));
@@ -194,11 +191,18 @@ void frmOCX::VERazad_OnCallState(qint16 k, qint32 state, qint32 code, qint32, qi
         record->SetLineState(state);
         if (state == ls_Error)
             record->SetLastMsg(QStringLiteral("Error: ") + Control(k)->ErrorText(code));
-        m_monitor.CallChanged(record);
+        changed(record);
         LogCallEvent(*record);
     } catch (...) {
         logErrorQuietly(kCallStatePrefix);
     }
+}
+
+void frmOCX::changed(const CallInfoPtr& record)
+{
+    m_monitor.CallChanged(record);
+    if (record->Done())
+        TapiMonitor::ConsumerStep(280, [&] { m_calls.Remove(*record); });
 }
 
 void frmOCX::VERazad_OnCallerId(qint16 k, qint32 result, const QString& number, const QString& name, qint32 handle)
@@ -223,7 +227,7 @@ void frmOCX::partyEvent(bool calling, qint16 k, qint32 result, const QString& nu
         if (result != 0 && result != 153) {
             record->SetLastMsg(party + QStringLiteral(" ID Error: ") + Control(k)->ErrorText(result));
             if (!calling)
-                m_monitor.OpenCalls()->Remove(handle);
+                m_calls.Remove(handle);
         } else {
             record->SetLastMsg(party + QStringLiteral(" ID Number: ") + number + QLatin1Char(' ') + party +
                                QStringLiteral(" ÌD Name: ") + name);
@@ -241,7 +245,7 @@ void frmOCX::partyEvent(bool calling, qint16 k, qint32 result, const QString& nu
                 if (record->CalledName().isEmpty())
                     record->SetCalledName(lineName);
             }
-            m_monitor.CallChanged(record);
+            changed(record);
         }
         LogCallEvent(*record);
     } catch (...) {

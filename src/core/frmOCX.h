@@ -2,6 +2,7 @@
 
 #include "VERazad.h"
 #include "clsCallInfo.h"
+#include "clsCallInfos.h"
 
 #include <QList>
 #include <QObject>
@@ -13,8 +14,9 @@ class TapiMonitor;
 class clsCallInfo;
 
 // The host of the line controls: the member array VERazad(0..m), one member per monitored line,
-// and VERazadOut for dialling. It is also the telephony adapter: every event of a member becomes
-// a change of a call record, passes the monitor's call-changed step and is logged. Destroying the
+// and VERazadOut for dialling. It is also the telephony adapter: it keeps the open calls of these
+// lines, every event of a member becomes a change of a call record (named from the phone book),
+// goes to the monitor as a changed call and is logged; an ended call is forgotten. Destroying the
 // host closes every control with it.
 class frmOCX : public QObject
 {
@@ -30,6 +32,7 @@ public:
     qsizetype ControlCount() const { return m_controls.size(); }
     VERazad* OutControl();
     iLineProvider* Provider() const { return m_provider.get(); }
+    clsCallInfos* OpenCalls() { return &m_calls; }
 
     // Answering and hanging up from the call table: the open call with this record ID, on the
     // control of its line, when that line's device can do it.
@@ -52,9 +55,12 @@ private:
     QString lineName(qint32 j) const;
     void LogLineEvent(qint16 k, const QString& text);
     void LogCallEvent(const clsCallInfo& record);
+    // The monitor hears of the change; an ended call is then forgotten.
+    void changed(const CallInfoPtr& record);
     void partyEvent(bool calling, qint16 k, qint32 result, const QString& number, const QString& name, qint32 handle);
 
     TapiMonitor& m_monitor;
+    clsCallInfos m_calls;
     std::unique_ptr<iLineProvider> m_provider;
     QList<QPointer<VERazad>> m_controls;
     QPointer<VERazad> m_out;

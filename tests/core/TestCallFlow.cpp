@@ -101,6 +101,7 @@ private Q_SLOTS:
     void finishedCallsInTheCallsFile();
     void appendEndsACutLine();
     void callsFileFailureIsReportedWithItsStep();
+    void failingCallTableCostsNoCallsFileLine();
     void fullDiskKeepsTheCalls();
     void shortWriteLeavesNoTornLine();
     void networkRoles_data();
@@ -344,7 +345,33 @@ void TestCallFlow::callsFileFailureIsReportedWithItsStep()
     const qint32 handle = f.exchange().Offer(0);
     f.exchange().State(handle, ls_Disconnected);
     QCOMPARE(f.process.presenter.reportedNames(), QStringList{QStringLiteral("TapiMonitor:CallChanged(200)")});
-    QCOMPARE(f.monitor().OpenCalls()->Count(), 1); // the rest of the flow is skipped
+    // The call's line waits for the file; the call itself is over and forgotten.
+    QCOMPARE(f.monitor().CallsFile().Waiting(), 1);
+    QCOMPARE(f.monitor().OpenCalls()->Count(), 0);
+}
+
+void TestCallFlow::failingCallTableCostsNoCallsFileLine()
+{
+    // A call table whose rows cannot be made: the call is still kept in the calls file.
+    struct BrokenTable : RecordingCallTable
+    {
+        void AddRecord(const clsCallInfo&) override
+        {
+            throw MorvekError(MorvekError::OutOfMemory, QStringLiteral("CallTable"), QStringLiteral("Out of memory"));
+        }
+    } table;
+    MonitorFixture f;
+    f.start(true, &table);
+    const qint32 handle = f.exchange().Offer(0);
+    f.exchange().CallerId(handle, QStringLiteral("0301234"), QString());
+    f.exchange().State(handle, ls_Connected);
+    f.exchange().State(handle, ls_Disconnected);
+    QCOMPARE(f.callsFileContent(),
+             QByteArray("20110315143005\t20110315143005\t1\t\t\t0301234\t\t0\tCall finished \t1\r\n"));
+    QVERIFY(!f.process.presenter.reportedNames().isEmpty());
+    for (const QString& name : f.process.presenter.reportedNames())
+        QCOMPARE(name, QStringLiteral("TapiMonitor:CallChanged(160)"));
+    QCOMPARE(f.monitor().OpenCalls()->Count(), 0);
 }
 
 void TestCallFlow::fullDiskKeepsTheCalls()

@@ -205,7 +205,7 @@ void TestMonitorStart::freeAfterAutomationStart()
         QVERIFY(user.Host());
     }
     modGlobals::SetShuttingDown(false);
-    auto automation = std::make_unique<TapiMonitor>(TapiMonitor::StartKind::Automation, MonitorParts(&f.table));
+    auto automation = Composition::MakeMonitor(TapiMonitor::StartKind::Automation, &f.table);
     QCOMPARE(f.table.created, 0); // hidden until an application asks
     automation->SetCallTableVisible(true);
     automation->Free();

@@ -2,7 +2,6 @@
 
 #include "SimLineProvider.h"
 #include "TapiMonitor.h"
-#include "clsConnectionManager.h"
 #include "clsSettings.h"
 #include "frmOCX.h"
 #include "modGlobals.h"
@@ -11,11 +10,6 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QUdpSocket>
-
-TapiMonitor::Parts MonitorParts(iCallTable* table)
-{
-    return {table, &clsConnectionManager::Start};
-}
 
 void RecordingCallTable::Create()
 {
@@ -39,7 +33,7 @@ MonitorFixture::MonitorFixture(const QString& commandLine)
     modGlobals::SetCommandLine(commandLine.split(u' ', Qt::SkipEmptyParts));
     modLog::SetTraceWindowFactory([this] { return &trace; });
     // As the program entry does: the real server or client when the settings ask for one.
-    network = &clsConnectionManager::Start;
+    network = Composition::LanNetwork();
 }
 
 MonitorFixture::~MonitorFixture()
@@ -50,8 +44,7 @@ MonitorFixture::~MonitorFixture()
 
 TapiMonitor& MonitorFixture::start(bool showCallTable, iCallTable* callTable)
 {
-    m_monitor = std::make_unique<TapiMonitor>(TapiMonitor::StartKind::User,
-                                              TapiMonitor::Parts{callTable ? callTable : &table, network});
+    m_monitor = Composition::MakeMonitor(TapiMonitor::StartKind::User, callTable ? callTable : &table, network);
     if (showCallTable)
         m_monitor->ShowCallTable();
     return *m_monitor;

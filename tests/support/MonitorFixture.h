@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Composition.h"
 #include "TapiMonitor.h"
 #include "TestSupport.h"
 #include "clsCaller.h"
@@ -10,9 +11,6 @@
 #include <memory>
 
 class SimExchange;
-
-// The parts the program gives a monitor: this call table and the real network side.
-TapiMonitor::Parts MonitorParts(iCallTable* table);
 
 // A call table that keeps its rows as text (long form) instead of showing them.
 class RecordingCallTable : public iCallTable

@@ -215,10 +215,10 @@ void TestSipRegistrar::initTestCase()
     sip(QStringLiteral("Audio"), QStringLiteral("alsa,null"));
 #ifdef MORVEK_TEST_WINDOW
     m_host = std::make_unique<CallTableHost>();
-    m_monitor = std::make_unique<TapiMonitor>(TapiMonitor::StartKind::User, MonitorParts(m_host.get()));
+    m_monitor = Composition::MakeMonitor(TapiMonitor::StartKind::User, m_host.get());
     m_host->SetMonitor(m_monitor.get());
 #else
-    m_monitor = std::make_unique<TapiMonitor>(TapiMonitor::StartKind::User, MonitorParts(&m_fixture->table));
+    m_monitor = Composition::MakeMonitor(TapiMonitor::StartKind::User, &m_fixture->table);
 #endif
     m_monitor->ShowCallTable();
 }

@@ -50,7 +50,7 @@ struct WindowFixture
     frmCallTable& start()
     {
         host = std::make_unique<CallTableHost>();
-        monitor = std::make_unique<TapiMonitor>(kind, MonitorParts(host.get()));
+        monitor = Composition::MakeMonitor(kind, host.get());
         host->SetMonitor(monitor.get());
         monitor->ShowCallTable();
         QTest::qWait(10);

@@ -35,7 +35,7 @@ struct DevicesFixture
         reg_SaveSettingString(clsLineInfo::kMonitorLinesKey, QStringLiteral("Simulated line 1"), QStringLiteral("1"));
         reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, QStringLiteral("Simulated line 1"), QStringLiteral("1"));
         host = std::make_unique<CallTableHost>();
-        monitor = std::make_unique<TapiMonitor>(TapiMonitor::StartKind::User, MonitorParts(host.get()));
+        monitor = Composition::MakeMonitor(TapiMonitor::StartKind::User, host.get());
         host->SetMonitor(monitor.get());
         monitor->ShowCallTable();
     }

@@ -55,7 +55,8 @@ struct ShownCallTable
 
     MonitorFixture base;
     CallTableHost host;
-    TapiMonitor monitor{TapiMonitor::StartKind::User, MonitorParts(&host)};
+    std::unique_ptr<TapiMonitor> made = Composition::MakeMonitor(TapiMonitor::StartKind::User, &host);
+    TapiMonitor& monitor = *made;
 };
 
 } // namespace
@@ -131,7 +132,8 @@ void TestFirstStartUnderX::storedPlaceAndLayoutWin()
     }
     reg_SaveSettingString(modHelper::kWinPosKey, modGlobals::kCallTableCaption, QStringLiteral("0|600|600|7000|3000"));
     CallTableHost host;
-    TapiMonitor monitor(TapiMonitor::StartKind::User, MonitorParts(&host));
+    const auto made = Composition::MakeMonitor(TapiMonitor::StartKind::User, &host);
+    TapiMonitor& monitor = *made;
     host.SetMonitor(&monitor);
     monitor.ShowCallTable();
     frmCallTable& window = *host.Window();

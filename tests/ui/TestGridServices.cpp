@@ -418,7 +418,8 @@ void TestGridServices::commandLineExportMatchesTheTable()
     QCOMPARE(monitor.exitCode(), 0);
 
     CallTableHost host;
-    TapiMonitor running(TapiMonitor::StartKind::User, MonitorParts(&host));
+    const auto made = Composition::MakeMonitor(TapiMonitor::StartKind::User, &host);
+    TapiMonitor& running = *made;
     host.SetMonitor(&running);
     running.ShowCallTable();
     frmCallTable& window = *host.Window();

@@ -50,7 +50,8 @@ void TestTrayUnderX::parksInTheTrayAndComesBack()
     MonitorFixture base;
     reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("MinimizeToTray"), QStringLiteral("1"));
     CallTableHost host;
-    TapiMonitor monitor(TapiMonitor::StartKind::User, MonitorParts(&host));
+    const auto made = Composition::MakeMonitor(TapiMonitor::StartKind::User, &host);
+    TapiMonitor& monitor = *made;
     host.SetMonitor(&monitor);
     monitor.ShowCallTable();
     frmCallTable& window = *host.Window();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "TapiMonitor.h"
+
+#include <memory>
+
+class iCallTable;
+
+// How the program puts the monitor together; the tests, benchmarks and fuzzers build theirs the
+// same way, so that what they try is what runs.
+namespace Composition {
+
+// The network side the program gives the monitor: the LAN layer's server or client.
+TapiMonitor::NetworkFactory LanNetwork();
+
+// The monitor with its call table (none: no rows are shown) and network side, each change of a
+// call reaching its consumers.
+std::unique_ptr<TapiMonitor> MakeMonitor(TapiMonitor::StartKind kind, iCallTable* table,
+                                         TapiMonitor::NetworkFactory network = LanNetwork());
+
+// The consumers of a change of a call, in this order: the attached applications, the LAN, the call
+// table, the calls file. A consumer's failure is reported with its step and costs only that
+// consumer; the change still reaches the others.
+void ConnectConsumers(TapiMonitor& monitor);
+
+} // namespace Composition
