@@ -7,6 +7,59 @@
 
 namespace Composition {
 
+namespace {
+
+// A server passes every call on to its clients (the sender's own too); a client passes its own
+// lines' calls to the server when it is asked to.
+class LanConsumer : public iCallConsumer
+{
+public:
+    explicit LanConsumer(const TapiMonitor& monitor)
+        : m_monitor(monitor)
+    {}
+    void TakeChange(const CallInfoPtr& record) override
+    {
+        iMonitorNetwork* const network = m_monitor.Network();
+        const clsSettings& settings = *modGlobals::Settings();
+        if (settings.UseNetwork() && settings.IsServer()) {
+            CallChangedStep(70, [&] {
+                if (network)
+                    network->BroadcastCallingInfo(*record);
+            });
+        } else if (settings.IsNetClient() && settings.SendTapiInfoToServer() && record->source() == eS_TAPI) {
+            CallChangedStep(110, [&] {
+                if (network)
+                    network->CallInfoChanged(*record);
+            });
+        }
+    }
+
+private:
+    const TapiMonitor& m_monitor;
+};
+
+// The call's row, while the call table is there.
+class CallTableConsumer : public iCallConsumer
+{
+public:
+    explicit CallTableConsumer(const TapiMonitor& monitor)
+        : m_monitor(monitor)
+    {}
+    void TakeChange(const CallInfoPtr& record) override
+    {
+        CallChangedStep(160, [&] {
+            iCallTable* const table = m_monitor.Table();
+            if (table && table->Exists())
+                table->AddRecord(*record);
+        });
+    }
+
+private:
+    const TapiMonitor& m_monitor;
+};
+
+} // namespace
+
 TapiMonitor::NetworkFactory LanNetwork()
 {
     return &clsConnectionManager::Start;
@@ -22,42 +75,10 @@ std::unique_ptr<TapiMonitor> MakeMonitor(TapiMonitor::StartKind kind, iCallTable
 
 void ConnectConsumers(TapiMonitor& monitor)
 {
-    TapiMonitor* const m = &monitor;
-    const auto consumer = [m](auto take) { QObject::connect(m, &TapiMonitor::callChanged, m, take); };
-    // The step numbers are the ones the reports have always named.
-    consumer(
-        [m](const CallInfoPtr& record) { TapiMonitor::ConsumerStep(50, [&] { m->Applications().Take(record); }); });
-    // A server passes every call on to its clients (the sender's own too); a client passes its own
-    // lines' calls to the server when it is asked to.
-    consumer([m](const CallInfoPtr& record) {
-        iMonitorNetwork* const network = m->Network();
-        const clsSettings& settings = *modGlobals::Settings();
-        if (settings.UseNetwork() && settings.IsServer()) {
-            TapiMonitor::ConsumerStep(70, [&] {
-                if (network)
-                    network->BroadcastCallingInfo(*record);
-            });
-        } else if (settings.IsNetClient() && settings.SendTapiInfoToServer() && record->source() == eS_TAPI) {
-            TapiMonitor::ConsumerStep(110, [&] {
-                if (network)
-                    network->CallInfoChanged(*record);
-            });
-        }
-    });
-    consumer([m](const CallInfoPtr& record) {
-        TapiMonitor::ConsumerStep(160, [&] {
-            iCallTable* const table = m->Table();
-            if (table && table->Exists())
-                table->AddRecord(*record);
-        });
-    });
-    consumer([m](const CallInfoPtr& record) {
-        if (!record->Done())
-            return;
-        bool wanted = false;
-        if (TapiMonitor::ConsumerStep(180, [&] { wanted = m->CallsFile().Wants(*record); }) && wanted)
-            TapiMonitor::ConsumerStep(200, [&] { m->CallsFile().Write(*record); });
-    });
+    monitor.AddConsumer(monitor.Applications());
+    monitor.AddConsumer(std::make_unique<LanConsumer>(monitor));
+    monitor.AddConsumer(std::make_unique<CallTableConsumer>(monitor));
+    monitor.AddConsumer(monitor.CallsFile());
 }
 
 } // namespace Composition

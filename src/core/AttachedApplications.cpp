@@ -71,7 +71,12 @@ void AttachedApplications::Stop()
     m_callBacks.clear();
 }
 
-void AttachedApplications::Take(const CallInfoPtr& record)
+void AttachedApplications::TakeChange(const CallInfoPtr& record)
+{
+    CallChangedStep(50, [&] { take(record); });
+}
+
+void AttachedApplications::take(const CallInfoPtr& record)
 {
     // The change waits its turn: the call goes on to the LAN, the call table and the calls file at
     // once, whatever the applications do; they are told in the order the changes happened.

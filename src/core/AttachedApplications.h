@@ -2,6 +2,7 @@
 
 #include "MorvekError.h"
 #include "clsCallInfo.h"
+#include "iCallConsumer.h"
 #include "iCallTable.h"
 
 #include <QHash>
@@ -20,7 +21,7 @@
 // them one change and one application at a time, and a new incoming call with a number arrives
 // once (an application may name the caller). The monitor never waits for an answer in a nested
 // loop; one application's failure or silence costs only that application.
-class AttachedApplications : public QObject
+class AttachedApplications : public QObject, public iCallConsumer
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AttachedApplications)
@@ -38,7 +39,7 @@ public:
     void Free(const QString& id);
     int Count() const { return static_cast<int>(m_callBacks.size()); }
     // A change of a call: the signal hears of it at once, the callbacks in their turn.
-    void Take(const CallInfoPtr& record);
+    void TakeChange(const CallInfoPtr& record) override;
     // Nothing is told any more and nothing can be attached: the monitor stops.
     void Stop();
 
@@ -51,6 +52,7 @@ Q_SIGNALS:
 
 private:
     using Entry = QPair<QString, std::shared_ptr<iCallBack>>;
+    void take(const CallInfoPtr& record);
     void run();
     void ask(const Entry& entry);
     void answered(const QString& owner, const CallBackAnswer& answer);

@@ -12,6 +12,15 @@ CallsFileWriter::CallsFileWriter(QObject* parent)
     connect(&m_retry, &QTimer::timeout, this, [this] { writeWaiting(); });
 }
 
+void CallsFileWriter::TakeChange(const CallInfoPtr& record)
+{
+    if (!record->Done())
+        return;
+    bool wanted = false;
+    if (CallChangedStep(180, [&] { wanted = Wants(*record); }) && wanted)
+        CallChangedStep(200, [&] { Write(*record); });
+}
+
 bool CallsFileWriter::Wants(const clsCallInfo& record)
 {
     if (record.NoInfo() || !modGlobals::Settings()->MustLogCalls())

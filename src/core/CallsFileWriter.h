@@ -2,6 +2,7 @@
 
 #include "MorvekError.h"
 #include "clsCallInfo.h"
+#include "iCallConsumer.h"
 
 #include <QByteArrayList>
 #include <QObject>
@@ -12,13 +13,16 @@
 // The calls file as the monitor keeps it: each finished call worth keeping once, in the order
 // the calls ended. Lines the file cannot take (a full disk, a folder gone) wait here, are tried
 // again every 30 s and go out first with the next line that fits, or at the stop.
-class CallsFileWriter : public QObject
+class CallsFileWriter : public QObject, public iCallConsumer
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(CallsFileWriter)
 
 public:
     explicit CallsFileWriter(QObject* parent = nullptr);
+
+    // A finished call that is wanted is written.
+    void TakeChange(const CallInfoPtr& record) override;
 
     // Whether this finished call goes into the file: one with something to keep, while calls are
     // logged, and a client's call only the first time its final state arrives.

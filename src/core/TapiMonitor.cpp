@@ -210,18 +210,19 @@ void TapiMonitor::CallChanged(const CallInfoPtr& record)
 {
     if (m_terminating || !record)
         return;
-    Q_EMIT callChanged(record);
+    for (iCallConsumer* consumer : std::as_const(m_consumers))
+        consumer->TakeChange(record);
 }
 
-bool TapiMonitor::ConsumerStep(int number, const std::function<void()>& action)
+void TapiMonitor::AddConsumer(iCallConsumer& consumer)
 {
-    try {
-        action();
-        return true;
-    } catch (...) {
-        modLog::ReportError(QStringLiteral("TapiMonitor:CallChanged(%1)").arg(number));
-        return false;
-    }
+    m_consumers << &consumer;
+}
+
+void TapiMonitor::AddConsumer(std::unique_ptr<iCallConsumer> consumer)
+{
+    m_consumers << consumer.get();
+    m_ownedConsumers.push_back(std::move(consumer));
 }
 
 void TapiMonitor::CallerInfoChanged(const clsCaller& caller)

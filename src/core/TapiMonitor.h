@@ -6,12 +6,16 @@
 #include "clsCallInfo.h"
 #include "clsLineInfo.h"
 #include "clsMakeCall.h"
+#include "iCallConsumer.h"
 #include "iCallTable.h"
 
 #include <QObject>
 
+#include <QList>
+
 #include <functional>
 #include <memory>
+#include <vector>
 
 class clsCaller;
 class clsCallInfos;
@@ -24,8 +28,8 @@ class iMonitorNetwork;
 
 // The monitor: made once per process by the program, it runs the start sequence, holds the parts
 // it started (the lines' adapter, the phone book, the network side, the attached applications,
-// the calls file), hands every change of a call on as callChanged, to which the program connects
-// the consumers, and stops everything again (Shutdown).
+// the calls file), hands every change of a call on to the consumers that the program added, and
+// stops everything again (Shutdown).
 class TapiMonitor : public QObject, public iMonitorForNetwork, public iOutgoingLines
 {
     Q_OBJECT
@@ -83,15 +87,12 @@ public:
     AttachedApplications& Applications() { return m_applications; }
     CallsFileWriter& CallsFile() { return m_callsFile; }
     int CallBackCount() const { return m_applications.Count(); }
-
-    // One consumer's step of a change: a failure is reported under the step's number, as the
-    // reports have always named them ("TapiMonitor:CallChanged(160)"), and costs only that
-    // consumer. False when it failed.
-    static bool ConsumerStep(int number, const std::function<void()>& action);
+    // Each change of a call goes to the consumers in the order they were added, every one of them
+    // whatever another did.
+    void AddConsumer(iCallConsumer& consumer);
+    void AddConsumer(std::unique_ptr<iCallConsumer> consumer);
 
 Q_SIGNALS:
-    // Every change of a call, in the order the changes happen.
-    void callChanged(const CallInfoPtr& record);
     void TapiMsg(const CallInfoPtr& pTapiMessage);
     // Connect directly: a handler may change the name, which is stored in the phone book.
     void CallArrive(const QString& pStrPhoneNo, QString& pStrName);
@@ -115,4 +116,6 @@ private:
     std::unique_ptr<iMonitorNetwork> m_network;
     AttachedApplications m_applications;
     CallsFileWriter m_callsFile;
+    QList<iCallConsumer*> m_consumers;
+    std::vector<std::unique_ptr<iCallConsumer>> m_ownedConsumers;
 };

@@ -202,7 +202,7 @@ void frmOCX::changed(const CallInfoPtr& record)
 {
     m_monitor.CallChanged(record);
     if (record->Done())
-        TapiMonitor::ConsumerStep(280, [&] { m_calls.Remove(*record); });
+        CallChangedStep(280, [&] { m_calls.Remove(*record); });
 }
 
 void frmOCX::VERazad_OnCallerId(qint16 k, qint32 result, const QString& number, const QString& name, qint32 handle)
