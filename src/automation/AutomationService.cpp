@@ -1,121 +1,25 @@
 #include "AutomationService.h"
 
-#include "DialableNumber.h"
+#include "AutomationInterfaceOnly.h"
+#include "AutomationMonitor.h"
+#include "AutomationRecord.h"
+#include "BusCallBack.h"
 #include "MorvekError.h"
 #include "TapiMonitor.h"
 #include "adaptor_callinfo.h"
 #include "adaptor_factory.h"
 #include "adaptor_itapimonitor.h"
 #include "adaptor_tapimonitor.h"
-#include "clsCallInfos.h"
 #include "clsIdentification.h"
-#include "frmOCX.h"
-#include "iNameLookup.h"
-#include "modHelper.h"
 #include "modLog.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 
-namespace {
+#include <algorithm>
 
-const QString kCallBackInterface = QStringLiteral("com.morvek.TapiMonitor._iCallBack");
-
-// Empty text clears a date; text that is no stamp leaves it as it is.
-template <typename Set> void setStamp(const QString& value, Set set)
-{
-    const QDateTime date = modHelper::StampToDate(value);
-    if (value.isEmpty() || date.isValid())
-        set(date);
-}
-
-// An application's callback object, reached on the application's own connection. Each call goes
-// out at once and its answer is handed on when it comes: the monitor goes on meanwhile, and the
-// application may call the monitor back (set Promoted on the record it was handed).
-class BusCallBack : public iCallBack
-{
-public:
-    BusCallBack(AutomationService& service, QString caller, QString path)
-        : m_service(service)
-        , m_caller(std::move(caller))
-        , m_path(std::move(path))
-    {}
-
-    void CallArrive(QString pStrPhoneNo, QString pStrName, Done done) override
-    {
-        call(QStringLiteral("CallArrive"), {pStrPhoneNo, pStrName},
-             [done, pStrName](CallBackAnswer answer, const QDBusMessage& reply) {
-                 answer.name = pStrName;
-                 if (answer.ok && !reply.arguments().isEmpty())
-                     answer.name = reply.arguments().constFirst().toString();
-                 done(answer);
-             });
-    }
-
-    void TAPIMessageArrived(CallInfoPtr pCallInfo, Done done) override
-    {
-        call(QStringLiteral("TAPIMessageArrived"),
-             {QVariant::fromValue(QDBusObjectPath(m_service.ExportRecord(pCallInfo)))},
-             [done](const CallBackAnswer& answer, const QDBusMessage&) { done(answer); });
-    }
-
-    QString Owner() const override { return m_caller; }
-
-    QString id;
-
-private:
-    void call(const QString& member, const QVariantList& arguments,
-              std::function<void(CallBackAnswer, const QDBusMessage&)> handle)
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(m_caller, m_path, kCallBackInterface, member);
-        message.setArguments(arguments);
-        // The bus answers for an application that does not: an error after the timeout.
-        QDBusPendingCall pending = m_service.Bus().asyncCall(message, AutomationService::kCallbackTimeout);
-        if (!m_service.Bus().isConnected()) {
-            handle({false, {}, MorvekError::InvalidArgument, QStringLiteral("the session bus is gone")}, {});
-            return;
-        }
-        auto* watcher = new QDBusPendingCallWatcher(pending, &m_service);
-        AutomationService* service = &m_service;
-        QObject::connect(
-            watcher, &QDBusPendingCallWatcher::finished, service,
-            [service, watcher, member, caller = m_caller, path = m_path, callBack = id, handle = std::move(handle)] {
-                watcher->deleteLater();
-                modLog::Guarded(QStringLiteral("Automation:CallBack"), [&] {
-                    const QDBusMessage reply = watcher->reply();
-                    CallBackAnswer answer;
-                    if (reply.type() == QDBusMessage::ErrorMessage) {
-                        answer.ok = false;
-                        answer.errorNumber = MorvekError::InvalidArgument;
-                        answer.error =
-                            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")
-                                ? QStringLiteral("the callback %1 %2 of %3 did not answer").arg(path, member, caller)
-                                : QStringLiteral("the callback %1 %2 of %3 failed: %4")
-                                      .arg(path, member, caller, reply.errorMessage());
-                        // A callback that does not exist at all will never answer: it goes at once.
-                        static const QStringList missing{QStringLiteral("org.freedesktop.DBus.Error.UnknownObject"),
-                                                         QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
-                                                         QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
-                                                         QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")};
-                        if (missing.contains(reply.errorName()) && !callBack.isEmpty())
-                            QTimer::singleShot(0, service, [service, callBack] { service->DetachMissing(callBack); });
-                    }
-                    handle(answer, reply);
-                });
-            });
-    }
-
-    AutomationService& m_service;
-    QString m_caller;
-    QString m_path;
-};
-
-} // namespace
-
-AutomationService::AutomationService(TapiMonitor& monitor, std::function<void()> ends,
-                                     MonitorObjectFactory objects, QDBusConnection bus)
+AutomationService::AutomationService(TapiMonitor& monitor, std::function<void()> ends, MonitorObjectFactory objects,
+                                     QDBusConnection bus)
     : m_monitor(monitor)
     , m_ends(std::move(ends))
     , m_monitorObjects(std::move(objects))
@@ -347,149 +251,5 @@ void AutomationService::sweepRecords()
         } else {
             ++it;
         }
-    }
-}
-
-AutomationMonitor::AutomationMonitor(AutomationService& service, QObject* parent)
-    : QObject(parent)
-    , m_service(service)
-{}
-
-bool AutomationMonitor::CallTableVisible() const
-{
-    return m_service.Monitor().CallTableVisible();
-}
-
-void AutomationMonitor::SetCallTableVisible(bool value)
-{
-    answer([&] { m_service.Monitor().SetCallTableVisible(value); });
-}
-
-void AutomationMonitor::Free()
-{
-    answer([&] { m_service.Free(); });
-}
-
-QString AutomationMonitor::AttachCallBack(const QDBusObjectPath& cCallBack)
-{
-    const QString caller = m_service.CallerOf(*this);
-    if (const int held = m_service.CallBacksOf(caller); held >= AutomationService::kMostPerCaller) {
-        sendErrorReply(QDBusError::LimitsExceeded,
-                       QStringLiteral("%1 has %2 callbacks attached already; free some first").arg(caller).arg(held));
-        return {};
-    }
-    return answer([&] { return m_service.Attach(caller, cCallBack); });
-}
-
-void AutomationMonitor::FreeCallBack(const QString& pStrCallBackID)
-{
-    answer([&] { m_service.FreeCallBack(m_service.CallerOf(*this), pStrCallBackID); });
-}
-
-void AutomationMonitor::MakeCall(const QString& pStrPhoneNo)
-{
-    // Only a telephone number reaches the line: the caller learns at once why another text does not.
-    QString why;
-    const std::optional<QString> dialable = DialableNumber::Normalise(pStrPhoneNo, &why);
-    if (!dialable) {
-        modLog::WriteLog(QStringLiteral("Automation:MakeCall refused: ") + why);
-        if (calledFromDBus())
-            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("The number cannot be dialled: ") + why);
-        return;
-    }
-    // The caller gets nothing back, and failures are shown to the user in a box: the answer goes
-    // out first, so that the caller does not wait for the user to close it.
-    AutomationService* service = &m_service;
-    QTimer::singleShot(0, service, [service, number = *dialable] {
-        modLog::Guarded(QStringLiteral("Automation:MakeCall"), [&] { service->Monitor().MakeCall(number); });
-    });
-}
-
-void AutomationMonitor::Answer(const QString& pStrCallID)
-{
-    controlCall(pStrCallID, true);
-}
-
-void AutomationMonitor::HangUp(const QString& pStrCallID)
-{
-    controlCall(pStrCallID, false);
-}
-
-void AutomationMonitor::controlCall(const QString& id, bool answerIt)
-{
-    answer([&] { controlCallNow(id, answerIt); });
-}
-
-void AutomationMonitor::controlCallNow(const QString& id, bool answer)
-{
-    frmOCX* host = m_service.Monitor().Host();
-    const clsCallInfos* calls = m_service.Monitor().OpenCalls();
-    if (!host || !calls || !calls->FindById(id)) {
-        sendErrorReply(QDBusError::InvalidArgs,
-                       QStringLiteral("There is no open call with the ID %1").arg(id.left(64)));
-        return;
-    }
-    if (!host->CanControlCall(id)) {
-        sendErrorReply(QDBusError::NotSupported,
-                       QStringLiteral("The line of this call cannot answer or end calls from here"));
-        return;
-    }
-    const qint32 result = host->ControlCall(id, answer);
-    if (result != 0)
-        sendErrorReply(QDBusError::Failed, QStringLiteral("The line refused: error %1").arg(result));
-}
-
-void AutomationMonitor::RaiseTestEvent()
-{
-    answer([&] { m_service.Monitor().RaiseTestEvent(); });
-}
-
-AutomationRecord::AutomationRecord(CallInfoPtr record, iNameLookup* book, QObject* parent)
-    : QObject(parent)
-    , m_record(std::move(record))
-    , m_book(book)
-{}
-
-void AutomationRecord::Setsource(int value)
-{
-    if (value < eS_TAPI || value > eS_FromServer)
-        return; // not a source: the record keeps its own
-    m_record->Setsource(static_cast<eSource>(value));
-}
-
-void AutomationRecord::SetLineState(int value)
-{
-    if (value < ls_Disconnected || value > ls_RemovedFromConference)
-        return;
-    m_record->SetLineState(value);
-}
-
-void AutomationRecord::SetStartTime(const QString& value)
-{
-    setStamp(value, [this](const QDateTime& date) { m_record->SetStartTime(date); });
-}
-
-void AutomationRecord::SetFinishTime(const QString& value)
-{
-    setStamp(value, [this](const QDateTime& date) { m_record->SetFinishTime(date); });
-}
-
-void AutomationRecord::SetCalledId(const QString& value)
-{
-    try {
-        m_record->SetCalledId(value);
-        NameLookup::TakeCalledName(*m_record, m_book);
-    } catch (...) {
-        modLog::LogQuietly(QStringLiteral("clsCallInfo:CalledId"));
-    }
-}
-
-void AutomationRecord::SetCallingID(const QString& value)
-{
-    try {
-        m_record->SetCallingID(value);
-        NameLookup::TakeCallingName(*m_record, m_book);
-    } catch (...) {
-        modLog::LogQuietly(QStringLiteral("clsCallInfo:CallingID"));
     }
 }

@@ -9,29 +9,84 @@
 #include "modLog.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
 const QString kReportName = QStringLiteral("CallInfo:Serialize");
 
-enum Field
+// Where reading puts a field. The setters serve where they store the text as it is; the other
+// fields are set directly, since their setters would run the state machine, drop the external-line
+// prefix or clear the name, and some have none.
+struct Target
 {
-    fStartTime,
-    fFinishTime,
-    fIncoming,
-    fCalledId,
-    fCalledName,
-    fCallingId,
-    fCallingName,
-    fLineState,
-    fLastMsg,
-    fWasConnected,
-    fId,
-    fOwner,
-    fNoInfo,
-    kShortFields = fId,
-    kLongFields = fNoInfo + 1
+    clsCallInfo& record;
+    QString& calledId;
+    QString& callingId;
+    eLineStates& lineState;
+    bool& wasConnected;
+    QString& id;
+    bool& noInfo;
 };
+
+// One field of the text form: its name (in reading errors and cut fields), the length beyond
+// which reading names it as cut (a number's or a text's; a date or a flag that long is named too),
+// how it is written and how it is read (throwing when it does not convert).
+struct Field
+{
+    const char* name;
+    qsizetype cutAt;
+    QString (*write)(const clsCallInfo& record);
+    void (*read)(const Target& to, const QString& text);
+};
+
+constexpr qsizetype kText = clsCallInfo::kMaxTextLength;
+constexpr qsizetype kNumber = clsCallInfo::kMaxNumberLength;
+
+// The fields in the order of the text form.
+constexpr Field kFields[] = {
+    {"StartTime", kText, [](const clsCallInfo& r) { return modHelper::DateToStamp(r.StartTime()); },
+     [](const Target& to, const QString& text) { to.record.SetStartTime(modHelper::StampToDate(text)); }},
+    {"FinishTime", kText, [](const clsCallInfo& r) { return modHelper::DateToStamp(r.FinishTime()); },
+     [](const Target& to, const QString& text) { to.record.SetFinishTime(modHelper::StampToDate(text)); }},
+    {"Incoming", kText, [](const clsCallInfo& r) { return TextConvert::fromBool(r.Incoming()); },
+     [](const Target& to, const QString& text) { to.record.SetIncoming(TextConvert::toBool(text)); }},
+    {"CalledId", kNumber, [](const clsCallInfo& r) { return clsCallInfo::FieldText(r.CalledId()); },
+     [](const Target& to, const QString& text) { to.calledId = clsCallInfo::Bounded(text, kNumber); }},
+    {"CalledName", kText, [](const clsCallInfo& r) { return clsCallInfo::FieldText(r.CalledName()); },
+     [](const Target& to, const QString& text) { to.record.SetCalledName(text); }},
+    {"CallingID", kNumber, [](const clsCallInfo& r) { return clsCallInfo::FieldText(r.CallingID()); },
+     [](const Target& to, const QString& text) { to.callingId = clsCallInfo::Bounded(text, kNumber); }},
+    {"CallingName", kText, [](const clsCallInfo& r) { return clsCallInfo::FieldText(r.CallingName()); },
+     [](const Target& to, const QString& text) { to.record.SetCallingName(text); }},
+    {"LineState", kText, [](const clsCallInfo& r) { return QString::number(static_cast<qint32>(r.LineState())); },
+     [](const Target& to, const QString& text) {
+         to.lineState = static_cast<eLineStates>(TextConvert::toInt32(text));
+     }},
+    {"LastMsg", kText, [](const clsCallInfo& r) { return clsCallInfo::FieldText(r.LastMsg()); },
+     [](const Target& to, const QString& text) { to.record.SetLastMsg(text); }},
+    {"WasConnected", kText, [](const clsCallInfo& r) { return TextConvert::fromBool(r.WasConnected()); },
+     [](const Target& to, const QString& text) { to.wasConnected = TextConvert::toBool(text); }},
+    // The long form only, from here on.
+    {"ID", kText, [](const clsCallInfo& r) { return clsCallInfo::FieldText(r.ID()); },
+     [](const Target& to, const QString& text) { to.id = clsCallInfo::Bounded(text, kText); }},
+    {"Owner", kText, [](const clsCallInfo& r) { return clsCallInfo::FieldText(r.Owner()); },
+     [](const Target& to, const QString& text) { to.record.SetOwner(text); }},
+    // Written as words, unlike the other flags.
+    {"NoInfo", kText,
+     [](const clsCallInfo& r) { return r.NoInfo() ? QStringLiteral("True") : QStringLiteral("False"); },
+     [](const Target& to, const QString& text) { to.noInfo = TextConvert::toBool(text); }},
+};
+
+constexpr int kLongFields = int(std::size(kFields));
+constexpr int kShortFields = 10;
+static_assert(std::string_view(kFields[kShortFields].name) == "ID");
+
+int fieldCount(bool withId)
+{
+    return withId ? kLongFields : kShortFields;
+}
 
 } // namespace
 
@@ -215,56 +270,14 @@ QString clsCallInfo::FieldText(const QString& text)
 
 QString clsCallInfo::Serialize(bool pBolWithID) const
 {
-    const int count = pBolWithID ? kLongFields : kShortFields;
+    const int count = fieldCount(pBolWithID);
     QStringList fields;
     fields.reserve(count);
     for (int field = 0; field < count; ++field) {
         QString text;
         // One bad field costs only that field.
         try {
-            switch (field) {
-            case fStartTime:
-                text = modHelper::DateToStamp(m_startTime);
-                break;
-            case fFinishTime:
-                text = modHelper::DateToStamp(m_finishTime);
-                break;
-            case fIncoming:
-                text = TextConvert::fromBool(m_incoming);
-                break;
-            case fCalledId:
-                text = FieldText(m_calledId);
-                break;
-            case fCalledName:
-                text = FieldText(m_calledName);
-                break;
-            case fCallingId:
-                text = FieldText(m_callingId);
-                break;
-            case fCallingName:
-                text = FieldText(m_callingName);
-                break;
-            case fLineState:
-                text = QString::number(static_cast<qint32>(m_lineState));
-                break;
-            case fLastMsg:
-                text = FieldText(m_lastMsg);
-                break;
-            case fWasConnected:
-                text = TextConvert::fromBool(m_wasConnected);
-                break;
-            case fId:
-                text = FieldText(m_id);
-                break;
-            case fOwner:
-                text = FieldText(m_owner);
-                break;
-            case fNoInfo:
-                text = m_noInfo ? QStringLiteral("True") : QStringLiteral("False");
-                break;
-            default:
-                break;
-            }
+            text = kFields[field].write(*this);
         } catch (...) {
             modLog::ReportError(kReportName);
             text.clear();
@@ -276,49 +289,7 @@ QString clsCallInfo::Serialize(bool pBolWithID) const
 
 void clsCallInfo::readField(int field, const QString& text)
 {
-    switch (field) {
-    case fStartTime:
-        m_startTime = modHelper::StampToDate(text);
-        break;
-    case fFinishTime:
-        m_finishTime = modHelper::StampToDate(text);
-        break;
-    case fIncoming:
-        m_incoming = TextConvert::toBool(text);
-        break;
-    case fCalledId:
-        m_calledId = Bounded(text, kMaxNumberLength);
-        break;
-    case fCalledName:
-        m_calledName = Bounded(text, kMaxTextLength);
-        break;
-    case fCallingId:
-        m_callingId = Bounded(text, kMaxNumberLength);
-        break;
-    case fCallingName:
-        m_callingName = Bounded(text, kMaxTextLength);
-        break;
-    case fLineState:
-        m_lineState = static_cast<eLineStates>(TextConvert::toInt32(text));
-        break;
-    case fLastMsg:
-        m_lastMsg = Bounded(text, kMaxTextLength);
-        break;
-    case fWasConnected:
-        m_wasConnected = TextConvert::toBool(text);
-        break;
-    case fId:
-        m_id = Bounded(text, kMaxTextLength);
-        break;
-    case fOwner:
-        m_owner = Bounded(text, kMaxTextLength);
-        break;
-    case fNoInfo:
-        m_noInfo = TextConvert::toBool(text);
-        break;
-    default:
-        break;
-    }
+    kFields[field].read({*this, m_calledId, m_callingId, m_lineState, m_wasConnected, m_id, m_noInfo}, text);
 }
 
 void clsCallInfo::finishReading(bool pBolWithID)
@@ -333,7 +304,7 @@ void clsCallInfo::Deserialize(const QString& p, bool pBolWithID)
     if (p.isEmpty())
         return;
     const QStringList fields = modHelper::SplitFields(p, QStringLiteral("\t"));
-    const int count = pBolWithID ? kLongFields : kShortFields;
+    const int count = fieldCount(pBolWithID);
     for (int field = 0; field < count; ++field) {
         try {
             if (field >= fields.size())
@@ -349,12 +320,9 @@ void clsCallInfo::Deserialize(const QString& p, bool pBolWithID)
 
 bool clsCallInfo::ReadText(const QString& p, bool pBolWithID, ErrorInfo* pWhy, QStringList* pCut)
 {
-    static const char* const names[] = {"StartTime", "FinishTime",  "Incoming",  "CalledId", "CalledName",
-                                        "CallingID", "CallingName", "LineState", "LastMsg",  "WasConnected",
-                                        "ID",        "Owner",       "NoInfo"};
     const QString previousId = m_id;
     Clear();
-    const int count = pBolWithID ? kLongFields : kShortFields;
+    const int count = fieldCount(pBolWithID);
     const QStringList fields = modHelper::SplitFields(p, QStringLiteral("\t"));
     const auto fail = [&](int number, const QString& description) {
         Clear();
@@ -372,14 +340,13 @@ bool clsCallInfo::ReadText(const QString& p, bool pBolWithID, ErrorInfo* pWhy, Q
     for (int field = 0; field < count; ++field) {
         try {
             readField(field, fields[field]);
-            if (pCut && fields[field].size() > kMaxNumberLength &&
-                (fields[field].size() > kMaxTextLength || field == fCalledId || field == fCallingId))
-                *pCut << QLatin1String(names[field]);
+            if (pCut && fields[field].size() > kFields[field].cutAt)
+                *pCut << QLatin1String(kFields[field].name);
         } catch (...) {
             const ErrorInfo error = CurrentError();
-            return fail(
-                error.number,
-                QStringLiteral("field %1 (%2): %3").arg(field).arg(QLatin1String(names[field]), error.description));
+            return fail(error.number, QStringLiteral("field %1 (%2): %3")
+                                          .arg(field)
+                                          .arg(QLatin1String(kFields[field].name), error.description));
         }
     }
     finishReading(pBolWithID);

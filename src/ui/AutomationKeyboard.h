@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutomationMonitor.h"
 #include "AutomationService.h"
 #include "clsKeyboard.h"
 

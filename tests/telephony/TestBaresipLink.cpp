@@ -2,6 +2,7 @@
 #include "BaresipLink.h"
 #include "MonitorFixture.h"
 #include "SipPhone.h"
+#include "SipTestSupport.h"
 #include "TapiMonitor.h"
 #include "clsCallInfos.h"
 #include "frmOCX.h"
@@ -14,18 +15,13 @@
 
 namespace {
 
-void sip(const QString& name, const QString& value)
-{
-    reg_SaveSettingString(SipPhone::kKeyPath, name, value);
-}
-
 void configureTwoLines(const QString& controlAddress)
 {
     reg_SaveSettingString(QStringLiteral("Software\\Morvek\\CTI"), QStringLiteral("Provider"), QStringLiteral("sip"));
-    sip(QStringLiteral("Lines"), QStringLiteral("2"));
-    sip(QStringLiteral("Line0Account"), QStringLiteral("<sip:line1@127.0.0.1:5090>;regint=0"));
-    sip(QStringLiteral("Line1Account"), QStringLiteral("<sip:line2@127.0.0.1:5090>;regint=0"));
-    sip(QStringLiteral("ControlAddress"), controlAddress);
+    SaveSipSetting(QStringLiteral("Lines"), QStringLiteral("2"));
+    SaveSipSetting(QStringLiteral("Line0Account"), QStringLiteral("<sip:line1@127.0.0.1:5090>;regint=0"));
+    SaveSipSetting(QStringLiteral("Line1Account"), QStringLiteral("<sip:line2@127.0.0.1:5090>;regint=0"));
+    SaveSipSetting(QStringLiteral("ControlAddress"), controlAddress);
 }
 
 QByteArray netstring(const QByteArray& json)
@@ -128,7 +124,7 @@ void TestBaresipLink::eventMapping()
     // The table of the provider's documentation, row by row, fed as the softphone would send it.
     MonitorFixture f;
     configureTwoLines(QStringLiteral("127.0.0.1:1")); // nobody there: events are fed by hand
-    sip(QStringLiteral("Mode"), QStringLiteral("attach"));
+    SaveSipSetting(QStringLiteral("Mode"), QStringLiteral("attach"));
     f.start();
     SipPhone& phone = *static_cast<SipLineProvider*>(f.monitor().Host()->Provider())->Phone();
     const auto event = [&](const char* type, const char* direction, const char* id, const char* param = "") {
@@ -187,7 +183,7 @@ void TestBaresipLink::callsNeverClosedAreCapped()
 {
     MonitorFixture f;
     configureTwoLines(QStringLiteral("127.0.0.1:1"));
-    sip(QStringLiteral("Mode"), QStringLiteral("attach"));
+    SaveSipSetting(QStringLiteral("Mode"), QStringLiteral("attach"));
     f.start();
     SipPhone& phone = *static_cast<SipLineProvider*>(f.monitor().Host()->Provider())->Phone();
     // A softphone that reports call after call and never closes one.
@@ -210,7 +206,7 @@ void TestBaresipLink::missingSoftphoneIsALineError()
 {
     MonitorFixture f;
     configureTwoLines(QStringLiteral("127.0.0.1:1"));
-    sip(QStringLiteral("Program"), QStringLiteral("/nonexistent/baresip"));
+    SaveSipSetting(QStringLiteral("Program"), QStringLiteral("/nonexistent/baresip"));
     f.start();
     QTRY_VERIFY(
         f.log().contains(QStringLiteral("sip:line1@127.0.0.1:5090 Error: The softphone baresip is not running")));
@@ -226,7 +222,7 @@ void TestBaresipLink::silentControlPortIsALineError()
     closed.close(); // nothing listens there now
     MonitorFixture f;
     configureTwoLines(QStringLiteral("127.0.0.1:%1").arg(port));
-    sip(QStringLiteral("Mode"), QStringLiteral("attach"));
+    SaveSipSetting(QStringLiteral("Mode"), QStringLiteral("attach"));
     f.start();
     QTRY_VERIFY(f.log().contains(
         QStringLiteral("sip:line1@127.0.0.1:5090 Error: The softphone baresip does not answer on its control port")));

@@ -3,6 +3,7 @@
 #include "BaresipLink.h"
 #include "MonitorFixture.h"
 #include "SipPhone.h"
+#include "SipTestSupport.h"
 #include "TapiMonitor.h"
 #include "clsCallInfos.h"
 #include "clsIdentification.h"
@@ -29,13 +30,6 @@
 
 namespace {
 
-const QString kScenarios = QStringLiteral(MORVEK_TEST_SOURCE "/tests/data/sipp/");
-
-void sip(const QString& name, const QString& value)
-{
-    reg_SaveSettingString(SipPhone::kKeyPath, name, value);
-}
-
 // Something (sipp) has bound the UDP port: it takes what is sent there.
 bool udpPortTaken(quint16 port)
 {
@@ -56,8 +50,6 @@ private Q_SLOTS:
     void cleanup();
     void call_data();
     void call();
-    void callerTextNotUtf8_data();
-    void callerTextNotUtf8();
     void softphoneKilledDuringACallIsRestarted();
     // Starts a monitor of its own in another private folder: it comes last.
     void otherLocalUsersCannotReachTheLine();
@@ -67,12 +59,13 @@ private:
     void startMonitor();
     QString aor(const QString& user) const;
     QProcess* sipp(const QString& scenario, const QStringList& extra);
-    QProcess* caller(const QString& scenario, const QString& line);
+    QProcess* caller(const QString& scenario, const QString& line, const QStringList& extra = {});
     qint32 waitForCall();
     SipPhone& phone();
 
     std::unique_ptr<MonitorFixture> m_fixture;
     std::vector<std::unique_ptr<QProcess>> m_sipps;
+    QTemporaryDir m_scratch; // sipp's injection files
     quint16 m_sipPort = 0;
     quint16 m_remotePort = 0;
     quint16 m_mediaPort = 0;
@@ -83,6 +76,7 @@ void TestSipLines::initTestCase()
     if (QStandardPaths::findExecutable(QStringLiteral("baresip")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("sipp")).isEmpty())
         QSKIP("baresip and sipp are not installed (./test.sh installs them)");
+    QVERIFY(m_scratch.isValid());
     // Media ports are never reused within a run: a killed call's sipp may still hold its port.
     m_mediaPort = static_cast<quint16>(20000 + (QCoreApplication::applicationPid() % 2000) * 8);
     m_fixture = std::make_unique<MonitorFixture>();
@@ -102,15 +96,16 @@ void TestSipLines::configure()
     reg_SaveSettingString(QStringLiteral("Software\\Morvek\\CTI"), QStringLiteral("Provider"), QStringLiteral("sip"));
     // Two lines that ring until answered, and one that answers by itself.
     const QStringList modes{QStringLiteral("manual"), QStringLiteral("manual"), QStringLiteral("auto")};
-    sip(QStringLiteral("Lines"), QString::number(modes.size()));
+    SaveSipSetting(QStringLiteral("Lines"), QString::number(modes.size()));
     for (int i = 0; i < modes.size(); ++i)
-        sip(QStringLiteral("Line%1Account").arg(i), QStringLiteral("<%1>;regint=0;answermode=%2;audio_codecs=PCMU,PCMA")
-                                                        .arg(aor(QStringLiteral("line%1").arg(i + 1)), modes[i]));
-    sip(QStringLiteral("SipListen"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort));
-    sip(QStringLiteral("NetInterface"), QStringLiteral("127.0.0.1"));
-    sip(QStringLiteral("DnsServer"), QStringLiteral("127.0.0.1:53"));
-    sip(QStringLiteral("ControlAddress"), QStringLiteral("127.0.0.1:%1").arg(FreeTcpPort()));
-    sip(QStringLiteral("Audio"), QStringLiteral("alsa,null"));
+        SaveSipSetting(QStringLiteral("Line%1Account").arg(i),
+                       QStringLiteral("<%1>;regint=0;answermode=%2;audio_codecs=PCMU,PCMA")
+                           .arg(aor(QStringLiteral("line%1").arg(i + 1)), modes[i]));
+    SaveSipSetting(QStringLiteral("SipListen"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort));
+    SaveSipSetting(QStringLiteral("NetInterface"), QStringLiteral("127.0.0.1"));
+    SaveSipSetting(QStringLiteral("DnsServer"), QStringLiteral("127.0.0.1:53"));
+    SaveSipSetting(QStringLiteral("ControlAddress"), QStringLiteral("127.0.0.1:%1").arg(FreeTcpPort()));
+    SaveSipSetting(QStringLiteral("Audio"), QStringLiteral("alsa,null"));
     reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, aor(QStringLiteral("line1")), QStringLiteral("1"));
 }
 
@@ -160,28 +155,17 @@ SipPhone& TestSipLines::phone()
 
 QProcess* TestSipLines::sipp(const QString& scenario, const QStringList& extra)
 {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::MergedChannels);
     m_mediaPort += 4; // parallel sipp instances need media ports at least 4 apart
-    QStringList arguments{QStringLiteral("60"),       QStringLiteral("sipp"),
-                          QStringLiteral("-sf"),      kScenarios + scenario,
-                          QStringLiteral("-i"),       QStringLiteral("127.0.0.1"),
-                          QStringLiteral("-mi"),      QStringLiteral("127.0.0.1"),
-                          QStringLiteral("-mp"),      QString::number(m_mediaPort),
-                          QStringLiteral("-m"),       QStringLiteral("1"),
-                          QStringLiteral("-nostdin"), QStringLiteral("-timeout"),
-                          QStringLiteral("50"),       QStringLiteral("-timeout_error")};
-    arguments << extra;
-    process->start(QStringLiteral("timeout"), arguments);
-    process->waitForStarted();
-    m_sipps.push_back(std::move(process));
+    m_sipps.push_back(StartSipp(scenario, m_mediaPort, extra));
+    m_sipps.back()->waitForStarted();
     return m_sipps.back().get();
 }
 
-QProcess* TestSipLines::caller(const QString& scenario, const QString& line)
+QProcess* TestSipLines::caller(const QString& scenario, const QString& line, const QStringList& extra)
 {
-    return sipp(scenario, {QStringLiteral("-s"), line, QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
-                           QStringLiteral("-p"), QString::number(FreeUdpPort())});
+    return sipp(scenario, QStringList{QStringLiteral("-s"), line, QStringLiteral("127.0.0.1:%1").arg(m_sipPort),
+                                      QStringLiteral("-p"), QString::number(FreeUdpPort())} +
+                              extra);
 }
 
 qint32 TestSipLines::waitForCall()
@@ -195,40 +179,59 @@ void TestSipLines::call_data()
 {
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QString>("called");     // the line a caller calls; empty: the monitor dials out
+    QTest::addColumn<QByteArray>("from");    // the caller's From address for a scenario that takes it from a file
     QTest::addColumn<QString>("action");     // what the user does while it rings: answer, hangup or nothing
+    QTest::addColumn<QString>("number");     // the calling number the record shows while it rings; empty: not looked at
     QTest::addColumn<QStringList>("fields"); // of the calls file's line, "index=text"
     QTest::addColumn<QStringList>("logged"); // the call's log texts after its line's address, in this order
 
     // Answered and ended, the call is still incoming.
     QTest::newRow("incoming, answered, ended by the caller")
         << "uac_answered.xml"
-        << "line2"
-        << "answer"
+        << "line2" << QByteArray() << "answer" << QString()
         << QStringList{"2=1", "3=line2", "4=", "5=0301234567", "6=Anna Berg", "7=0", "8=Call finished ", "9=1"}
         << QStringList{"Caller ID Number: 0301234567 Caller ÌD Name: Anna Berg"};
     QTest::newRow("incoming, cancelled by the caller")
         << "uac_cancel.xml"
-        << "line1"
-        << "" << QStringList{"2=1", "3=line1", "5=0899", "7=9", "8=Offered Call Dropped", "9=0"} << QStringList{};
+        << "line1" << QByteArray() << "" << QString()
+        << QStringList{"2=1", "3=line1", "5=0899", "7=9", "8=Offered Call Dropped", "9=0"} << QStringList{};
     QTest::newRow("incoming, rejected with hang-up")
         << "uac_rejected.xml"
-        << "line1"
-        << "hangup" << QStringList{"5=0777", "7=9", "8=Offered Call Dropped"} << QStringList{};
+        << "line1" << QByteArray() << "hangup" << QString() << QStringList{"5=0777", "7=9", "8=Offered Call Dropped"}
+        << QStringList{};
     // The softphone reports such a call first as established: there is no CALL_INCOMING.
     QTest::newRow("incoming, answered by the account itself")
         << "uac_answered.xml"
-        << "line3"
-        << "" << QStringList{"2=1", "3=line3", "4=", "5=0301234567", "6=Anna Berg", "7=0", "8=Call finished ", "9=1"}
+        << "line3" << QByteArray() << "" << QString()
+        << QStringList{"2=1", "3=line3", "4=", "5=0301234567", "6=Anna Berg", "7=0", "8=Call finished ", "9=1"}
         << QStringList{"Caller ID Number: 0301234567 Caller ÌD Name: Anna Berg", "Connected"};
+    // An older gateway's caller text in Latin-1 or Windows-1252 still reads as what it says.
+    QTest::newRow("incoming, Latin-1 name")
+        << "uac_cancel_from.xml"
+        << "line1" << QByteArray("\"J\xfcrgen M\xfcller\" <sip:0301234508@127.0.0.1>") << ""
+        << "0301234508" << QStringList{"5=0301234508", "8=Offered Call Dropped"}
+        << QStringList{"Caller ID Number: 0301234508 Caller ÌD Name: Jürgen Müller"};
+    QTest::newRow("incoming, Windows-1252 name")
+        << "uac_cancel_from.xml"
+        << "line1"
+        << QByteArray("\"\x93"
+                      "Fran\xe7ois\x94 \x80\" <sip:0301234509@127.0.0.1>")
+        << ""
+        << "0301234509" << QStringList{"5=0301234509", "8=Offered Call Dropped"}
+        << QStringList{"Caller ID Number: 0301234509 Caller ÌD Name: “François” €"};
+    QTest::newRow("incoming, Latin-1 user part") << "uac_cancel_from.xml"
+                                                 << "line1" << QByteArray("<sip:j\xfcrgen@127.0.0.1>") << ""
+                                                 << "jürgen" << QStringList{"5=jürgen", "8=Offered Call Dropped"}
+                                                 << QStringList{"Caller ID Number: jürgen Caller ÌD Name: "};
     // Dialled with the prefix, stored without it; the local number is the account's user.
     QTest::newRow("outgoing, answered and hung up")
         << "uas_answer.xml"
-        << ""
-        << "hangup" << QStringList{"2=0", "3=0401112223", "5=line1", "8=Call finished ", "9=1"}
+        << "" << QByteArray() << "hangup" << QString()
+        << QStringList{"2=0", "3=0401112223", "5=line1", "8=Call finished ", "9=1"}
         << QStringList{"Dialing...", "Proceeding...", "Ringback tone detected", "Connected"};
     QTest::newRow("outgoing, busy") << "uas_busy.xml"
-                                    << ""
-                                    << "" << QStringList{"2=0", "5=line1", "7=0", "8=Disconnected"}
+                                    << "" << QByteArray() << "" << QString()
+                                    << QStringList{"2=0", "5=line1", "7=0", "8=Disconnected"}
                                     << QStringList{"Busy", "Disconnected"};
 }
 
@@ -236,7 +239,9 @@ void TestSipLines::call()
 {
     QFETCH(QString, scenario);
     QFETCH(QString, called);
+    QFETCH(QByteArray, from);
     QFETCH(QString, action);
+    QFETCH(QString, number);
     QFETCH(QStringList, fields);
     QFETCH(QStringList, logged);
     const bool outgoing = called.isEmpty();
@@ -247,19 +252,33 @@ void TestSipLines::call()
         QTRY_VERIFY_WITH_TIMEOUT(udpPortTaken(m_remotePort), 30000);
         m_fixture->monitor().MakeCall(QStringLiteral("0401112223"));
     } else {
-        remote = caller(scenario, called);
+        QStringList extra;
+        if (!from.isEmpty()) {
+            // sipp's injection file: one line of fields, each ended by a semicolon.
+            QFile injection(m_scratch.filePath(QStringLiteral("from.csv")));
+            QVERIFY(injection.open(QIODevice::WriteOnly));
+            injection.write("SEQUENTIAL\n" + from + ";\n");
+            injection.close();
+            extra << QStringLiteral("-inf") << injection.fileName();
+        }
+        remote = caller(scenario, called, extra);
     }
-    if (!action.isEmpty()) {
-        const qint32 handle = waitForCall();
+    qint32 handle = 0;
+    if (!action.isEmpty() || !number.isEmpty()) {
+        handle = waitForCall();
         QVERIFY2(handle != 0, qPrintable(m_fixture->log().join(u'\n')));
         const CallInfoPtr call = m_fixture->monitor().OpenCalls()->GetCallInfo(handle);
-        if (outgoing)
-            QTRY_COMPARE_WITH_TIMEOUT(int(call->LineState()), int(ls_Connected), 30000);
-        else
-            QTRY_VERIFY_WITH_TIMEOUT(!call->CallingID().isEmpty() && call->LineState() == ls_Ring, 30000);
-        VERazad* control = m_fixture->monitor().Host()->Control(call->LineIx());
-        QVERIFY(control->CanControlCalls());
-        QCOMPARE(action == QLatin1String("answer") ? control->Answer(handle) : control->HangUp(handle), 0);
+        if (!number.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(call->CallingID(), number, 30000);
+        if (!action.isEmpty()) {
+            if (outgoing)
+                QTRY_COMPARE_WITH_TIMEOUT(int(call->LineState()), int(ls_Connected), 30000);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(!call->CallingID().isEmpty() && call->LineState() == ls_Ring, 30000);
+            VERazad* control = m_fixture->monitor().Host()->Control(call->LineIx());
+            QVERIFY(control->CanControlCalls());
+            QCOMPARE(action == QLatin1String("answer") ? control->Answer(handle) : control->HangUp(handle), 0);
+        }
     }
     QTRY_VERIFY_WITH_TIMEOUT(remote->state() == QProcess::NotRunning, 60000);
     QVERIFY2(remote->exitCode() == 0, remote->readAll().right(3000).constData());
@@ -268,82 +287,17 @@ void TestSipLines::call()
     const QStringList written = m_fixture->callsFileLines().first().split(u'\t');
     for (const QString& field : fields)
         QCOMPARE(written.value(field.section(u'=', 0, 0).toInt()), field.section(u'=', 1));
-    QStringList texts; // without the handle
+    // The texts of a call the test has seen carry its handle.
+    QStringList texts;
     for (const QString& text : m_fixture->log())
-        texts << text.section(u' ', 1);
+        texts << (handle != 0 ? text : text.section(u' ', 1));
+    const QString prefix = (handle != 0 ? QString::number(handle) + u' ' : QString()) + line + u' ';
     qsizetype at = -1;
     for (const QString& text : logged) {
-        const qsizetype next = texts.indexOf(line + u' ' + text, at + 1);
+        const qsizetype next = texts.indexOf(prefix + text, at + 1);
         QVERIFY2(next > at, qPrintable(text + QStringLiteral(" in order in:\n") + texts.join(u'\n')));
         at = next;
     }
-}
-
-void TestSipLines::callerTextNotUtf8_data()
-{
-    QTest::addColumn<QByteArray>("from"); // the From header's address, as an older gateway sends it
-    QTest::addColumn<QString>("number");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("Latin-1 name") << QByteArray("\"J\xfcrgen M\xfcller\" <sip:0301234508@127.0.0.1>")
-                                  << QStringLiteral("0301234508") << QStringLiteral("Jürgen Müller");
-    QTest::newRow("Windows-1252 name") << QByteArray("\"\x93"
-                                                     "Fran\xe7ois\x94 \x80\" <sip:0301234509@127.0.0.1>")
-                                       << QStringLiteral("0301234509") << QStringLiteral("“François” €");
-    QTest::newRow("Latin-1 user part") << QByteArray("<sip:j\xfcrgen@127.0.0.1>") << QStringLiteral("jürgen")
-                                       << QString();
-}
-
-void TestSipLines::callerTextNotUtf8()
-{
-    QFETCH(QByteArray, from);
-    QFETCH(QString, number);
-    QFETCH(QString, name);
-    // sipp cannot carry these bytes on its command line: the INVITE goes out from here.
-    QUdpSocket peer;
-    QVERIFY(peer.bind(QHostAddress::LocalHost, 0));
-    const QByteArray me = "127.0.0.1:" + QByteArray::number(peer.localPort());
-    const QByteArray target = "sip:line1@127.0.0.1:" + QByteArray::number(m_sipPort);
-    const QByteArray tag = QByteArray::number(QCoreApplication::applicationPid()) + QTest::currentDataTag();
-    const QByteArray common = "Via: SIP/2.0/UDP " + me + ";branch=z9hG4bK-" + tag.toHex() + "\r\nFrom: " + from +
-                              ";tag=f1\r\nCall-ID: " + tag.toHex() + "@127.0.0.1\r\nMax-Forwards: 70\r\n";
-    const QByteArray sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nc=IN IP4 127.0.0.1\r\nt=0 0\r\n"
-                           "m=audio " +
-                           QByteArray::number(m_mediaPort += 4) + " RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\n";
-    const auto send = [&](const QByteArray& method, const QByteArray& to, const QByteArray& extra,
-                          const QByteArray& content) {
-        const QByteArray cseqMethod = method;
-        peer.writeDatagram(method + ' ' + target + " SIP/2.0\r\n" + common + "To: " + to + "\r\nCSeq: 1 " + cseqMethod +
-                               "\r\n" + extra + "Content-Length: " + QByteArray::number(content.size()) + "\r\n\r\n" +
-                               content,
-                           QHostAddress::LocalHost, m_sipPort);
-    };
-    QByteArray answers;
-    const auto answered = [&](const QByteArray& status) {
-        while (peer.hasPendingDatagrams()) {
-            QByteArray datagram(static_cast<int>(peer.pendingDatagramSize()), '\0');
-            peer.readDatagram(datagram.data(), datagram.size());
-            answers += datagram;
-        }
-        return answers.contains("SIP/2.0 " + status);
-    };
-    send("INVITE", '<' + target + '>', "Contact: <sip:caller@" + me + ">\r\nContent-Type: application/sdp\r\n", sdp);
-    const qint32 handle = waitForCall();
-    QVERIFY2(handle != 0, qPrintable(m_fixture->log().join(u'\n')));
-    const CallInfoPtr call = m_fixture->monitor().OpenCalls()->GetCallInfo(handle);
-    QTRY_COMPARE_WITH_TIMEOUT(call->CallingID(), number, 30000);
-    QVERIFY(m_fixture->log().contains(QString::number(handle) + u' ' + aor(QStringLiteral("line1")) +
-                                      QStringLiteral(" Caller ID Number: %1 Caller ÌD Name: %2").arg(number, name)));
-    // The caller gives up; its final answer is acknowledged as the caller's telephone would.
-    QTRY_VERIFY_WITH_TIMEOUT(answered("180"), 30000);
-    send("CANCEL", '<' + target + '>', {}, {});
-    QTRY_VERIFY_WITH_TIMEOUT(answered("487"), 30000);
-    const qsizetype toAt = answers.indexOf("\r\nTo: ", answers.indexOf("SIP/2.0 487"));
-    const QByteArray to = answers.mid(toAt + 6, answers.indexOf("\r\n", toAt + 2) - toAt - 6);
-    send("ACK", to, {}, {});
-    QTRY_COMPARE_WITH_TIMEOUT(m_fixture->callsFileLines().size(), 1, 30000);
-    const QStringList fields = m_fixture->callsFileLines().first().split(u'\t');
-    QCOMPARE(fields.value(5), number);
-    QCOMPARE(fields.value(8), QStringLiteral("Offered Call Dropped"));
 }
 
 void TestSipLines::softphoneKilledDuringACallIsRestarted()

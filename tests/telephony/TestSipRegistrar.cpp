@@ -3,6 +3,7 @@
 // monitor, sipp as a caller through the registrar, all on 127.0.0.1.
 #include "MonitorFixture.h"
 #include "SipPhone.h"
+#include "SipTestSupport.h"
 #include "TapiMonitor.h"
 #include "clsCallInfos.h"
 #include "clsLineInfo.h"
@@ -27,15 +28,9 @@
 
 namespace {
 
-const QString kScenarios = QStringLiteral(MORVEK_TEST_SOURCE "/tests/data/sipp/");
 const QString kModules = QStringLiteral("/usr/lib/x86_64-linux-gnu/kamailio/modules/");
 const QString kRightPassword = QStringLiteral("Zq7-right-secret");
 const QString kWrongPassword = QStringLiteral("not-the-password");
-
-void sip(const QString& name, const QString& value)
-{
-    reg_SaveSettingString(SipPhone::kKeyPath, name, value);
-}
 
 QString md5(const QString& text)
 {
@@ -197,7 +192,7 @@ void TestSipRegistrar::initTestCase()
     // 4711 knows its password; 4712 was given a wrong one.
     const QList<QPair<QString, QString>> lines{{QStringLiteral("4711"), kRightPassword},
                                                {QStringLiteral("4712"), kWrongPassword}};
-    sip(QStringLiteral("Lines"), QString::number(lines.size()));
+    SaveSipSetting(QStringLiteral("Lines"), QString::number(lines.size()));
     for (int i = 0; i < lines.size(); ++i) {
         const QString passwordFile = m_dir.filePath(QStringLiteral("password%1").arg(i));
         QFile file(passwordFile);
@@ -205,14 +200,15 @@ void TestSipRegistrar::initTestCase()
         file.write(lines[i].second.toUtf8());
         file.close();
         QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
-        sip(QStringLiteral("Line%1Account").arg(i),
+        SaveSipSetting(
+            QStringLiteral("Line%1Account").arg(i),
             QStringLiteral("<%1>;regint=600;answermode=manual;audio_codecs=PCMU,PCMA").arg(aor(lines[i].first)));
-        sip(QStringLiteral("Line%1PasswordFile").arg(i), passwordFile);
+        SaveSipSetting(QStringLiteral("Line%1PasswordFile").arg(i), passwordFile);
     }
-    sip(QStringLiteral("SipListen"), QStringLiteral("127.0.0.1:%1").arg(FreeUdpPort()));
-    sip(QStringLiteral("NetInterface"), QStringLiteral("127.0.0.1"));
-    sip(QStringLiteral("DnsServer"), QStringLiteral("127.0.0.1:53"));
-    sip(QStringLiteral("Audio"), QStringLiteral("alsa,null"));
+    SaveSipSetting(QStringLiteral("SipListen"), QStringLiteral("127.0.0.1:%1").arg(FreeUdpPort()));
+    SaveSipSetting(QStringLiteral("NetInterface"), QStringLiteral("127.0.0.1"));
+    SaveSipSetting(QStringLiteral("DnsServer"), QStringLiteral("127.0.0.1:53"));
+    SaveSipSetting(QStringLiteral("Audio"), QStringLiteral("alsa,null"));
 #ifdef MORVEK_TEST_WINDOW
     m_host = std::make_unique<CallTableHost>();
     m_monitor = Composition::MakeMonitor(TapiMonitor::StartKind::User, m_host.get());
@@ -285,33 +281,14 @@ void TestSipRegistrar::callThroughTheRegistrarIsRecorded()
 {
     QTRY_VERIFY_WITH_TIMEOUT(kamcmd(QStringLiteral("ul.dump")).contains(QLatin1String("AoR: 4711")), 60000);
     QFile::remove(modGlobals::Settings()->FileSaveCalls());
-    QProcess caller;
-    caller.setProcessChannelMode(QProcess::MergedChannels);
     const quint16 media = static_cast<quint16>(24000 + (QCoreApplication::applicationPid() % 1000) * 8);
-    caller.start(QStringLiteral("timeout"), {QStringLiteral("60"),
-                                             QStringLiteral("sipp"),
-                                             QStringLiteral("-sf"),
-                                             kScenarios + QStringLiteral("uac_cancel.xml"),
-                                             QStringLiteral("-s"),
-                                             QStringLiteral("4711"),
-                                             QStringLiteral("127.0.0.1:%1").arg(m_port),
-                                             QStringLiteral("-i"),
-                                             QStringLiteral("127.0.0.1"),
-                                             QStringLiteral("-p"),
-                                             QString::number(FreeUdpPort()),
-                                             QStringLiteral("-mi"),
-                                             QStringLiteral("127.0.0.1"),
-                                             QStringLiteral("-mp"),
-                                             QString::number(media),
-                                             QStringLiteral("-m"),
-                                             QStringLiteral("1"),
-                                             QStringLiteral("-nostdin"),
-                                             QStringLiteral("-timeout"),
-                                             QStringLiteral("50"),
-                                             QStringLiteral("-timeout_error")});
-    QVERIFY(caller.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(caller.state() == QProcess::NotRunning, 60000);
-    QVERIFY2(caller.exitCode() == 0, caller.readAll().right(3000).constData());
+    const std::unique_ptr<QProcess> caller =
+        StartSipp(QStringLiteral("uac_cancel.xml"), media,
+                  {QStringLiteral("-s"), QStringLiteral("4711"), QStringLiteral("127.0.0.1:%1").arg(m_port),
+                   QStringLiteral("-p"), QString::number(FreeUdpPort())});
+    QVERIFY(caller->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(caller->state() == QProcess::NotRunning, 60000);
+    QVERIFY2(caller->exitCode() == 0, caller->readAll().right(3000).constData());
     QTRY_COMPARE_WITH_TIMEOUT(m_fixture->callsFileLines().size(), 1, 30000);
     const QStringList fields = m_fixture->callsFileLines().first().split(u'\t');
     QCOMPARE(fields.value(2), QStringLiteral("1"));
