@@ -2,6 +2,7 @@
 
 #include "VERazad.h"
 #include "clsCallInfo.h"
+#include "iLineProvider.h"
 
 #include <QList>
 #include <QObject>
