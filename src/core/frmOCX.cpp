@@ -1,5 +1,6 @@
 #include "frmOCX.h"
 
+#include "LineProviders.h"
 #include "MorvekError.h"
 #include "TapiMonitor.h"
 #include "TextConvert.h"

@@ -3,6 +3,7 @@
 #include "VERazad.h"
 #include "clsCallInfo.h"
 #include "clsCallInfos.h"
+#include "iLineProvider.h"
 
 #include <QList>
 #include <QObject>

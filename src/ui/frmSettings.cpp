@@ -1,8 +1,8 @@
 #include "frmSettings.h"
 
+#include "LineProviders.h"
 #include "MorvekError.h"
 #include "TextConvert.h"
-#include "VERazad.h"
 #include "clsCommonDialog.h"
 #include "clsConnectionManager.h"
 #include "clsSettings.h"

@@ -1,6 +1,7 @@
 // The softphone's control link and the SIP provider's faults, without a softphone.
 #include "BaresipLink.h"
 #include "MonitorFixture.h"
+#include "SipLineProvider.h"
 #include "SipPhone.h"
 #include "SipTestSupport.h"
 #include "TapiMonitor.h"

@@ -2,6 +2,7 @@
 // as the remote party, all on 127.0.0.1.
 #include "BaresipLink.h"
 #include "MonitorFixture.h"
+#include "SipLineProvider.h"
 #include "SipPhone.h"
 #include "SipTestSupport.h"
 #include "TapiMonitor.h"

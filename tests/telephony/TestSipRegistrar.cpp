@@ -2,6 +2,7 @@
 // once for the program on a free port with a configuration of its own, baresip started by the
 // monitor, sipp as a caller through the registrar, all on 127.0.0.1.
 #include "MonitorFixture.h"
+#include "SipLineProvider.h"
 #include "SipPhone.h"
 #include "SipTestSupport.h"
 #include "TapiMonitor.h"

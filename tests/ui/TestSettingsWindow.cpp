@@ -2,10 +2,10 @@
 // for which network role, what OK stores (in what order) and what it refuses aloud, what Cancel
 // leaves alone, the file pickers, and where a SIP password goes. A restart is seen through the
 // restart hook, never made.
+#include "LineProviders.h"
 #include "SipPhone.h"
 #include "SipSettings.h"
 #include "TestSupport.h"
-#include "VERazad.h"
 #include "clsCommonDialog.h"
 #include "clsSettings.h"
 #include "frmSettings.h"

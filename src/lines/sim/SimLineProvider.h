@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VERazad.h"
+#include "iLineProvider.h"
 
 #include <QDBusContext>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "SipSettings.h"
 
 #include "MorvekError.h"
-#include "SipPhone.h"
+#include "SipAccount.h"
 #include "TextConvert.h"
 #include "modFile.h"
 #include "mvkghlp.h"
@@ -24,14 +24,14 @@ bool g_keyringEnabled = true;
 
 QString stored(const QString& name, const QString& fallback = {})
 {
-    return reg_GetSettingString(SipPhone::kKeyPath, name, fallback);
+    return reg_GetSettingString(kKeyPath, name, fallback);
 }
 
 // Writes only what changed, as the general settings do; an absent value reads as absentAs.
 void store(const QString& name, const QString& value, const QString& absentAs = {})
 {
     if (stored(name, absentAs) != value)
-        reg_SaveSettingString(SipPhone::kKeyPath, name, value);
+        reg_SaveSettingString(kKeyPath, name, value);
 }
 
 [[noreturn]] void refuse(const QString& why)
@@ -158,7 +158,7 @@ QString AccountLine(const Account& account)
 Account ParseAccountLine(const QString& line)
 {
     Account account;
-    const SipPhone::Account parsed = SipPhone::ParseAccount(line);
+    const SipAccount parsed = SipAccount::Parse(line);
     account.address = parsed.aor;
     const qsizetype close = parsed.line.indexOf(u'>');
     QStringList parameters =
@@ -261,7 +261,7 @@ void SetAccounts(const QList<Account>& accounts, const QList<QString>& newPasswo
     const auto oldLines = static_cast<qint32>(storedLines.size());
     for (const StoredLine& line : storedLines) {
         if (!line.line.trimmed().isEmpty())
-            old.insert(SipPhone::ParseAccount(line.line).aor, {line, false});
+            old.insert(SipAccount::Parse(line.line).aor, {line, false});
     }
 
     for (qsizetype i = 0; i < accounts.size(); ++i) {
@@ -292,7 +292,7 @@ void SetAccounts(const QList<Account>& accounts, const QList<QString>& newPasswo
     }
     for (qint32 i = static_cast<qint32>(accounts.size()); i < oldLines; ++i) {
         for (const char* name : {"Line%1Account", "Line%1PasswordFile", "Line%1Keyring"})
-            reg_DeleteKey(SipPhone::kKeyPath, QString::fromLatin1(name).arg(i));
+            reg_DeleteKey(kKeyPath, QString::fromLatin1(name).arg(i));
     }
     store(QStringLiteral("Lines"), QString::number(accounts.size()), QStringLiteral("0"));
     for (auto it = old.cbegin(); it != old.cend(); ++it) {
@@ -322,7 +322,7 @@ void SetMode(const QString& value)
         refuse(why);
     const QString mode = value.trimmed().toLower();
     if (mode != Mode())
-        reg_SaveSettingString(SipPhone::kKeyPath, QStringLiteral("Mode"), mode);
+        reg_SaveSettingString(kKeyPath, QStringLiteral("Mode"), mode);
 }
 
 QString ControlAddress()
@@ -342,7 +342,7 @@ void SetControlAddress(const QString& value)
     if (QString why = CheckControlAddress(value); !why.isEmpty())
         refuse(why);
     if (value != ControlAddress())
-        reg_SaveSettingString(SipPhone::kKeyPath, QStringLiteral("ControlAddress"), value);
+        reg_SaveSettingString(kKeyPath, QStringLiteral("ControlAddress"), value);
 }
 
 namespace Passwords {

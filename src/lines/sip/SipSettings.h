@@ -4,11 +4,13 @@
 #include <QString>
 
 // The "sip" provider's settings as the settings window edits them, in the settings store under
-// SipPhone::kKeyPath: the accounts (one line device each), whether the monitor runs the softphone
+// kKeyPath: the accounts (one line device each), whether the monitor runs the softphone
 // itself or attaches to one, and the attached softphone's control address. Each setter refuses a
 // value that does not parse by throwing a MorvekError whose description says why; what it accepts
 // is written at once, and a value equal to the stored one writes nothing.
 namespace SipSettings {
+
+inline const QString kKeyPath = QStringLiteral("Software\\Morvek\\CTI\\Sip");
 
 struct Account
 {
