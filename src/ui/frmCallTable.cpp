@@ -3,21 +3,15 @@
 #include "CallTableModel.h"
 #include "Clock.h"
 #include "GridStyle.h"
-#include "TapiMonitor.h"
 #include "clsCaller.h"
-#include "clsConnectionManager.h"
 #include "clsGridHelper.h"
-#include "clsIdentification.h"
 #include "clsLineInfo.h"
 #include "clsMsgHook.h"
-#include "clsNetClient.h"
-#include "clsNetServer.h"
 #include "clsSettings.h"
 #include "clsSystray.h"
 #include "frmAbout.h"
 #include "frmDevices.h"
 #include "frmHelp.h"
-#include "frmOCX.h"
 #include "frmSettings.h"
 #include "modGlobals.h"
 #include "modHelper.h"
@@ -64,16 +58,17 @@ template <typename Window, typename Open> void showSingle(QPointer<Window>& wind
     }
 }
 
-bool automationStart(const TapiMonitor* monitor)
+bool automationStart(const iMonitorForWindows* monitor)
 {
-    return monitor && monitor->Kind() == TapiMonitor::StartKind::Automation;
+    return monitor && monitor->StartedForApplication();
 }
 
 } // namespace
 
-frmCallTable::frmCallTable(TapiMonitor* monitor, QWidget* parent)
+frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program, QWidget* parent)
     : QMainWindow(parent)
     , m_monitor(monitor)
+    , m_program(program)
     , m_model(new CallTableModel(this))
     , m_grid(new QTableView(this))
     , m_timer1(new QTimer(this))
@@ -190,15 +185,7 @@ void frmCallTable::buildMenus()
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     add(options, QStringLiteral("devices"), QStringLiteral("&Define Tapi Devices"), {}, 6, [this] {
         modLog::Guarded(QStringLiteral("mOptionsI:Click"), [this] {
-            showSingle(m_devices, [this] {
-                TapiMonitor* monitor = m_monitor;
-                return frmDevices::Open(monitor ? &monitor->Lines() : nullptr, this, [this](qint32 line) {
-                    // Asked anew each time: a restart of the monitor makes new controls.
-                    TapiMonitor* running = m_monitor;
-                    VERazad* control = running && running->Host() ? running->Host()->Control(0) : nullptr;
-                    return control ? control->Registration(line) : QString();
-                });
-            });
+            showSingle(m_devices, [this] { return frmDevices::Open(m_monitor, this, m_program); });
         });
     });
     add(options, QStringLiteral("settings"), QStringLiteral("General &Settings"), {}, 7, [this] {
@@ -416,13 +403,11 @@ void frmCallTable::Tick()
 void frmCallTable::ShowNetworkStatus()
 {
     try {
-        const TapiMonitor* monitor = m_monitor.data();
-        const auto* connections = monitor ? dynamic_cast<const clsConnectionManager*>(monitor->Network()) : nullptr;
         if (settings().UseNetwork() && settings().IsServer()) {
-            const int clients = connections && connections->Server() ? connections->Server()->ClientCount() : 0;
+            const int clients = m_monitor ? m_monitor->ConnectedClients() : 0;
             m_panels[2]->setText(modHelper::FillTemplate(QStringLiteral("%s clients are connected"), {clients}));
         } else if (settings().IsNetClient()) {
-            const bool connected = connections && connections->Client() && connections->Client()->isConnected();
+            const bool connected = m_monitor && m_monitor->ConnectedToServer();
             m_panels[2]->setText(connected
                                      ? QStringLiteral("Connected to server")
                                      : modHelper::FillTemplate(QStringLiteral("Error! Not connected to server %s"),
@@ -481,10 +466,10 @@ QString frmCallTable::TrayToolTip() const
 
 void frmCallTable::updateWatchedLines()
 {
-    TapiMonitor* monitor = m_monitor.data();
-    if (!monitor)
+    const LineTable* watchedLines = m_monitor ? m_monitor->Lines() : nullptr;
+    if (!watchedLines)
         return;
-    const LineTable& lines = monitor->Lines();
+    const LineTable& lines = *watchedLines;
     const auto watched =
         std::count_if(lines.cbegin(), lines.cend(), [](const clsLineInfo& line) { return line.Monitor(); });
     QString text;
@@ -498,9 +483,8 @@ void frmCallTable::updateWatchedLines()
         text = watched == 1 ? QStringLiteral("Watching 1 line")
                             : modHelper::FillTemplate(QStringLiteral("Watching %s lines"), {qint64(watched)});
     // A SIP line that cannot register rings never: its registration is shown beside it.
-    VERazad* control = monitor->Host() ? monitor->Host()->Control(0) : nullptr;
-    for (qint32 j = 0; control && j < lines.size(); ++j) {
-        const QString registration = lines[j].Monitor() ? control->Registration(j) : QString();
+    for (qint32 j = 0; j < lines.size(); ++j) {
+        const QString registration = lines[j].Monitor() ? m_monitor->Registration(j) : QString();
         QString shown;
         if (registration == QLatin1String("Yes"))
             shown = QStringLiteral("registered");
@@ -681,8 +665,8 @@ void frmCallTable::CallBackRemote()
         }
         const QString number = m_model->Value(row, CallTableModel::colRemoteNumber).toString();
         try {
-            if (TapiMonitor* monitor = m_monitor.data())
-                monitor->MakeCall(number);
+            if (m_monitor)
+                m_monitor->MakeCall(number);
         } catch (...) {
             modLog::ReportError(QStringLiteral("CallTable:MakeCall"));
         }
@@ -694,9 +678,8 @@ void frmCallTable::CallBackRemote()
 void frmCallTable::UpdateCallActions()
 {
     const int row = currentRow();
-    const TapiMonitor* monitor = m_monitor.data();
-    const bool can = row >= 0 && monitor && monitor->Host() &&
-                     monitor->Host()->CanControlCall(m_model->Value(row, CallTableModel::colId).toString());
+    const bool can =
+        row >= 0 && m_monitor && m_monitor->CanControlCall(m_model->Value(row, CallTableModel::colId).toString());
     if (QAction* answer = m_actions.value(QStringLiteral("answer")))
         answer->setEnabled(can);
     if (QAction* hangUp = m_actions.value(QStringLiteral("hangup")))
@@ -707,10 +690,9 @@ void frmCallTable::ControlCurrentCall(bool answer)
 {
     try {
         const int row = currentRow();
-        TapiMonitor* monitor = m_monitor.data();
-        if (row < 0 || !monitor || !monitor->Host())
+        if (row < 0 || !m_monitor)
             return;
-        monitor->Host()->ControlCall(m_model->Value(row, CallTableModel::colId).toString(), answer);
+        m_monitor->ControlCall(m_model->Value(row, CallTableModel::colId).toString(), answer);
         UpdateCallActions();
     } catch (...) {
         modLog::ReportError(QStringLiteral("CallTable:ControlCall"));
@@ -731,8 +713,8 @@ void frmCallTable::EditNamesInfo(bool remote)
             QString(), name);
         if (!answer || answer->isEmpty())
             return;
-        if (TapiMonitor* monitor = m_monitor.data(); monitor && monitor->PhoneBook())
-            monitor->PhoneBook()->SetInfo(number, *answer);
+        if (m_monitor)
+            m_monitor->Rename(number, *answer);
     } catch (...) {
         modLog::ReportError(QStringLiteral("CallTable:EditNamesInfo"));
     }
@@ -764,13 +746,8 @@ void frmCallTable::closeEvent(QCloseEvent* event)
     } catch (...) {
         modLog::LogQuietly(QStringLiteral("CallTable:Unload"));
     }
-    try {
-        if (TapiMonitor* monitor = m_monitor.data())
-            monitor->Shutdown();
-    } catch (...) {
-        modLog::LogQuietly(QStringLiteral("CallTable:Unload"));
-    }
-    QCoreApplication::quit();
+    if (m_program)
+        m_program->Quit();
 }
 
 void frmCallTable::Unload()
@@ -794,7 +771,7 @@ bool CallTableHost::Exists() const
 
 void CallTableHost::Create()
 {
-    m_window = new frmCallTable(m_monitor);
+    m_window = new frmCallTable(&m_monitor, &m_monitor);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     m_window->show();
 }

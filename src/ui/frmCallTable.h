@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TapiMonitor.h"
+#include "MonitorForWindows.h"
 #include "frmDevices.h"
 #include "frmSettings.h"
 #include "iCallTable.h"
@@ -33,8 +33,10 @@ public:
     inline static const QString kHomepage = QStringLiteral("https://www.morvek.com/");
     inline static const QString kSupportAddress = QStringLiteral("support@morvek.com");
 
-    // The monitor whose calls it shows and whose lines it dials on (may be null: nothing to ask).
-    explicit frmCallTable(TapiMonitor* monitor = nullptr, QWidget* parent = nullptr);
+    // What it asks of the monitor whose calls it shows, and how it ends or restarts the program
+    // (either may be null: nothing to ask, nothing to end).
+    explicit frmCallTable(iMonitorForWindows* monitor = nullptr, iProgramControl* program = nullptr,
+                          QWidget* parent = nullptr);
     ~frmCallTable() override;
 
     void AddRecord(const clsCallInfo& call);
@@ -99,7 +101,8 @@ private:
     void showTrayIcon();
     void updateWatchedLines();
 
-    QPointer<TapiMonitor> m_monitor;
+    iMonitorForWindows* m_monitor;
+    iProgramControl* m_program;
     QPointer<frmSettings> m_settings;
     QPointer<frmDevices> m_devices;
     CallTableModel* m_model;
@@ -140,9 +143,9 @@ public:
 
     frmCallTable* Window() const { return m_window; }
     // The monitor the window is made for; set once the monitor runs.
-    void SetMonitor(TapiMonitor* monitor) { m_monitor = monitor; }
+    void SetMonitor(TapiMonitor* monitor) { m_monitor = MonitorForWindows(monitor); }
 
 private:
     QPointer<frmCallTable> m_window;
-    QPointer<TapiMonitor> m_monitor;
+    MonitorForWindows m_monitor;
 };

@@ -4,7 +4,6 @@
 #include "clsGridHelper.h"
 #include "clsLineInfo.h"
 #include "modLog.h"
-#include "modMain.h"
 #include "modWindow.h"
 
 #include <QApplication>
@@ -33,10 +32,11 @@ const char* const kTips[] = {"The name of the device, defined in the computers T
 
 } // namespace
 
-frmDevices::frmDevices(LineTable* lines, QWidget* parent, RegistrationOf registration)
+frmDevices::frmDevices(iMonitorForWindows* monitor, QWidget* parent, iProgramControl* program)
     : QMainWindow(parent, Qt::Window)
-    , m_lines(lines)
-    , m_registration(std::move(registration))
+    , m_monitor(monitor)
+    , m_program(program)
+    , m_lines(monitor ? monitor->Lines() : nullptr)
     , m_rows(new QStandardItemModel(0, kColumns, this))
     , m_grid(new QTableView(this))
 {
@@ -129,9 +129,9 @@ frmDevices::frmDevices(LineTable* lines, QWidget* parent, RegistrationOf registr
 
 frmDevices::~frmDevices() = default;
 
-frmDevices* frmDevices::Open(LineTable* lines, QWidget* parent, RegistrationOf registration)
+frmDevices* frmDevices::Open(iMonitorForWindows* monitor, QWidget* parent, iProgramControl* program)
 {
-    auto* window = new frmDevices(lines, parent, std::move(registration));
+    auto* window = new frmDevices(monitor, parent, program);
     window->show();
     window->raise();
     window->activateWindow();
@@ -165,7 +165,7 @@ void frmDevices::showRegistration()
 {
     bool any = false;
     for (int row = 0; row < m_rows->rowCount(); ++row) {
-        const QString text = m_registration ? m_registration(row) : QString();
+        const QString text = m_monitor ? m_monitor->Registration(row) : QString();
         any = any || !text.isEmpty();
         if (m_rows->item(row, colRegistered)->text() != text)
             m_rows->item(row, colRegistered)->setText(text);
@@ -206,7 +206,8 @@ void frmDevices::StoreData()
                 (*m_lines)[row].SetUseOutGoing(m_rows->item(row, colOutgoing)->checkState() == Qt::Checked);
             }
         }
-        modMain::RestartProgram();
+        if (m_program)
+            m_program->Restart();
     } catch (...) {
         modLog::ReportError(QStringLiteral("Devices:StoreData"));
     }

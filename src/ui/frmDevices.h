@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clsLineInfo.h"
+#include "iMonitorForWindows.h"
 
 #include <QMainWindow>
 
@@ -29,15 +30,12 @@ public:
         colRegistered, // SIP lines only: whether the account is registered (read-only)
         kColumns
     };
-    // Line i's registration in words, or empty when the line has none (the simulated lines).
-    using RegistrationOf = std::function<QString(qint32 line)>;
-
-    // Shows and changes the lines of this line table (the running monitor's).
-    explicit frmDevices(LineTable* lines, QWidget* parent = nullptr, RegistrationOf registration = {});
+    // Shows and changes the monitor's lines; OK restarts the program with them.
+    explicit frmDevices(iMonitorForWindows* monitor, QWidget* parent = nullptr, iProgramControl* program = nullptr);
     ~frmDevices() override;
 
     // Makes and shows a device window (owned by parent); its owner keeps it single.
-    static frmDevices* Open(LineTable* lines, QWidget* parent, RegistrationOf registration = {});
+    static frmDevices* Open(iMonitorForWindows* monitor, QWidget* parent, iProgramControl* program);
 
     QTableView* Grid() const { return m_grid; }
     QStandardItemModel* Rows() const { return m_rows; }
@@ -55,8 +53,9 @@ private:
     void showRegistration();
     void showOutgoing();
 
+    iMonitorForWindows* m_monitor;
+    iProgramControl* m_program;
     LineTable* m_lines;
-    RegistrationOf m_registration;
     QStandardItemModel* m_rows;
     QTableView* m_grid;
     QLabel* m_outgoingHint = nullptr;

@@ -2,6 +2,7 @@
 // started by the monitor, registers it with sipp as a registrar that checks the password, and the
 // device window shows the registration. All on 127.0.0.1.
 #include "MonitorFixture.h"
+#include "MonitorForWindows.h"
 #include "SipPhone.h"
 #include "SipSettings.h"
 #include "TapiMonitor.h"
@@ -102,7 +103,8 @@ void TestSettingsToSip::accountFromTheWindowRegistersAtTheNextStart()
     QTRY_COMPARE_WITH_TIMEOUT(control->Registration(0), registration, 15000);
 
     // The device window tells the same.
-    frmDevices devices(&monitor.Lines(), nullptr, [control](qint32 line) { return control->Registration(line); });
+    MonitorForWindows windows(&monitor);
+    frmDevices devices(&windows);
     QVERIFY(!devices.Grid()->isColumnHidden(frmDevices::colRegistered));
     QCOMPARE(devices.Rows()->item(0, frmDevices::colRegistered)->text(), registration);
     QCOMPARE(devices.Rows()->headerData(frmDevices::colRegistered, Qt::Horizontal).toString(),

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "clsLineInfo.h"
+
+#include <QString>
+
+// What the windows ask of the monitor. They are given it when they are made and reach nothing of
+// the monitor beyond it; every answer allows for a monitor that has stopped.
+class iMonitorForWindows
+{
+public:
+    virtual ~iMonitorForWindows() = default;
+    // The lines and their choices (the device window changes them); nullptr without a monitor.
+    virtual LineTable* Lines() = 0;
+    // A line's registration as its device reports it ("Yes", "No", "Registering", "Failed: …");
+    // empty for a line that has none.
+    virtual QString Registration(qint32 line) const = 0;
+    // A server's connected clients.
+    virtual int ConnectedClients() const = 0;
+    // Whether a client is connected to its server.
+    virtual bool ConnectedToServer() const = 0;
+    virtual void MakeCall(const QString& number) = 0;
+    // Answering and hanging up the open call with this record ID, where its line can.
+    virtual bool CanControlCall(const QString& id) const = 0;
+    virtual void ControlCall(const QString& id, bool answer) = 0;
+    // The phone book's name of a number.
+    virtual void Rename(const QString& number, const QString& name) = 0;
+    // Started for an application: closing the call table only hides it.
+    virtual bool StartedForApplication() const = 0;
+};
+
+// How a window ends or restarts the program.
+class iProgramControl
+{
+public:
+    virtual ~iProgramControl() = default;
+    // The final close of the call table of a user start: the monitor stops, the program ends.
+    virtual void Quit() = 0;
+    // Changed lines or settings: the program starts anew, its monitor stopped first.
+    virtual void Restart() = 0;
+};
