@@ -79,6 +79,15 @@ void LogErrorQuietly(int pLngNumber, const QString& pStrText) noexcept;
 // the error being handled (call it in a catch block) is one line in the log under the caller's
 // name, never a box.
 void LogQuietly(const QString& pStrName) noexcept;
+// Runs such a step: a failure is one line in the log under the name, and what follows goes on.
+template <typename Step> void Quietly(const QString& pStrName, Step&& step) noexcept
+{
+    try {
+        step();
+    } catch (...) {
+        LogQuietly(pStrName);
+    }
+}
 
 // The pieces, for those that show or test them.
 QString LogLine(const QDateTime& when, const QString& text);

@@ -10,15 +10,8 @@
 
 namespace {
 
-// A step whose failure must not stop the applications' turn.
-template <typename Step> void quietStep(Step step)
-{
-    try {
-        step();
-    } catch (...) {
-        modLog::LogQuietly(QStringLiteral("TapiMonitor"));
-    }
-}
+// A step whose failure must not stop what follows is logged under this name.
+const QString kQuietName = QStringLiteral("TapiMonitor");
 
 } // namespace
 
@@ -87,7 +80,7 @@ void AttachedApplications::take(const CallInfoPtr& record)
     Q_EMIT TapiMsg(record);
     if (m_waiting.size() >= kMostWaiting) {
         m_waiting.dequeue();
-        quietStep([&] {
+        modLog::Quietly(kQuietName, [&] {
             modLog::WriteLogQuietly(QStringLiteral("TapiMonitor:PromoteToCallBacks %1 changes wait for the "
                                                    "applications; the oldest is not told")
                                         .arg(kMostWaiting));
@@ -144,7 +137,7 @@ void AttachedApplications::run()
         record->SetPromoted(true);
         told.stored = told.name;
         Q_EMIT CallArrive(told.number, told.name);
-        quietStep([&] { storeNameIfChanged(told.number, told.name, told.stored); });
+        modLog::Quietly(kQuietName, [&] { storeNameIfChanged(told.number, told.name, told.stored); });
         told.arriving = true;
         told.next = 0;
     }
@@ -187,10 +180,10 @@ void AttachedApplications::answered(const QString& owner, const CallBackAnswer& 
         if (m_notification && m_notification->arriving) {
             Notification& told = *m_notification;
             told.name = answer.name;
-            quietStep([&] { storeNameIfChanged(told.number, told.name, told.stored); });
+            modLog::Quietly(kQuietName, [&] { storeNameIfChanged(told.number, told.name, told.stored); });
         }
     } else {
-        quietStep([&] {
+        modLog::Quietly(kQuietName, [&] {
             modLog::LogError(answer.errorNumber, QStringLiteral("TapiMonitor:PromoteToCallBacks ") + answer.error);
         });
         // One application's failure costs only that application; one that keeps failing goes,
@@ -205,7 +198,7 @@ void AttachedApplications::answered(const QString& owner, const CallBackAnswer& 
                 if (ownerOf(entry) == owner)
                     detached << entry.first;
             }
-            quietStep([&] {
+            modLog::Quietly(kQuietName, [&] {
                 modLog::WriteLogQuietly(
                     QStringLiteral("TapiMonitor: the callback %1 failed %2 times in a row; it is detached")
                         .arg(detached.join(QStringLiteral(", ")), QString::number(kMostFailures)));

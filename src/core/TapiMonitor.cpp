@@ -20,17 +20,10 @@
 
 namespace {
 
-const QString kTitle = modGlobals::kMsgBoxTitle;
+// A step whose failure must not stop what follows is logged under this name.
+const QString kQuietName = QStringLiteral("TapiMonitor");
 
-// A step whose failure must not stop what follows (the shutdown's steps, the applications' turn).
-template <typename Step> void quietStep(Step step)
-{
-    try {
-        step();
-    } catch (...) {
-        modLog::LogQuietly(QStringLiteral("TapiMonitor"));
-    }
-}
+const QString kTitle = modGlobals::kMsgBoxTitle;
 
 } // namespace
 
@@ -86,7 +79,7 @@ TapiMonitor::~TapiMonitor()
     m_terminating = true;
     m_applications.Stop();
     if (m_kind == StartKind::Automation) {
-        quietStep([&] { HideCallTable(); });
+        modLog::Quietly(kQuietName, [&] { HideCallTable(); });
     }
     Shutdown();
 }
@@ -179,23 +172,23 @@ void TapiMonitor::Shutdown()
 {
     modGlobals::SetShuttingDown(true);
     if (m_host) {
-        quietStep([&] {
+        modLog::Quietly(kQuietName, [&] {
             if (m_network)
                 m_network->StopNetwork();
         });
-        quietStep([&] {
+        modLog::Quietly(kQuietName, [&] {
             if (m_phoneBook)
                 m_phoneBook->SetNetwork(nullptr);
             m_network.reset();
         });
-        quietStep([&] { m_host.reset(); });
+        modLog::Quietly(kQuietName, [&] { m_host.reset(); });
     }
-    quietStep([&] { m_callsFile.Flush(); });
-    quietStep([&] { modLog::CloseTraceWindow(); });
-    quietStep([&] {
+    modLog::Quietly(kQuietName, [&] { m_callsFile.Flush(); });
+    modLog::Quietly(kQuietName, [&] { modLog::CloseTraceWindow(); });
+    modLog::Quietly(kQuietName, [&] {
         m_phoneBook.reset(); // saves the file when it changed
     });
-    quietStep([&] { m_applications.Stop(); });
+    modLog::Quietly(kQuietName, [&] { m_applications.Stop(); });
 }
 
 void TapiMonitor::Free()
