@@ -246,6 +246,11 @@ std::pair<qint32, qint32> clsSettings::Range(Id id)
     return {definition.minimum, definition.maximum};
 }
 
+QString clsSettings::ValueName(Id id)
+{
+    return QString::fromLatin1(definitions()[static_cast<std::size_t>(id)].valueName);
+}
+
 QString clsSettings::ValueText(const QString& valueName) const
 {
     const Definition* definition = find(valueName);

@@ -141,6 +141,8 @@ public:
     };
     // The smallest and largest number that a number setting's setter takes.
     static std::pair<qint32, qint32> Range(Id id);
+    // The name under which the setting is stored (and known to ValueText and SetValueText).
+    static QString ValueName(Id id);
     // Converts the text to the setting's type and calls its setter. A refusal says why in pWhy.
     SetResult SetValueText(const QString& valueName, const QString& text, QString* pWhy = nullptr);
     // What SetValueText would answer, with nothing stored: a window checks every value first.

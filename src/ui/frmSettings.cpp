@@ -31,6 +31,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+#include <span>
+
 namespace {
 
 const QString kReadName = QStringLiteral("Settings:ReadSettings");
@@ -45,6 +48,401 @@ using Id = clsSettings::Id;
 clsSettings& settings()
 {
     return *modGlobals::Settings();
+}
+
+// The rows of the table, in the order in which the fields stand (and are made).
+enum class Field
+{
+    Network,
+    Server,
+    SendInfo,
+    Port,
+    ServerName,
+    SaveCalls,
+    CallsFile,
+    ReadOld,
+    MaxLines,
+    Prefix,
+    MaxDigits,
+    Tray,
+    AutoStart,
+    PopUp,
+    Inactive,
+    IdFile,
+    Provider,
+    Accounts,
+    Mode,
+    ControlAddress,
+    AllowedClients,
+    ListenAddress,
+    MaxConnections,
+    Count
+};
+constexpr int kFieldCount = static_cast<int>(Field::Count);
+
+// The place of a row, a group or a page in its list.
+template <typename Enum> constexpr int index(Enum value)
+{
+    return static_cast<int>(value);
+}
+
+enum class Page
+{
+    General,
+    Lines
+};
+constexpr std::array<Page, 2> kPages{Page::General, Page::Lines};
+constexpr std::array<const char*, 2> kPageTitles{"&General", "&Lines and server"};
+
+enum class Group
+{
+    Network,
+    Record,
+    Pbx,
+    Behaviour,
+    NumberToNames,
+    Lines,
+    Sip,
+    Server,
+    Count
+};
+struct GroupSpec
+{
+    Group group;
+    Page page;
+    const char* caption;
+    int stretchColumn; // -1: none
+};
+constexpr std::array<GroupSpec, static_cast<int>(Group::Count)> kGroups{{
+    {Group::Network, Page::General, "Network", 3},
+    {Group::Record, Page::General, "Record", 1},
+    {Group::Pbx, Page::General, "PBX", 1},
+    {Group::Behaviour, Page::General, "Behaviour", -1},
+    {Group::NumberToNames, Page::General, "Number to Names", 1},
+    {Group::Lines, Page::Lines, "Telephone lines", 1},
+    {Group::Sip, Page::Lines, "SIP accounts", 2},
+    {Group::Server, Page::Lines, "Office server", 1},
+}};
+
+enum class Kind
+{
+    Check,    // a check box; the caption is its text
+    Text,     // a line; the caption is its label's, on its left
+    Number,   // digits of the setting's range
+    Choice,   // a combo box of named values
+    Accounts, // the SIP accounts: a list with one account's fields, all of their own
+};
+
+// A value kept outside clsSettings, as text: its getter, setter and check (the reason for a refusal).
+struct Accessor
+{
+    QString (*get)();
+    void (*set)(const QString&);
+    QString (*check)(const QString&);
+    // Checked and stored only when it differs from the stored one.
+    bool onlyWhenChanged = false;
+};
+constexpr Accessor kProvider{&LineProviders::StoredName, &LineProviders::SetStoredName, &LineProviders::CheckName};
+constexpr Accessor kMode{&SipSettings::Mode, &SipSettings::SetMode, &SipSettings::CheckMode};
+// Only an attached softphone has a control address to check.
+constexpr Accessor kControlAddress{&SipSettings::ControlAddress, &SipSettings::SetControlAddress,
+                                   &SipSettings::CheckControlAddress, true};
+
+struct Choice
+{
+    const char* text;
+    const char* value;
+};
+constexpr std::array<Choice, 2> kProviders{{
+    {"Simulated lines (sim)", "sim"},
+    {"SIP accounts through the softphone baresip (sip)", "sip"},
+}};
+constexpr std::array<Choice, 2> kModes{{
+    {"Started by the monitor (own)", "own"},
+    {"A baresip that runs already (attach)", "attach"},
+}};
+
+// A file field's button that picks the file.
+struct Browse
+{
+    const char* name;
+    const char* filter;
+    const char* title;
+};
+constexpr Browse kCallsFileBrowse{"cmdCallsFile", "Export Files (*.CSV)|*.CSV|All Files (*.*)|*.*",
+                                  "Define Export File"};
+constexpr Browse kIdFileBrowse{"cmdIdFile", "Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*", "Define Phone Book File"};
+
+// A label beside a field.
+struct Note
+{
+    const char* name;
+    const char* text;
+};
+constexpr Note kInactiveNote{"lblInactiveTime", "0 = never minimise"};
+
+// One field of the window: its widget, where it stands, and the value it edits.
+struct FieldSpec
+{
+    Field field;
+    const char* name; // the widget's object name
+    Kind kind;
+    Group group;
+    // Its cell in the group's grid; a label stands in the column before it, a browse button after it.
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+    Qt::Alignment alignment = {};
+    const char* caption = nullptr; // with its mnemonic
+    // Refusals name the field so, where not by its caption without the mnemonic.
+    const char* named = nullptr;
+    // Its place in the order in which the values are read, checked and stored.
+    int stored = 0;
+    // The value: a setting of clsSettings, or else the accessor's.
+    Id id = Id::Count;
+    const Accessor* accessor = nullptr;
+    bool trimmed = false; // a text that is taken without its outer blanks (numbers always are)
+    int maxLength = 32767;
+    const char* placeholder = nullptr;
+    // A number's meaning, told after its range in the tool tip.
+    const char* meaning = nullptr;
+    const Note* note = nullptr;
+    bool narrow = false; // a field for a digit or two
+    const Browse* browse = nullptr;
+    std::span<const Choice> choices = {};
+};
+
+// clang-format off
+constexpr std::array<FieldSpec, kFieldCount> kFields{{
+    {.field = Field::Network, .name = "chkNetwork", .kind = Kind::Check, .group = Group::Network,
+     .row = 0, .column = 0, .columnSpan = 2, .caption = "&Use network mode", .stored = 12, .id = Id::UseNetwork},
+    {.field = Field::Server, .name = "chkServer", .kind = Kind::Check, .group = Group::Network,
+     .row = 0, .column = 2, .columnSpan = 2, .caption = "This is  the &server", .named = "This is the server",
+     .stored = 13, .id = Id::IsServer},
+    {.field = Field::SendInfo, .name = "chkSendInfo", .kind = Kind::Check, .group = Group::Network,
+     .row = 1, .column = 0, .columnSpan = 4, .caption = "Send TAPI &information to server", .stored = 16,
+     .id = Id::SendTapiInfoToServer},
+    {.field = Field::Port, .name = "txtPort", .kind = Kind::Number, .group = Group::Network,
+     .row = 2, .column = 1, .caption = "P&ort number", .stored = 14, .id = Id::NetworkPort, .maxLength = 5},
+    {.field = Field::ServerName, .name = "txtServer", .kind = Kind::Text, .group = Group::Network,
+     .row = 2, .column = 3, .caption = "Server&name / IP", .stored = 15, .id = Id::Server},
+
+    {.field = Field::SaveCalls, .name = "chkSaveCalls", .kind = Kind::Check, .group = Group::Record,
+     .row = 0, .column = 0, .columnSpan = 3, .caption = "&Save calls to file", .stored = 1, .id = Id::SaveCallsToFile},
+    {.field = Field::CallsFile, .name = "txtCallsFile", .kind = Kind::Text, .group = Group::Record,
+     .row = 1, .column = 0, .columnSpan = 2, .named = "Calls file", .stored = 2, .id = Id::FileSaveCalls,
+     .browse = &kCallsFileBrowse},
+    {.field = Field::ReadOld, .name = "txtReadOldCalls", .kind = Kind::Number, .group = Group::Record,
+     .row = 2, .column = 1, .columnSpan = 2, .alignment = Qt::AlignLeft,
+     .caption = "How many historic records to read at &start-up", .stored = 3, .id = Id::ReadOldCalls,
+     .meaning = "0: the call table starts empty. Every record read makes the start slower."},
+    {.field = Field::MaxLines, .name = "txtMaxCallLines", .kind = Kind::Number, .group = Group::Record,
+     .row = 3, .column = 1, .columnSpan = 2, .alignment = Qt::AlignLeft,
+     .caption = "How many records to hold in &memory", .stored = 4, .id = Id::MaxCallLines,
+     .meaning = "past it the oldest rows leave the table. Every row held takes memory."},
+
+    {.field = Field::Prefix, .name = "txtFirstDigit", .kind = Kind::Text, .group = Group::Pbx,
+     .row = 0, .column = 1, .alignment = Qt::AlignLeft, .caption = "&Prefix for external calls", .stored = 5,
+     .id = Id::FirstDigit, .trimmed = true, .maxLength = 1, .narrow = true},
+    {.field = Field::MaxDigits, .name = "txtMaxIntDigits", .kind = Kind::Number, .group = Group::Pbx,
+     .row = 1, .column = 1, .alignment = Qt::AlignLeft, .caption = "&Max digits for internal number", .stored = 10,
+     .id = Id::MaxIntDigits, .maxLength = 1, .narrow = true},
+
+    {.field = Field::Tray, .name = "chkTray", .kind = Kind::Check, .group = Group::Behaviour,
+     .row = 0, .column = 0, .caption = "&Minimize to System-Tray", .stored = 6, .id = Id::MinimizeToTray},
+    {.field = Field::AutoStart, .name = "chkAutoStart", .kind = Kind::Check, .group = Group::Behaviour,
+     .row = 0, .column = 1, .caption = "&Auto-Startup", .stored = 11, .id = Id::AutoStart},
+    {.field = Field::PopUp, .name = "chkPopUp", .kind = Kind::Check, .group = Group::Behaviour,
+     .row = 1, .column = 0, .columnSpan = 2, .caption = "P&op-Up on new call information", .stored = 7,
+     .id = Id::PopUpOnNewCall},
+    {.field = Field::Inactive, .name = "txtInactiveTime", .kind = Kind::Number, .group = Group::Behaviour,
+     .row = 2, .column = 1, .caption = "Minimize after seconds of &inactivity", .stored = 8, .id = Id::InactiveTime,
+     .meaning = "0: never minimise.", .note = &kInactiveNote},
+
+    {.field = Field::IdFile, .name = "txtIdFile", .kind = Kind::Text, .group = Group::NumberToNames,
+     .row = 0, .column = 1, .caption = "&Store in file", .named = "Phone book file", .stored = 9, .id = Id::IdFile,
+     .browse = &kIdFileBrowse},
+
+    {.field = Field::Provider, .name = "cboProvider", .kind = Kind::Choice, .group = Group::Lines,
+     .row = 0, .column = 1, .caption = "Line &provider", .stored = 17, .accessor = &kProvider,
+     .choices = kProviders},
+
+    {.field = Field::Accounts, .name = "lstAccounts", .kind = Kind::Accounts, .group = Group::Sip,
+     .named = "SIP accounts", .stored = 18},
+    {.field = Field::Mode, .name = "cboSoftphone", .kind = Kind::Choice, .group = Group::Sip,
+     .row = 6, .column = 1, .columnSpan = 2, .caption = "&Softphone", .stored = 19, .accessor = &kMode,
+     .choices = kModes},
+    {.field = Field::ControlAddress, .name = "txtControlAddress", .kind = Kind::Text, .group = Group::Sip,
+     .row = 7, .column = 1, .columnSpan = 2, .caption = "Con&trol address", .stored = 20,
+     .accessor = &kControlAddress, .trimmed = true, .placeholder = "127.0.0.1:4444"},
+
+    {.field = Field::AllowedClients, .name = "txtAllowedClients", .kind = Kind::Text, .group = Group::Server,
+     .row = 0, .column = 1, .caption = "&Allowed clients (addresses, networks)", .named = "Allowed clients",
+     .stored = 21, .id = Id::AllowedClients, .trimmed = true, .placeholder = "loopback and this machine's networks"},
+    {.field = Field::ListenAddress, .name = "txtListenAddress", .kind = Kind::Text, .group = Group::Server,
+     .row = 1, .column = 1, .caption = "Liste&n address", .stored = 22, .id = Id::ListenAddress, .trimmed = true,
+     .placeholder = "all addresses"},
+    {.field = Field::MaxConnections, .name = "txtMaxConnections", .kind = Kind::Number, .group = Group::Server,
+     .row = 2, .column = 1, .alignment = Qt::AlignLeft, .caption = "&Most connections at once", .stored = 23,
+     .id = Id::MaxConnections, .maxLength = 5},
+}};
+// clang-format on
+
+// The rows in the order of their values: the order of the settings store's reading and storing.
+constexpr std::array<Field, kFieldCount> kStoreOrder = [] {
+    std::array<Field, kFieldCount> order{};
+    for (const FieldSpec& spec : kFields)
+        order[static_cast<std::size_t>(spec.stored - 1)] = spec.field;
+    return order;
+}();
+
+constexpr bool tableIsWhole()
+{
+    std::array<bool, kFieldCount> placed{};
+    for (int i = 0; i < kFieldCount; ++i) {
+        const FieldSpec& spec = kFields[static_cast<std::size_t>(i)];
+        if (index(spec.field) != i || spec.stored < 1 || spec.stored > kFieldCount ||
+            placed[static_cast<std::size_t>(spec.stored - 1)])
+            return false;
+        placed[static_cast<std::size_t>(spec.stored - 1)] = true;
+        if ((spec.id == Id::Count) == (spec.accessor == nullptr) && spec.kind != Kind::Accounts)
+            return false;
+    }
+    for (int i = 0; i < index(Group::Count); ++i) {
+        if (index(kGroups[static_cast<std::size_t>(i)].group) != i)
+            return false;
+    }
+    return true;
+}
+static_assert(tableIsWhole(), "every row and group in its place, each value once in the order, each with one source");
+
+const FieldSpec& specOf(Field field)
+{
+    return kFields[static_cast<std::size_t>(field)];
+}
+
+Page pageOf(const FieldSpec& spec)
+{
+    return kGroups[static_cast<std::size_t>(spec.group)].page;
+}
+
+QString caption(const FieldSpec& spec)
+{
+    return spec.named ? QString::fromUtf8(spec.named) : QString::fromUtf8(spec.caption).remove(u'&');
+}
+
+// The stored value as the field shows it.
+QString storedText(const FieldSpec& spec)
+{
+    return spec.accessor ? spec.accessor->get() : settings().ValueText(clsSettings::ValueName(spec.id));
+}
+
+// The reason the value would be refused, in why; whether it would be.
+bool refuses(const FieldSpec& spec, const QString& text, QString* why)
+{
+    if (spec.accessor) {
+        *why = spec.accessor->check(text);
+        return !why->isEmpty();
+    }
+    return settings().CheckValueText(clsSettings::ValueName(spec.id), text, why) == clsSettings::SetResult::Refused;
+}
+
+// Through the setting's own setter, which converts the text and applies its rules; a refusal is
+// thrown as InvalidArgument.
+void store(const FieldSpec& spec, const QString& text)
+{
+    if (spec.accessor) {
+        spec.accessor->set(text);
+        return;
+    }
+    QString why;
+    if (settings().SetValueText(clsSettings::ValueName(spec.id), text, &why) == clsSettings::SetResult::Refused)
+        throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"), why);
+}
+
+// Whether the value is passed over: unchanged, where only a change counts.
+bool passedOver(const FieldSpec& spec, const QString& text)
+{
+    return spec.accessor && spec.accessor->onlyWhenChanged && text == spec.accessor->get();
+}
+
+// The field's value as text, as the settings store keeps it.
+QString fieldText(const FieldSpec& spec, const QWidget* widget)
+{
+    if (const auto* box = qobject_cast<const QCheckBox*>(widget))
+        return TextConvert::fromBool(box->isChecked());
+    if (const auto* choice = qobject_cast<const QComboBox*>(widget))
+        return choice->currentData().toString();
+    const auto* line = qobject_cast<const QLineEdit*>(widget);
+    return spec.trimmed || spec.kind == Kind::Number ? line->text().trimmed() : line->text();
+}
+
+void showText(QWidget* widget, const QString& text)
+{
+    if (auto* box = qobject_cast<QCheckBox*>(widget))
+        box->setChecked(TextConvert::toBool(text));
+    else if (auto* choice = qobject_cast<QComboBox*>(widget))
+        choice->setCurrentIndex(std::max(0, choice->findData(text)));
+    else
+        qobject_cast<QLineEdit*>(widget)->setText(text);
+}
+
+// "minimum to maximum" of a number field.
+QString rangeText(const QLineEdit* box)
+{
+    const auto* range = qobject_cast<const QIntValidator*>(box->validator());
+    return range ? QStringLiteral("%1 to %2").arg(range->bottom()).arg(range->top()) : QString();
+}
+
+// Digits of a whole number within the range: a keystroke that leaves the range is not taken (the
+// stock validator lets "99999" stand in a field that ends at 65535, to be dropped later).
+class RangeValidator : public QIntValidator
+{
+public:
+    using QIntValidator::QIntValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        bool number = false;
+        const qlonglong value = input.toLongLong(&number);
+        if (number && value > top())
+            return Invalid;
+        return QIntValidator::validate(input, pos);
+    }
+};
+
+QLineEdit* lineField(const FieldSpec& spec, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    if (spec.kind != Kind::Number) {
+        box->setMaxLength(spec.maxLength);
+    } else {
+        // Digits only: a keystroke that makes no number of the range is not taken. What is left
+        // incomplete (empty, or below the smallest) is named on OK.
+        const auto [minimum, maximum] = clsSettings::Range(spec.id);
+        box->setValidator(new RangeValidator(minimum, maximum, box));
+        box->setMaxLength(std::min(spec.maxLength, static_cast<int>(QString::number(maximum).size())));
+        const QString range = rangeText(box);
+        // What the number means where the range alone does not say it.
+        box->setToolTip(spec.meaning ? range + QStringLiteral("; ") + QString::fromUtf8(spec.meaning) : range);
+        box->setPlaceholderText(range);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(box->maxLength() + 2, u'0')));
+    }
+    if (spec.placeholder)
+        box->setPlaceholderText(QString::fromUtf8(spec.placeholder));
+    if (spec.narrow)
+        box->setFixedWidth(box->sizeHint().height() * 2);
+    return box;
+}
+
+QToolButton* browseButton(const Browse& browse, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(browse.name));
+    button->setIcon(parent->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    button->setToolTip(QStringLiteral("Choose the file"));
+    button->setAccessibleName(QStringLiteral("Browse"));
+    return button;
 }
 
 QLabel* buddyLabel(const QString& caption, QWidget* field)
@@ -89,219 +487,17 @@ frmSettings::frmSettings(QWidget* parent)
     // The office server's address and network fields are checked as the command line checks them.
     clsConnectionManager::InstallSettingRules();
 
-    const auto check = [this](const char* name, const QString& caption) {
-        auto* box = new QCheckBox(caption, this);
-        box->setObjectName(QLatin1String(name));
-        connect(box, &QCheckBox::clicked, this, &frmSettings::ApplyRules);
-        return box;
-    };
-    const auto text = [this](const char* name, int maxLength = 32767) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QLatin1String(name));
-        box->setMaxLength(maxLength);
-        return box;
-    };
-    const auto group = [this](const QString& caption) {
-        auto* box = new QGroupBox(caption, this);
-        return std::make_pair(box, new QGridLayout(box));
-    };
-
-    // The general page.
-    m_network = check("chkNetwork", QStringLiteral("&Use network mode"));
-    m_server = check("chkServer", QStringLiteral("This is  the &server"));
-    m_sendInfo = check("chkSendInfo", QStringLiteral("Send TAPI &information to server"));
-    const auto portRange = clsSettings::Range(Id::NetworkPort);
-    m_port = numberField("txtPort", portRange.first, portRange.second, 5);
-    m_serverName = text("txtServer");
-    m_saveCalls = check("chkSaveCalls", QStringLiteral("&Save calls to file"));
-    m_callsFile = text("txtCallsFile");
-    m_callsBrowse = browseButton("cmdCallsFile");
-    const auto readRange = clsSettings::Range(Id::ReadOldCalls);
-    m_readOld = numberField("txtReadOldCalls", readRange.first, readRange.second);
-    const auto linesRange = clsSettings::Range(Id::MaxCallLines);
-    m_maxLines = numberField("txtMaxCallLines", linesRange.first, linesRange.second);
-    m_prefix = text("txtFirstDigit", 1);
-    const auto digitsRange = clsSettings::Range(Id::MaxIntDigits);
-    m_maxDigits = numberField("txtMaxIntDigits", digitsRange.first, digitsRange.second, 1);
-    m_tray = check("chkTray", QStringLiteral("&Minimize to System-Tray"));
-    m_autoStart = check("chkAutoStart", QStringLiteral("&Auto-Startup"));
-    m_popUp = check("chkPopUp", QStringLiteral("P&op-Up on new call information"));
-    const auto inactiveRange = clsSettings::Range(Id::InactiveTime);
-    m_inactive = numberField("txtInactiveTime", inactiveRange.first, inactiveRange.second);
-    m_idFile = text("txtIdFile");
-    m_idBrowse = browseButton("cmdIdFile");
-    // What the numbers mean where the range alone does not say it.
-    m_readOld->setToolTip(rangeText(m_readOld) + QStringLiteral("; 0: the call table starts empty. Every record "
-                                                                "read makes the start slower."));
-    m_maxLines->setToolTip(rangeText(m_maxLines) + QStringLiteral("; past it the oldest rows leave the table. Every "
-                                                                  "row held takes memory."));
-    m_inactive->setToolTip(rangeText(m_inactive) + QStringLiteral("; 0: never minimise."));
-    auto* inactiveNote = new QLabel(QStringLiteral("0 = never minimise"), this);
-    inactiveNote->setObjectName(QStringLiteral("lblInactiveTime"));
-    m_historyNote = new QLabel(QStringLiteral("Many records: the start reads them all and the call table holds them "
-                                              "all, which takes time and memory."),
-                               this);
-    m_historyNote->setObjectName(QStringLiteral("lblHistory"));
-    m_historyNote->setWordWrap(true);
-    m_historyNote->hide();
-    connect(m_readOld, &QLineEdit::textChanged, this, &frmSettings::showHistoryNote);
-    connect(m_maxLines, &QLineEdit::textChanged, this, &frmSettings::showHistoryNote);
-
-    auto* general = new QWidget(this);
-    auto* generalLayout = new QVBoxLayout(general);
-    {
-        auto [box, grid] = group(QStringLiteral("Network"));
-        grid->addWidget(m_network, 0, 0, 1, 2);
-        grid->addWidget(m_server, 0, 2, 1, 2);
-        grid->addWidget(m_sendInfo, 1, 0, 1, 4);
-        grid->addWidget(buddyLabel(QStringLiteral("P&ort number"), m_port), 2, 0);
-        grid->addWidget(m_port, 2, 1);
-        grid->addWidget(buddyLabel(QStringLiteral("Server&name / IP"), m_serverName), 2, 2);
-        grid->addWidget(m_serverName, 2, 3);
-        grid->setColumnStretch(3, 1);
-        generalLayout->addWidget(box);
+    // Page by page: its fields in the order in which they stand (the order of the Tab key), then
+    // the page with its groups.
+    QList<QWidget*> contents;
+    for (const Page page : kPages) {
+        makeFields(index(page));
+        contents << layOutPage(index(page));
     }
-    {
-        auto [box, grid] = group(QStringLiteral("Record"));
-        grid->addWidget(m_saveCalls, 0, 0, 1, 3);
-        grid->addWidget(m_callsFile, 1, 0, 1, 2);
-        grid->addWidget(m_callsBrowse, 1, 2);
-        grid->addWidget(buddyLabel(QStringLiteral("How many historic records to read at &start-up"), m_readOld), 2, 0);
-        grid->addWidget(m_readOld, 2, 1, 1, 2, Qt::AlignLeft);
-        grid->addWidget(buddyLabel(QStringLiteral("How many records to hold in &memory"), m_maxLines), 3, 0);
-        grid->addWidget(m_maxLines, 3, 1, 1, 2, Qt::AlignLeft);
-        grid->addWidget(m_historyNote, 4, 0, 1, 3);
-        grid->setColumnStretch(1, 1);
-        generalLayout->addWidget(box);
-    }
-    {
-        auto [box, grid] = group(QStringLiteral("PBX"));
-        grid->addWidget(buddyLabel(QStringLiteral("&Prefix for external calls"), m_prefix), 0, 0);
-        grid->addWidget(m_prefix, 0, 1, Qt::AlignLeft);
-        grid->addWidget(buddyLabel(QStringLiteral("&Max digits for internal number"), m_maxDigits), 1, 0);
-        grid->addWidget(m_maxDigits, 1, 1, Qt::AlignLeft);
-        m_prefix->setFixedWidth(m_maxDigits->sizeHint().height() * 2);
-        m_maxDigits->setFixedWidth(m_maxDigits->sizeHint().height() * 2);
-        grid->setColumnStretch(1, 1);
-        generalLayout->addWidget(box);
-    }
-    {
-        auto [box, grid] = group(QStringLiteral("Behaviour"));
-        grid->addWidget(m_tray, 0, 0);
-        grid->addWidget(m_autoStart, 0, 1);
-        grid->addWidget(m_popUp, 1, 0, 1, 2);
-        grid->addWidget(buddyLabel(QStringLiteral("Minimize after seconds of &inactivity"), m_inactive), 2, 0);
-        auto* inactive = new QHBoxLayout;
-        inactive->addWidget(m_inactive);
-        inactive->addWidget(inactiveNote);
-        inactive->addStretch();
-        grid->addLayout(inactive, 2, 1);
-        generalLayout->addWidget(box);
-    }
-    {
-        auto [box, grid] = group(QStringLiteral("Number to Names"));
-        grid->addWidget(buddyLabel(QStringLiteral("&Store in file"), m_idFile), 0, 0);
-        grid->addWidget(m_idFile, 0, 1);
-        grid->addWidget(m_idBrowse, 0, 2);
-        grid->setColumnStretch(1, 1);
-        generalLayout->addWidget(box);
-    }
-    generalLayout->addStretch();
-
-    // The lines and server page: what the Linux monitor adds.
-    m_provider = new QComboBox(this);
-    m_provider->setObjectName(QStringLiteral("cboProvider"));
-    m_provider->addItem(QStringLiteral("Simulated lines (sim)"), QStringLiteral("sim"));
-    m_provider->addItem(QStringLiteral("SIP accounts through the softphone baresip (sip)"), QStringLiteral("sip"));
-    connect(m_provider, &QComboBox::currentIndexChanged, this, &frmSettings::ApplyRules);
-    m_accountList = new QListWidget(this);
-    m_accountList->setObjectName(QStringLiteral("lstAccounts"));
-    m_sipAddress = text("txtSipAddress");
-    m_sipAddress->setPlaceholderText(QStringLiteral("sip:201@pbx.example.com"));
-    m_sipRegistrar = text("txtSipRegistrar");
-    m_sipRegistrar->setPlaceholderText(QStringLiteral("the address's domain"));
-    m_sipUser = text("txtSipUser");
-    m_sipUser->setPlaceholderText(QStringLiteral("the address's user"));
-    m_sipPassword = text("txtSipPassword");
-    m_sipPassword->setEchoMode(QLineEdit::Password);
-    m_sipPasswordNote = new QLabel(this);
-    m_sipPasswordNote->setObjectName(QStringLiteral("lblSipPassword"));
-    auto* addAccount = new QPushButton(QStringLiteral("A&dd account"), this);
-    addAccount->setObjectName(QStringLiteral("cmdAddAccount"));
-    auto* removeAccount = new QPushButton(QStringLiteral("Remo&ve account"), this);
-    removeAccount->setObjectName(QStringLiteral("cmdRemoveAccount"));
-    connect(addAccount, &QPushButton::clicked, this, &frmSettings::addAccount);
-    connect(removeAccount, &QPushButton::clicked, this, &frmSettings::removeAccount);
-    connect(m_accountList, &QListWidget::currentRowChanged, this, &frmSettings::showAccount);
-    for (QLineEdit* field : {m_sipAddress, m_sipRegistrar, m_sipUser, m_sipPassword})
-        connect(field, &QLineEdit::textEdited, this, &frmSettings::editAccount);
-    m_mode = new QComboBox(this);
-    m_mode->setObjectName(QStringLiteral("cboSoftphone"));
-    m_mode->addItem(QStringLiteral("Started by the monitor (own)"), QStringLiteral("own"));
-    m_mode->addItem(QStringLiteral("A baresip that runs already (attach)"), QStringLiteral("attach"));
-    connect(m_mode, &QComboBox::currentIndexChanged, this, &frmSettings::ApplyRules);
-    m_controlAddress = text("txtControlAddress");
-    m_controlAddress->setPlaceholderText(QStringLiteral("127.0.0.1:4444"));
-    m_allowedClients = text("txtAllowedClients");
-    m_allowedClients->setPlaceholderText(QStringLiteral("loopback and this machine's networks"));
-    m_listenAddress = text("txtListenAddress");
-    m_listenAddress->setPlaceholderText(QStringLiteral("all addresses"));
-    const auto connectionsRange = clsSettings::Range(Id::MaxConnections);
-    m_maxConnections = numberField("txtMaxConnections", connectionsRange.first, connectionsRange.second, 5);
-
-    auto* lines = new QWidget(this);
-    auto* linesLayout = new QVBoxLayout(lines);
-    {
-        auto [box, grid] = group(QStringLiteral("Telephone lines"));
-        grid->addWidget(buddyLabel(QStringLiteral("Line &provider"), m_provider), 0, 0);
-        grid->addWidget(m_provider, 0, 1);
-        grid->setColumnStretch(1, 1);
-        linesLayout->addWidget(box);
-    }
-    {
-        auto [box, grid] = group(QStringLiteral("SIP accounts"));
-        m_sipGroup = box;
-        grid->addWidget(m_accountList, 0, 0, 5, 1);
-        grid->addWidget(buddyLabel(QStringLiteral("Addr&ess"), m_sipAddress), 0, 1);
-        grid->addWidget(m_sipAddress, 0, 2);
-        grid->addWidget(buddyLabel(QStringLiteral("&Registrar"), m_sipRegistrar), 1, 1);
-        grid->addWidget(m_sipRegistrar, 1, 2);
-        grid->addWidget(buddyLabel(QStringLiteral("&User for login"), m_sipUser), 2, 1);
-        grid->addWidget(m_sipUser, 2, 2);
-        grid->addWidget(buddyLabel(QStringLiteral("Pass&word"), m_sipPassword), 3, 1);
-        grid->addWidget(m_sipPassword, 3, 2);
-        grid->addWidget(m_sipPasswordNote, 4, 1, 1, 2);
-        auto* buttons = new QHBoxLayout;
-        buttons->addWidget(addAccount);
-        buttons->addWidget(removeAccount);
-        buttons->addStretch();
-        grid->addLayout(buttons, 5, 0, 1, 3);
-        grid->addWidget(buddyLabel(QStringLiteral("&Softphone"), m_mode), 6, 0);
-        grid->addWidget(m_mode, 6, 1, 1, 2);
-        grid->addWidget(buddyLabel(QStringLiteral("Con&trol address"), m_controlAddress), 7, 0);
-        grid->addWidget(m_controlAddress, 7, 1, 1, 2);
-        grid->setColumnStretch(2, 1);
-        m_accountList->setMaximumWidth(fontMetrics().averageCharWidth() * 34);
-        linesLayout->addWidget(box);
-    }
-    {
-        auto [box, grid] = group(QStringLiteral("Office server"));
-        m_serverGroup = box;
-        grid->addWidget(buddyLabel(QStringLiteral("&Allowed clients (addresses, networks)"), m_allowedClients), 0, 0);
-        grid->addWidget(m_allowedClients, 0, 1);
-        grid->addWidget(buddyLabel(QStringLiteral("Liste&n address"), m_listenAddress), 1, 0);
-        grid->addWidget(m_listenAddress, 1, 1);
-        grid->addWidget(buddyLabel(QStringLiteral("&Most connections at once"), m_maxConnections), 2, 0);
-        grid->addWidget(m_maxConnections, 2, 1, Qt::AlignLeft);
-        grid->setColumnStretch(1, 1);
-        linesLayout->addWidget(box);
-    }
-    linesLayout->addStretch();
-
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("tabPages"));
-    pages->addTab(new PageScroller(general), QStringLiteral("&General"));
-    pages->addTab(new PageScroller(lines), QStringLiteral("&Lines and server"));
+    for (const Page page : kPages)
+        pages->addTab(new PageScroller(contents[index(page)]), QString::fromUtf8(kPageTitles[index(page)]));
 
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("OK"));
@@ -319,22 +515,170 @@ frmSettings::frmSettings(QWidget* parent)
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
-    // Top to bottom, as the fields stand; a disabled field is passed over.
-    const QList<QWidget*> order{m_network,   m_server,    m_sendInfo,    m_port,      m_serverName,
-                                m_saveCalls, m_callsFile, m_callsBrowse, m_readOld,   m_maxLines,
-                                m_prefix,    m_maxDigits, m_tray,        m_autoStart, m_popUp,
-                                m_inactive,  m_idFile,    m_idBrowse,    ok,          cancel};
+    // The first page top to bottom, as the fields stand, then OK and Cancel; a disabled field is
+    // passed over. The second page keeps the order in which its fields were made.
+    QList<QWidget*> order;
+    for (const FieldSpec& spec : kFields) {
+        if (pageOf(spec) != Page::General)
+            continue;
+        order << m_fields[index(spec.field)];
+        if (QToolButton* button = m_browseButtons[index(spec.field)])
+            order << button;
+    }
+    order << ok << cancel;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(m_callsBrowse, &QToolButton::clicked, this, [this] {
-        browse(m_callsFile, QStringLiteral("Export Files (*.CSV)|*.CSV|All Files (*.*)|*.*"),
-               QStringLiteral("Define Export File"));
-    });
-    connect(m_idBrowse, &QToolButton::clicked, this, [this] {
-        browse(m_idFile, QStringLiteral("Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*"),
-               QStringLiteral("Define Phone Book File"));
-    });
+    for (const FieldSpec& spec : kFields) {
+        if (QToolButton* button = m_browseButtons[index(spec.field)]) {
+            auto* box = qobject_cast<QLineEdit*>(m_fields[index(spec.field)]);
+            connect(button, &QToolButton::clicked, this, [this, box, picker = spec.browse] {
+                browse(box, QString::fromUtf8(picker->filter), QString::fromUtf8(picker->title));
+            });
+        }
+    }
+}
+
+void frmSettings::makeFields(int page)
+{
+    for (const FieldSpec& spec : kFields) {
+        if (index(pageOf(spec)) != page)
+            continue;
+        QWidget* field = nullptr;
+        switch (spec.kind) {
+        case Kind::Check: {
+            auto* box = new QCheckBox(QString::fromUtf8(spec.caption), this);
+            connect(box, &QCheckBox::clicked, this, &frmSettings::ApplyRules);
+            field = box;
+            break;
+        }
+        case Kind::Text:
+        case Kind::Number:
+            field = lineField(spec, this);
+            break;
+        case Kind::Choice: {
+            auto* choice = new QComboBox(this);
+            for (const Choice& item : spec.choices)
+                choice->addItem(QString::fromUtf8(item.text), QString::fromUtf8(item.value));
+            connect(choice, &QComboBox::currentIndexChanged, this, &frmSettings::ApplyRules);
+            field = choice;
+            break;
+        }
+        case Kind::Accounts:
+            makeAccounts();
+            field = m_accountList;
+            break;
+        }
+        field->setObjectName(QLatin1String(spec.name));
+        m_fields << field;
+        m_browseButtons << (spec.browse ? browseButton(*spec.browse, this) : nullptr);
+        QLabel* note = nullptr;
+        if (spec.note) {
+            note = new QLabel(QString::fromUtf8(spec.note->text), this);
+            note->setObjectName(QLatin1String(spec.note->name));
+        }
+        m_notes << note;
+    }
+    if (page == index(Page::General)) {
+        m_historyNote = new QLabel(QStringLiteral("Many records: the start reads them all and the call table holds "
+                                                  "them all, which takes time and memory."),
+                                   this);
+        m_historyNote->setObjectName(QStringLiteral("lblHistory"));
+        m_historyNote->setWordWrap(true);
+        m_historyNote->hide();
+        for (const Field count : {Field::ReadOld, Field::MaxLines})
+            connect(qobject_cast<QLineEdit*>(m_fields[index(count)]), &QLineEdit::textChanged, this,
+                    &frmSettings::showHistoryNote);
+    }
+}
+
+QWidget* frmSettings::layOutPage(int page)
+{
+    auto* content = new QWidget(this);
+    auto* contentLayout = new QVBoxLayout(content);
+    for (const GroupSpec& group : kGroups) {
+        if (index(group.page) != page)
+            continue;
+        auto* box = new QGroupBox(QString::fromUtf8(group.caption), this);
+        auto* grid = new QGridLayout(box);
+        m_groups << box;
+        for (const FieldSpec& spec : kFields) {
+            if (spec.group != group.group)
+                continue;
+            if (spec.kind == Kind::Accounts) {
+                layAccountsOut(grid);
+                continue;
+            }
+            QWidget* field = m_fields[index(spec.field)];
+            if (spec.caption && spec.kind != Kind::Check)
+                grid->addWidget(buddyLabel(QString::fromUtf8(spec.caption), field), spec.row, spec.column - 1);
+            if (QLabel* note = m_notes[index(spec.field)]) {
+                auto* beside = new QHBoxLayout;
+                beside->addWidget(field);
+                beside->addWidget(note);
+                beside->addStretch();
+                grid->addLayout(beside, spec.row, spec.column, spec.rowSpan, spec.columnSpan, spec.alignment);
+            } else {
+                grid->addWidget(field, spec.row, spec.column, spec.rowSpan, spec.columnSpan, spec.alignment);
+            }
+            if (QToolButton* button = m_browseButtons[index(spec.field)])
+                grid->addWidget(button, spec.row, spec.column + spec.columnSpan);
+        }
+        if (group.group == Group::Record)
+            grid->addWidget(m_historyNote, grid->rowCount(), 0, 1, 3); // below the counts it speaks of
+        if (group.stretchColumn >= 0)
+            grid->setColumnStretch(group.stretchColumn, 1);
+        contentLayout->addWidget(box);
+    }
+    contentLayout->addStretch();
+    return content;
+}
+
+void frmSettings::makeAccounts()
+{
+    m_accountList = new QListWidget(this);
+    const auto text = [this](const char* name, const QString& placeholder = {}) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QLatin1String(name));
+        box->setPlaceholderText(placeholder);
+        return box;
+    };
+    m_sipAddress = text("txtSipAddress", QStringLiteral("sip:201@pbx.example.com"));
+    m_sipRegistrar = text("txtSipRegistrar", QStringLiteral("the address's domain"));
+    m_sipUser = text("txtSipUser", QStringLiteral("the address's user"));
+    m_sipPassword = text("txtSipPassword");
+    m_sipPassword->setEchoMode(QLineEdit::Password);
+    m_sipPasswordNote = new QLabel(this);
+    m_sipPasswordNote->setObjectName(QStringLiteral("lblSipPassword"));
+    m_addAccount = new QPushButton(QStringLiteral("A&dd account"), this);
+    m_addAccount->setObjectName(QStringLiteral("cmdAddAccount"));
+    m_removeAccount = new QPushButton(QStringLiteral("Remo&ve account"), this);
+    m_removeAccount->setObjectName(QStringLiteral("cmdRemoveAccount"));
+    connect(m_addAccount, &QPushButton::clicked, this, &frmSettings::addAccount);
+    connect(m_removeAccount, &QPushButton::clicked, this, &frmSettings::removeAccount);
+    connect(m_accountList, &QListWidget::currentRowChanged, this, &frmSettings::showAccount);
+    for (QLineEdit* field : {m_sipAddress, m_sipRegistrar, m_sipUser, m_sipPassword})
+        connect(field, &QLineEdit::textEdited, this, &frmSettings::editAccount);
+}
+
+void frmSettings::layAccountsOut(QGridLayout* grid)
+{
+    grid->addWidget(m_accountList, 0, 0, 5, 1);
+    grid->addWidget(buddyLabel(QStringLiteral("Addr&ess"), m_sipAddress), 0, 1);
+    grid->addWidget(m_sipAddress, 0, 2);
+    grid->addWidget(buddyLabel(QStringLiteral("&Registrar"), m_sipRegistrar), 1, 1);
+    grid->addWidget(m_sipRegistrar, 1, 2);
+    grid->addWidget(buddyLabel(QStringLiteral("&User for login"), m_sipUser), 2, 1);
+    grid->addWidget(m_sipUser, 2, 2);
+    grid->addWidget(buddyLabel(QStringLiteral("Pass&word"), m_sipPassword), 3, 1);
+    grid->addWidget(m_sipPassword, 3, 2);
+    grid->addWidget(m_sipPasswordNote, 4, 1, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_addAccount);
+    buttons->addWidget(m_removeAccount);
+    buttons->addStretch();
+    grid->addLayout(buttons, 5, 0, 1, 3);
+    m_accountList->setMaximumWidth(fontMetrics().averageCharWidth() * 34);
 }
 
 frmSettings::~frmSettings() = default;
@@ -392,128 +736,75 @@ void frmSettings::Unload()
     deleteLater();
 }
 
-namespace {
-
-// Digits of a whole number within the range: a keystroke that leaves the range is not taken (the
-// stock validator lets "99999" stand in a field that ends at 65535, to be dropped later).
-class RangeValidator : public QIntValidator
-{
-public:
-    using QIntValidator::QIntValidator;
-    State validate(QString& input, int& pos) const override
-    {
-        bool number = false;
-        const qlonglong value = input.toLongLong(&number);
-        if (number && value > top())
-            return Invalid;
-        return QIntValidator::validate(input, pos);
-    }
-};
-
-} // namespace
-
-QLineEdit* frmSettings::numberField(const char* name, qint32 minimum, qint32 maximum, int maxLength)
-{
-    auto* box = new QLineEdit(this);
-    box->setObjectName(QLatin1String(name));
-    // Digits only: a keystroke that makes no number of the range is not taken. What is left
-    // incomplete (empty, or below the smallest) is named on OK.
-    box->setValidator(new RangeValidator(minimum, maximum, box));
-    box->setMaxLength(std::min(maxLength, static_cast<int>(QString::number(maximum).size())));
-    const QString range = rangeText(box);
-    box->setToolTip(range);
-    box->setPlaceholderText(range);
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(box->maxLength() + 2, u'0')));
-    return box;
-}
-
-QString frmSettings::rangeText(const QLineEdit* box)
-{
-    const auto* range = qobject_cast<const QIntValidator*>(box->validator());
-    return range ? QStringLiteral("%1 to %2").arg(range->bottom()).arg(range->top()) : QString();
-}
-
 void frmSettings::showHistoryNote()
 {
-    const auto large = [](const QLineEdit* box) { return box->text().toLongLong() > kLargeHistory; };
-    m_historyNote->setVisible(large(m_readOld) || large(m_maxLines));
-}
-
-QToolButton* frmSettings::browseButton(const char* name)
-{
-    auto* button = new QToolButton(this);
-    button->setObjectName(QLatin1String(name));
-    button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    button->setToolTip(QStringLiteral("Choose the file"));
-    button->setAccessibleName(QStringLiteral("Browse"));
-    return button;
+    const auto large = [this](Field count) {
+        return qobject_cast<const QLineEdit*>(m_fields[index(count)])->text().toLongLong() > kLargeHistory;
+    };
+    m_historyNote->setVisible(large(Field::ReadOld) || large(Field::MaxLines));
 }
 
 void frmSettings::ReadSettings()
 {
     // In the order of the settings store's reading; each field by itself.
-    const auto read = [](auto&& step) { modLog::Guarded(kReadName, step); };
-    const auto number = [](QLineEdit* box, qint32 value) { box->setText(QString::number(value)); };
-    read([&] { m_saveCalls->setChecked(settings().SaveCallsToFile()); });
-    read([&] { m_callsFile->setText(settings().FileSaveCalls()); });
-    read([&] { number(m_readOld, settings().ReadOldCalls()); });
-    read([&] { number(m_maxLines, settings().MaxCallLines()); });
-    read([&] { m_prefix->setText(settings().FirstDigit()); });
-    read([&] { m_tray->setChecked(settings().MinimizeToTray()); });
-    read([&] { m_popUp->setChecked(settings().PopUpOnNewCall()); });
-    read([&] { number(m_inactive, settings().InactiveTime()); });
-    read([&] { m_idFile->setText(settings().IdFile()); });
-    read([&] { number(m_maxDigits, settings().MaxIntDigits()); });
-    read([&] { m_autoStart->setChecked(settings().AutoStart()); });
-    read([&] { m_network->setChecked(settings().UseNetwork()); });
-    read([&] { m_server->setChecked(settings().IsServer()); });
-    read([&] { number(m_port, settings().NetworkPort()); });
-    read([&] { m_serverName->setText(settings().Server()); });
-    read([&] { m_sendInfo->setChecked(settings().SendTapiInfoToServer()); });
-
-    read([&] { m_provider->setCurrentIndex(std::max(0, m_provider->findData(LineProviders::StoredName()))); });
-    read([&] {
-        m_accounts = SipSettings::Accounts();
-        m_newPasswords = QList<QString>(m_accounts.size());
-        m_accountList->clear();
-        for (const SipSettings::Account& account : std::as_const(m_accounts))
-            m_accountList->addItem(account.address);
-        m_accountList->setCurrentRow(m_accounts.isEmpty() ? -1 : 0);
-        showAccount(m_accountList->currentRow());
-    });
-    read([&] { m_mode->setCurrentIndex(std::max(0, m_mode->findData(SipSettings::Mode()))); });
-    read([&] { m_controlAddress->setText(SipSettings::ControlAddress()); });
-    read([&] { m_allowedClients->setText(settings().AllowedClients()); });
-    read([&] { m_listenAddress->setText(settings().ListenAddress()); });
-    read([&] { number(m_maxConnections, settings().MaxConnections()); });
+    for (const Field field : kStoreOrder) {
+        modLog::Guarded(kReadName, [&] {
+            if (field == Field::Accounts)
+                readAccounts();
+            else
+                showText(m_fields[index(field)], storedText(specOf(field)));
+        });
+    }
     ApplyRules();
+}
+
+void frmSettings::readAccounts()
+{
+    m_accounts = SipSettings::Accounts();
+    m_newPasswords = QList<QString>(m_accounts.size());
+    m_accountList->clear();
+    for (const SipSettings::Account& account : std::as_const(m_accounts))
+        m_accountList->addItem(account.address);
+    m_accountList->setCurrentRow(m_accounts.isEmpty() ? -1 : 0);
+    showAccount(m_accountList->currentRow());
 }
 
 void frmSettings::ApplyRules()
 {
-    const auto enable = [](std::initializer_list<QWidget*> widgets, bool on) {
-        for (QWidget* widget : widgets)
-            widget->setEnabled(on);
+    using enum Field;
+    // A file's browse button goes with its field.
+    const auto enable = [this](std::initializer_list<Field> fields, bool on) {
+        for (const Field field : fields) {
+            m_fields[index(field)]->setEnabled(on);
+            if (QToolButton* button = m_browseButtons[index(field)])
+                button->setEnabled(on);
+        }
     };
-    enable({m_callsFile, m_callsBrowse}, m_saveCalls->isChecked());
-    const bool network = m_network->isChecked();
-    enable({m_server, m_serverName, m_port, m_sendInfo}, network);
+    const auto checked = [this](Field field) {
+        return qobject_cast<const QCheckBox*>(m_fields[index(field)])->isChecked();
+    };
+    const auto chosen = [this](Field field) {
+        return qobject_cast<const QComboBox*>(m_fields[index(field)])->currentData().toString();
+    };
+    enable({CallsFile}, checked(SaveCalls));
+    const bool network = checked(Network);
+    enable({Server, ServerName, Port, SendInfo}, network);
     if (network) {
         // A network client keeps neither calls file nor phone book: both come from the server.
-        const bool server = m_server->isChecked();
-        enable({m_saveCalls, m_callsFile, m_idFile, m_callsBrowse, m_idBrowse}, server);
-        enable({m_serverName, m_sendInfo}, !server);
+        const bool server = checked(Server);
+        enable({SaveCalls, CallsFile, IdFile}, server);
+        enable({ServerName, SendInfo}, !server);
     } else {
-        enable({m_saveCalls, m_idFile, m_idBrowse}, true);
+        enable({SaveCalls, IdFile}, true);
     }
-    m_serverGroup->setEnabled(network && m_server->isChecked());
-    const bool sip = m_provider->currentData().toString() == QLatin1String("sip");
-    m_sipGroup->setEnabled(sip);
-    m_controlAddress->setEnabled(sip && m_mode->currentData().toString() == QLatin1String("attach"));
+    m_groups[index(Group::Server)]->setEnabled(network && checked(Server));
+    const bool sip = chosen(Provider) == QLatin1String("sip");
+    m_groups[index(Group::Sip)]->setEnabled(sip);
+    m_fields[index(ControlAddress)]->setEnabled(sip && chosen(Mode) == QLatin1String("attach"));
     const bool account = m_accountList->currentRow() >= 0;
-    enable({m_sipAddress, m_sipRegistrar, m_sipUser, m_sipPassword}, account);
-    if (auto* remove = findChild<QPushButton*>(QStringLiteral("cmdRemoveAccount")))
-        remove->setEnabled(account);
+    for (QWidget* field : {m_sipAddress, m_sipRegistrar, m_sipUser, m_sipPassword})
+        field->setEnabled(account);
+    m_removeAccount->setEnabled(account);
 }
 
 void frmSettings::showAccount(int row)
@@ -585,46 +876,6 @@ void frmSettings::browse(QLineEdit* box, const QString& filter, const QString& t
     });
 }
 
-QString frmSettings::fieldText(const Field& field)
-{
-    const auto* box = qobject_cast<const QCheckBox*>(field.widget);
-    const auto* line = qobject_cast<const QLineEdit*>(field.widget);
-    return box ? TextConvert::fromBool(box->isChecked()) : field.trimmed ? line->text().trimmed() : line->text();
-}
-
-QList<frmSettings::Field> frmSettings::generalFields() const
-{
-    // In the order the settings are stored; disabled fields like enabled ones.
-    return {
-        {QStringLiteral("Save calls to file"), QStringLiteral("SaveCallsToFile"), m_saveCalls},
-        {QStringLiteral("Calls file"), QStringLiteral("FileSaveCalls"), m_callsFile},
-        {QStringLiteral("How many historic records to read at start-up"), QStringLiteral("ReadOldCalls"), m_readOld,
-         true},
-        {QStringLiteral("How many records to hold in memory"), QStringLiteral("MaxCallLines"), m_maxLines, true},
-        {QStringLiteral("Prefix for external calls"), QStringLiteral("FirstDigit"), m_prefix, true},
-        {QStringLiteral("Minimize to System-Tray"), QStringLiteral("MinimizeToTray"), m_tray},
-        {QStringLiteral("Pop-Up on new call information"), QStringLiteral("PopUpOnNewCall"), m_popUp},
-        {QStringLiteral("Minimize after seconds of inactivity"), QStringLiteral("InactiveTime"), m_inactive, true},
-        {QStringLiteral("Phone book file"), QStringLiteral("IDFile"), m_idFile},
-        {QStringLiteral("Max digits for internal number"), QStringLiteral("MaxIntDigits"), m_maxDigits, true},
-        {QStringLiteral("Auto-Startup"), QStringLiteral("AutoStart"), m_autoStart},
-        {QStringLiteral("Use network mode"), QStringLiteral("UseNetwork"), m_network},
-        {QStringLiteral("This is the server"), QStringLiteral("IsServer"), m_server},
-        {QStringLiteral("Port number"), QStringLiteral("NetworkPort"), m_port, true},
-        {QStringLiteral("Servername / IP"), QStringLiteral("Server"), m_serverName},
-        {QStringLiteral("Send TAPI information to server"), QStringLiteral("SendTapiInfoToServer"), m_sendInfo},
-    };
-}
-
-QList<frmSettings::Field> frmSettings::serverFields() const
-{
-    return {
-        {QStringLiteral("Allowed clients"), QStringLiteral("AllowedClients"), m_allowedClients, true},
-        {QStringLiteral("Listen address"), QStringLiteral("ListenAddress"), m_listenAddress, true},
-        {QStringLiteral("Most connections at once"), QStringLiteral("MaxConnections"), m_maxConnections, true},
-    };
-}
-
 QWidget* frmSettings::checkFields()
 {
     QWidget* first = nullptr;
@@ -634,59 +885,58 @@ QWidget* frmSettings::checkFields()
         if (!first)
             first = widget;
     };
-    const auto checkAll = [&](const QList<Field>& fields) {
-        for (const Field& field : fields) {
-            const QString text = fieldText(field);
-            // A number field holds only digits of the range, but may be left short of it.
-            const auto* line = qobject_cast<const QLineEdit*>(field.widget);
-            QString why;
-            if (line && line->validator() && !line->hasAcceptableInput())
-                why = QStringLiteral("it is no number from %1").arg(rangeText(line));
-            else if (settings().CheckValueText(field.valueName, text, &why) != clsSettings::SetResult::Refused)
-                continue;
-            refuse(field.widget, field.caption, text, why);
-        }
-    };
-    checkAll(generalFields());
-
-    const QString provider = m_provider->currentData().toString();
-    if (const QString why = LineProviders::CheckName(provider); !why.isEmpty())
-        refuse(m_provider, QStringLiteral("Line provider"), provider, why);
     m_refusedAccount = -1;
-    if (const SipSettings::AccountsCheck check = SipSettings::CheckAccounts(m_accounts, m_newPasswords);
-        !check.why.isEmpty()) {
-        // The field of the account that is refused: the checks go from the address to the password.
-        QWidget* field = m_sipAddress;
-        if (check.index >= 0) {
-            const SipSettings::Account& account = m_accounts[check.index];
-            if (!SipSettings::CheckAccount({account.address, {}, {}, {}, false}).isEmpty())
-                field = m_sipAddress;
-            else if (!SipSettings::CheckAccount({account.address, account.registrar, {}, {}, false}).isEmpty())
-                field = m_sipRegistrar;
-            else if (!SipSettings::CheckAccount(account).isEmpty())
-                field = m_sipUser;
-            else
-                field = m_sipPassword;
-            if (!first)
-                m_refusedAccount = check.index;
+    for (const Field field : kStoreOrder) {
+        const FieldSpec& entry = specOf(field);
+        if (field == Field::Accounts) {
+            int index = -1;
+            QString why;
+            if (QWidget* refused = refusedAccountField(&index, &why)) {
+                if (index >= 0 && !first)
+                    m_refusedAccount = index;
+                refuse(refused, caption(entry), QString(), why);
+            }
+            continue;
         }
-        refuse(field, QStringLiteral("SIP accounts"), QString(), check.why);
+        QWidget* widget = m_fields[index(field)];
+        const QString text = fieldText(entry, widget);
+        if (passedOver(entry, text))
+            continue;
+        // A number field holds only digits of the range, but may be left short of it.
+        const auto* line = qobject_cast<const QLineEdit*>(widget);
+        QString why;
+        if (line && line->validator() && !line->hasAcceptableInput())
+            why = QStringLiteral("it is no number from %1").arg(rangeText(line));
+        else if (!refuses(entry, text, &why))
+            continue;
+        refuse(widget, caption(entry), text, why);
     }
-    const QString mode = m_mode->currentData().toString();
-    if (const QString why = SipSettings::CheckMode(mode); !why.isEmpty())
-        refuse(m_mode, QStringLiteral("Softphone"), mode, why);
-    const QString address = m_controlAddress->text().trimmed();
-    if (address != SipSettings::ControlAddress()) {
-        if (const QString why = SipSettings::CheckControlAddress(address); !why.isEmpty())
-            refuse(m_controlAddress, QStringLiteral("Control address"), address, why);
-    }
-    checkAll(serverFields());
     return first;
+}
+
+QWidget* frmSettings::refusedAccountField(int* index, QString* why) const
+{
+    const SipSettings::AccountsCheck check = SipSettings::CheckAccounts(m_accounts, m_newPasswords);
+    if (check.why.isEmpty())
+        return nullptr;
+    *index = check.index;
+    *why = check.why;
+    if (check.index < 0)
+        return m_sipAddress;
+    // The field of the account that is refused: the checks go from the address to the password.
+    const SipSettings::Account& account = m_accounts[check.index];
+    if (!SipSettings::CheckAccount({account.address, {}, {}, {}, false}).isEmpty())
+        return m_sipAddress;
+    if (!SipSettings::CheckAccount({account.address, account.registrar, {}, {}, false}).isEmpty())
+        return m_sipRegistrar;
+    if (!SipSettings::CheckAccount(account).isEmpty())
+        return m_sipUser;
+    return m_sipPassword;
 }
 
 void frmSettings::showField(QWidget* field)
 {
-    if (m_refusedAccount >= 0 && m_sipGroup->isAncestorOf(field))
+    if (m_refusedAccount >= 0 && m_groups[index(Group::Sip)]->isAncestorOf(field))
         m_accountList->setCurrentRow(m_refusedAccount);
     if (auto* pages = findChild<QTabWidget*>(QStringLiteral("tabPages"))) {
         for (int page = 0; page < pages->count(); ++page) {
@@ -720,19 +970,6 @@ void frmSettings::storeField(const QString& caption, const QString& text, const 
     }
 }
 
-void frmSettings::storeFields(const QList<Field>& fields)
-{
-    for (const Field& field : fields) {
-        const QString text = fieldText(field);
-        storeField(field.caption, text, [&] {
-            // Through the setting's own setter, which converts the text and applies its rules.
-            QString why;
-            if (settings().SetValueText(field.valueName, text, &why) == clsSettings::SetResult::Refused)
-                throw MorvekError(MorvekError::InvalidArgument, QStringLiteral("MorvekTapiMonitor"), why);
-        });
-    }
-}
-
 void frmSettings::SaveSettings()
 {
     m_refused.clear();
@@ -745,19 +982,16 @@ void frmSettings::SaveSettings()
     }
 
     // In the order the settings are stored; each by itself.
-    storeFields(generalFields());
-    const QString provider = m_provider->currentData().toString();
-    storeField(QStringLiteral("Line provider"), provider, [&] { LineProviders::SetStoredName(provider); });
-    storeField(QStringLiteral("SIP accounts"), QString(),
-               [&] { SipSettings::SetAccounts(m_accounts, m_newPasswords); });
-    const QString mode = m_mode->currentData().toString();
-    storeField(QStringLiteral("Softphone"), mode, [&] { SipSettings::SetMode(mode); });
-    // Only an attached softphone has a control address to check.
-    if (m_controlAddress->text().trimmed() != SipSettings::ControlAddress()) {
-        const QString address = m_controlAddress->text().trimmed();
-        storeField(QStringLiteral("Control address"), address, [&] { SipSettings::SetControlAddress(address); });
+    for (const Field field : kStoreOrder) {
+        const FieldSpec& entry = specOf(field);
+        if (field == Field::Accounts) {
+            storeField(caption(entry), QString(), [&] { SipSettings::SetAccounts(m_accounts, m_newPasswords); });
+            continue;
+        }
+        const QString text = fieldText(entry, m_fields[index(field)]);
+        if (!passedOver(entry, text))
+            storeField(caption(entry), text, [&] { store(entry, text); });
     }
-    storeFields(serverFields());
 
     // Checked and still not taken (the store failed meanwhile): said before the monitor starts afresh.
     if (!m_refused.isEmpty())

@@ -6,12 +6,12 @@
 
 #include <functional>
 
-class QCheckBox;
-class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QToolButton;
 
 // The settings window "General Settings": the general settings, and on a second page the
@@ -51,13 +51,19 @@ protected:
 
 private:
     bool m_unloading = false;
-    QLineEdit* numberField(const char* name, qint32 minimum, qint32 maximum, int maxLength = 10);
-    // "minimum to maximum" of a number field.
-    static QString rangeText(const QLineEdit* box);
+    // The fields are made, laid out, read, checked and stored from one table (frmSettings.cpp);
+    // the SIP accounts and the history note are code of their own.
+    // The fields of a page (by its number), then the page with them in their groups.
+    void makeFields(int page);
+    QWidget* layOutPage(int page);
+    void makeAccounts();
+    void layAccountsOut(QGridLayout* grid);
+    void readAccounts();
+    // The account field that the accounts' check refuses (its account in index), or nullptr.
+    QWidget* refusedAccountField(int* index, QString* why) const;
     void showHistoryNote();
     // The size the fields need, within the screen; centred.
     void fitToScreen();
-    QToolButton* browseButton(const char* name);
     void browse(QLineEdit* box, const QString& filter, const QString& title);
     void showAccount(int row);
     void editAccount();
@@ -66,59 +72,28 @@ private:
     // Stores one field: step calls the setter; a refusal (InvalidArgument) is kept for the
     // message, any other failure is reported, and the next field follows either way.
     void storeField(const QString& caption, const QString& text, const std::function<void()>& step);
-    // A field of the general settings, stored by its value name through the setter.
-    struct Field
-    {
-        QString caption;
-        QString valueName;
-        QWidget* widget;
-        bool trimmed = false;
-    };
-    void storeFields(const QList<Field>& fields);
-    static QString fieldText(const Field& field);
-    QList<Field> generalFields() const;
-    QList<Field> serverFields() const;
     // Checks every value without storing any; the first refused field, or nullptr.
     QWidget* checkFields();
     // Brings a field into view (its page, its account) and gives it the focus.
     void showField(QWidget* field);
 
-    // The general page, in the order of the settings it edits.
-    QCheckBox* m_network;
-    QCheckBox* m_server;
-    QCheckBox* m_sendInfo;
-    QLineEdit* m_port;
-    QLineEdit* m_serverName;
-    QCheckBox* m_saveCalls;
-    QLineEdit* m_callsFile;
-    QToolButton* m_callsBrowse;
-    QLineEdit* m_readOld;
-    QLineEdit* m_maxLines;
-    QLineEdit* m_prefix;
-    QLineEdit* m_maxDigits;
-    QCheckBox* m_tray;
-    QCheckBox* m_autoStart;
-    QCheckBox* m_popUp;
-    QLineEdit* m_inactive;
-    QLineEdit* m_idFile;
-    QToolButton* m_idBrowse;
+    // Per row of the table its widget, the browse button of a file field and the note beside a
+    // field (else nullptr); the group boxes in the table's order.
+    QList<QWidget*> m_fields;
+    QList<QToolButton*> m_browseButtons;
+    QList<QLabel*> m_notes;
+    QList<QGroupBox*> m_groups;
     QLabel* m_historyNote;
 
-    // The lines and server page.
-    QComboBox* m_provider;
-    QGroupBox* m_sipGroup;
+    // The SIP accounts: a list, one account's fields, and the typed passwords beside the accounts.
     QListWidget* m_accountList;
     QLineEdit* m_sipAddress;
     QLineEdit* m_sipRegistrar;
     QLineEdit* m_sipUser;
     QLineEdit* m_sipPassword;
     QLabel* m_sipPasswordNote;
-    QComboBox* m_mode;
-    QLineEdit* m_controlAddress;
-    QGroupBox* m_serverGroup;
-    QLineEdit* m_allowedClients;
-    QLineEdit* m_listenAddress;
-    QLineEdit* m_maxConnections;
+    QPushButton* m_addAccount;
+    QPushButton* m_removeAccount;
 
     QList<SipSettings::Account> m_accounts;
     QList<QString> m_newPasswords;
