@@ -1,10 +1,11 @@
+#include "Admission.h"
 #include "AutomationService.h"
 #include "CallTableModel.h"
 #include "ConsoleCallTable.h"
 #include "GridExport.h"
+#include "NetworkStart.h"
 #include "TapiMonitor.h"
 #include "TextConvert.h"
-#include "clsConnectionManager.h"
 #include "clsLineInfo.h"
 #include "clsSettings.h"
 #include "modCallsFile.h"
@@ -175,7 +176,7 @@ int setSetting(clsSettings& settings, const QString& assignment)
 
 int settingsCommand(const QCommandLineParser& parser, const QCommandLineOption& get, const QCommandLineOption& set)
 {
-    clsConnectionManager::InstallSettingRules();
+    Admission::InstallSettingRules();
     // A listing or a --get looks and leaves no folder or file behind.
     modHelper::SetReadOnly(!parser.isSet(set));
     modGlobals::SetSettings(std::make_unique<clsSettings>(modGlobals::CommandLine()));
@@ -335,7 +336,7 @@ int main(int argc, char* argv[])
     // The monitor's network side is the server or client of the network layer.
     auto monitor = std::make_unique<TapiMonitor>(automationStart ? TapiMonitor::StartKind::Automation
                                                                  : TapiMonitor::StartKind::User,
-                                                 TapiMonitor::Parts{table, &clsConnectionManager::Start});
+                                                 TapiMonitor::Parts{table, &NetworkStart::Start});
 #ifdef MORVEK_WITH_UI
     if (callTable)
         callTable->SetMonitor(monitor.get());

@@ -5,7 +5,6 @@
 #include "GridStyle.h"
 #include "TapiMonitor.h"
 #include "clsCaller.h"
-#include "clsConnectionManager.h"
 #include "clsGridHelper.h"
 #include "clsIdentification.h"
 #include "clsLineInfo.h"
@@ -418,12 +417,14 @@ void frmCallTable::ShowNetworkStatus()
 {
     try {
         const TapiMonitor* monitor = m_monitor.data();
-        const auto* connections = monitor ? dynamic_cast<const clsConnectionManager*>(monitor->Network()) : nullptr;
+        const iMonitorNetwork* network = monitor ? monitor->Network() : nullptr;
         if (settings().UseNetwork() && settings().IsServer()) {
-            const int clients = connections && connections->Server() ? connections->Server()->ClientCount() : 0;
+            const auto* server = dynamic_cast<const clsNetServer*>(network);
+            const int clients = server ? server->ClientCount() : 0;
             m_panels[2]->setText(modHelper::FillTemplate(QStringLiteral("%s clients are connected"), {clients}));
         } else if (settings().IsNetClient()) {
-            const bool connected = connections && connections->Client() && connections->Client()->isConnected();
+            const auto* client = dynamic_cast<const clsNetClient*>(network);
+            const bool connected = client && client->isConnected();
             m_panels[2]->setText(connected
                                      ? QStringLiteral("Connected to server")
                                      : modHelper::FillTemplate(QStringLiteral("Error! Not connected to server %s"),

@@ -1,10 +1,10 @@
 #include "frmSettings.h"
 
+#include "Admission.h"
 #include "MorvekError.h"
 #include "TextConvert.h"
 #include "VERazad.h"
 #include "clsCommonDialog.h"
-#include "clsConnectionManager.h"
 #include "clsSettings.h"
 #include "modGlobals.h"
 #include "modLog.h"
@@ -87,7 +87,7 @@ frmSettings::frmSettings(QWidget* parent)
     font.setPointSizeF(8.25);
     setFont(font);
     // The office server's address and network fields are checked as the command line checks them.
-    clsConnectionManager::InstallSettingRules();
+    Admission::InstallSettingRules();
 
     const auto check = [this](const char* name, const QString& caption) {
         auto* box = new QCheckBox(caption, this);

@@ -1,8 +1,8 @@
 #include "MonitorFixture.h"
 
+#include "NetworkStart.h"
 #include "SimLineProvider.h"
 #include "TapiMonitor.h"
-#include "clsConnectionManager.h"
 #include "clsSettings.h"
 #include "frmOCX.h"
 #include "modGlobals.h"
@@ -14,7 +14,7 @@
 
 TapiMonitor::Parts MonitorParts(iCallTable* table)
 {
-    return {table, &clsConnectionManager::Start};
+    return {table, &NetworkStart::Start};
 }
 
 void RecordingCallTable::Create()
@@ -39,7 +39,7 @@ MonitorFixture::MonitorFixture(const QString& commandLine)
     modGlobals::SetCommandLine(commandLine.split(u' ', Qt::SkipEmptyParts));
     modLog::SetTraceWindowFactory([this] { return &trace; });
     // As the program entry does: the real server or client when the settings ask for one.
-    network = &clsConnectionManager::Start;
+    network = &NetworkStart::Start;
 }
 
 MonitorFixture::~MonitorFixture()

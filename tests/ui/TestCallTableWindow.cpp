@@ -6,7 +6,6 @@
 #include "TapiMonitor.h"
 #include "TraceModel.h"
 #include "clsCommonDialog.h"
-#include "clsConnectionManager.h"
 #include "clsGridHelper.h"
 #include "clsIdentification.h"
 #include "clsLineInfo.h"
