@@ -121,6 +121,7 @@ private Q_SLOTS:
     void refusedAddress();
     void connectionLimits_data();
     void connectionLimits();
+    void peersThatClosedBeforeTheyWereTakenHoldNoPlace();
     void serverWritesAClientsCallOnce_data();
     void serverWritesAClientsCallOnce();
     void damagedMessagesFromAClientAreSkipped_data();
@@ -131,6 +132,7 @@ private Q_SLOTS:
     void bufferGivesItsRoomBack();
     void clientDispatch();
     void clientPhoneBookAsksTheServer();
+    void clientSendsWhatWaitedForItsConnection();
 };
 
 void TestNetSides::serverDispatch_data()
@@ -329,6 +331,27 @@ void TestNetSides::connectionLimits()
     QTRY_COMPARE(sockets[2].state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(connections(f).ConnectedWorkers(), 2);
     QVERIFY(f.log().contains(refusal));
+}
+
+void TestNetSides::peersThatClosedBeforeTheyWereTakenHoldNoPlace()
+{
+    MonitorFixture f;
+    setting(QStringLiteral("MaxConnections"), QStringLiteral("2"));
+    startServer(f);
+    // Five peers connect, each sends a name and closes, before the server has taken any of them:
+    // it takes them together, and those gone already must not keep the later ones out.
+    for (int i = 0; i < 5; ++i) {
+        QTcpSocket peer;
+        peer.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write(frame(300, 1, "07" + QByteArray::number(i) + "\tEarly"));
+        QVERIFY(peer.waitForBytesWritten(5000));
+        peer.disconnectFromHost();
+    }
+    for (int i = 0; i < 5; ++i)
+        QTRY_COMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("07%1").arg(i)), QStringLiteral("Early"));
+    QCOMPARE(f.log().filter(QStringLiteral("refused")), QStringList());
+    QTRY_COMPARE(server(f).ClientCount(), 0);
 }
 
 void TestNetSides::serverWritesAClientsCallOnce_data()
@@ -595,6 +618,29 @@ void TestNetSides::clientPhoneBookAsksTheServer()
     QCOMPARE(frames[4].left(5), QByteArray("02000"));
     QVERIFY(f.table.callers.isEmpty()); // a name entered here shows when the server's broadcast arrives
     QVERIFY(!QFile::exists(modGlobals::Settings()->FileSaveCalls()));
+}
+
+void TestNetSides::clientSendsWhatWaitedForItsConnection()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    MonitorFixture f;
+    setting(QStringLiteral("UseNetwork"), QStringLiteral("1"));
+    setting(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    setting(QStringLiteral("NetworkPort"), QString::number(server.serverPort()));
+    setting(QStringLiteral("ReadOldCalls"), QStringLiteral("7"));
+    // The start does not wait for the connection: what is asked meanwhile waits for it, in order.
+    f.start();
+    auto* client = dynamic_cast<clsNetClient*>(f.monitor().Network());
+    QVERIFY(client);
+    QVERIFY(!client->isConnected());
+    QCOMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("555")), QString());
+    f.monitor().PhoneBook()->SetInfo(QStringLiteral("666"), QStringLiteral("Carla"));
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket* peer = server.nextPendingConnection();
+    QCOMPARE(readFrames(*peer, 3),
+             (QList<QByteArray>{frame(100, 1, "7"), frame(310, 1, "555"), frame(300, 1, "666\tCarla")}));
+    QVERIFY(client->isConnected());
 }
 
 QTEST_GUILESS_MAIN(TestNetSides)
