@@ -29,7 +29,7 @@ clsNetClient::clsNetClient(iMonitorForNetwork& monitor)
     , m_transport(std::make_unique<ClientTransport>([this](const QByteArray& frame) { Dispatch(frame); }))
 {
     m_timer.setInterval(timerInterval());
-    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { onTimer(); });
+    connect(&m_timer, &QTimer::timeout, this, &clsNetClient::onTimer);
 }
 
 clsNetClient::~clsNetClient()
@@ -44,7 +44,7 @@ void clsNetClient::Start()
         // The first connection test: the status line shows its outcome from the start, not only
         // after the history was asked for or the timer tested again.
         m_transport->Connect([this](bool connected) {
-            m_connected = connected;
+            SetConnected(connected);
             if (connected)
                 return;
             const clsSettings& settings = *modGlobals::Settings();
@@ -66,6 +66,14 @@ void clsNetClient::StopNetwork()
     m_stopped = true;
     modLog::WriteLogQuietly(QStringLiteral("OCX: shutting down network services"));
     m_transport->Stop();
+}
+
+void clsNetClient::SetConnected(bool connected)
+{
+    if (connected == m_connected)
+        return;
+    m_connected = connected;
+    Q_EMIT connectedChanged(connected);
 }
 
 void clsNetClient::onTimer()
@@ -94,7 +102,7 @@ void clsNetClient::GetRecentCalls()
     m_historyReceived = false;
     // The request is made once connected, so that it carries the count of that moment.
     m_transport->Connect([this](bool connected) {
-        m_connected = connected;
+        SetConnected(connected);
         if (!connected)
             return;
         m_request.SetMsgType(clsNetworkMsg::mtRequest);
@@ -107,7 +115,7 @@ void clsNetClient::GetRecentCalls()
 void clsNetClient::TestConnection()
 {
     m_transport->Connect([this](bool connected) {
-        m_connected = connected;
+        SetConnected(connected);
         if (connected && !m_historyReceived)
             GetRecentCalls();
     });

@@ -6,6 +6,7 @@
 #include "iCallTable.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QTimer>
 
@@ -18,8 +19,11 @@ class clsCaller;
 // for names, sends it new names and the calls of this workstation's lines, and hands what the
 // server sends to the call table and the monitor. It tests the connection every minute. It keeps
 // nothing but whether the last connection test succeeded and whether the history has arrived.
-class clsNetClient : public iMonitorNetwork, public iPhoneBookNetwork
+class clsNetClient : public QObject, public iMonitorNetwork, public iPhoneBookNetwork
 {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(clsNetClient)
+
 public:
     static constexpr int kTimerInterval = 60000;
     // Tests only: a shorter connection test interval, in milliseconds.
@@ -27,14 +31,12 @@ public:
 
     explicit clsNetClient(iMonitorForNetwork& monitor);
     ~clsNetClient() override;
-    clsNetClient(const clsNetClient&) = delete;
-    clsNetClient& operator=(const clsNetClient&) = delete;
 
     // Connects to the server (a failure says so) and starts the connection test.
     void Start();
 
     bool isConnected() const { return m_connected; }
-    void SetConnected(bool connected) { m_connected = connected; }
+    void SetConnected(bool connected);
     bool HistoryReceived() const { return m_historyReceived; }
     void TestConnection();
     bool Dispatch(const QByteArray& pStrMsg);
@@ -48,6 +50,10 @@ public:
     void RequestCallerInfo(const QString& pStrPhoneNo) override;
     void NewCallerInfo(const clsCaller& pClsCaller) override;
     void BroadcastCallerInformation(const clsCaller&) override {}
+
+Q_SIGNALS:
+    // The outcome of a connection test differs from the last one (the status line follows it).
+    void connectedChanged(bool connected);
 
 private:
     void RecRecentCalls(const QByteArray& payload);

@@ -425,6 +425,10 @@ void frmCallTable::ShowNetworkStatus()
         } else if (settings().IsNetClient()) {
             const auto* client = dynamic_cast<const clsNetClient*>(network);
             const bool connected = client && client->isConnected();
+            // The connection is made after the window shows, and lost or made again between ticks.
+            if (client)
+                connect(client, &clsNetClient::connectedChanged, this, &frmCallTable::ShowNetworkStatus,
+                        Qt::UniqueConnection);
             m_panels[2]->setText(connected
                                      ? QStringLiteral("Connected to server")
                                      : modHelper::FillTemplate(QStringLiteral("Error! Not connected to server %s"),

@@ -333,7 +333,7 @@ void TestCallTableWindow::networkStatus()
             server.close();
     }
     frmCallTable& window = f.start();
-    QCOMPARE(window.StatusText(3), expected);
+    QTRY_COMPARE(window.StatusText(3), expected);
 }
 
 void TestCallTableWindow::closeEndsAUserStart()
