@@ -7,7 +7,6 @@
 #include "Composition.h"
 #include "TapiMonitor.h"
 #include "clsCallInfo.h"
-#include "clsConnectionManager.h"
 #include "clsNetServer.h"
 #include "clsNetworkMsg.h"
 #include "clsSettings.h"
@@ -122,19 +121,20 @@ int main(int argc, char* argv[])
     reg_SaveSettingString(key, QStringLiteral("ListenAddress"), QStringLiteral("127.0.0.1"));
     const auto made = Composition::MakeMonitor(TapiMonitor::StartKind::Automation, nullptr);
     TapiMonitor& monitor = *made;
-    auto* connections = dynamic_cast<clsConnectionManager*>(monitor.Network());
-    if (!connections || !connections->Server())
+    auto* server = dynamic_cast<clsNetServer*>(monitor.Network());
+    if (!server)
         return 1;
+    ServerTransport& connections = server->Transport();
 
     QProcess clients;
     clients.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     clients.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--clients"), QString::number(connections->ListeningPort()),
+                  {QStringLiteral("--clients"), QString::number(connections.ListeningPort()),
                    QString::number(clientCount), QString::number(messages)});
     clients.waitForStarted();
     if (!waitForLine(clients, "connected"))
         return 1;
-    while (connections->ConnectedWorkers() < clientCount)
+    while (connections.ConnectedWorkers() < clientCount)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     // The frames both phases send: message i names caller i.
@@ -149,18 +149,18 @@ int main(int argc, char* argv[])
     QElapsedTimer timer;
     timer.start();
     for (const auto& record : records) {
-        connections->Server()->BroadcastCallingInfo(*record);
+        server->BroadcastCallingInfo(*record);
         QCoreApplication::processEvents(); // the sockets write as the event loop lets them
     }
     if (!waitForLine(clients, "done 1"))
         return 1;
     const double managerSeconds = timer.nsecsElapsed() / 1e9;
 
-    const QList<QTcpSocket*> sockets = connections->ConnectedSockets();
+    const QList<QTcpSocket*> sockets = connections.ConnectedSockets();
     timer.restart();
     for (const auto& record : records) {
         clsNetworkMsg message;
-        message.SetCommandNumber(200);
+        message.SetCommandNumber(clsNetworkMsg::cmdCallingInfo);
         message.SetMsgType(clsNetworkMsg::mtBroadcast);
         message.SetVarData(record->Serialize(true).toLocal8Bit());
         const QByteArray frame = message.Message();

@@ -4,8 +4,8 @@
 #include "Composition.h"
 #include "FrameCutter.h"
 #include "FuzzWorld.h"
+#include "NetworkStart.h"
 #include "TapiMonitor.h"
-#include "clsConnectionManager.h"
 #include "clsNetClient.h"
 #include "clsNetServer.h"
 #include "clsNetworkMsg.h"
@@ -43,14 +43,14 @@ struct World
         monitor.reset();
         modGlobals::SetShuttingDown(false);
         monitor = Composition::MakeMonitor(TapiMonitor::StartKind::Automation, nullptr);
-        connections = dynamic_cast<clsConnectionManager*>(monitor->Network());
-        client = std::make_unique<clsNetClient>(*monitor, *connections);
+        server = dynamic_cast<clsNetServer*>(monitor->Network());
+        client = std::make_unique<clsNetClient>(*monitor);
         runs = 0;
     }
 
     FuzzWorld base;
     std::unique_ptr<TapiMonitor> monitor;
-    clsConnectionManager* connections = nullptr;
+    clsNetServer* server = nullptr;
     std::unique_ptr<clsNetClient> client;
     int runs = 0;
 };
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static World world;
     if (++world.runs > 20000)
         world.restart();
-    if (!world.connections || !world.connections->Server())
+    if (!world.server)
         __builtin_trap();
 
     // The first byte chooses the chunk size, the rest is the stream.
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             serverBuffer,
             [&](const QByteArray& frame) {
                 QByteArray reply;
-                world.connections->Server()->Dispatch(frame, reply);
+                world.server->Dispatch(frame, reply);
             },
             nullptr);
         clientBuffer.Concat(bytes, static_cast<qsizetype>(length));

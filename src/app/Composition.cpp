@@ -1,6 +1,6 @@
 #include "Composition.h"
 
-#include "clsConnectionManager.h"
+#include "NetworkStart.h"
 #include "clsSettings.h"
 #include "iCallTable.h"
 #include "modGlobals.h"
@@ -62,7 +62,7 @@ private:
 
 TapiMonitor::NetworkFactory LanNetwork()
 {
-    return &clsConnectionManager::Start;
+    return &NetworkStart::Start;
 }
 
 std::unique_ptr<TapiMonitor> MakeMonitor(TapiMonitor::StartKind kind, iCallTable* table,

@@ -1,11 +1,12 @@
+#include "Admission.h"
 #include "AutomationService.h"
 #include "CallTableModel.h"
 #include "Composition.h"
 #include "ConsoleCallTable.h"
 #include "GridExport.h"
+#include "NetworkStart.h"
 #include "TapiMonitor.h"
 #include "TextConvert.h"
-#include "clsConnectionManager.h"
 #include "clsLineInfo.h"
 #include "clsSettings.h"
 #include "modCallsFile.h"
@@ -176,7 +177,6 @@ int setSetting(clsSettings& settings, const QString& assignment)
 
 int settingsCommand(const QCommandLineParser& parser, const QCommandLineOption& get, const QCommandLineOption& set)
 {
-    clsConnectionManager::InstallSettingRules();
     // A listing or a --get looks and leaves no folder or file behind.
     modHelper::SetReadOnly(!parser.isSet(set));
     modGlobals::SetSettings(std::make_unique<clsSettings>(modGlobals::CommandLine()));
@@ -289,6 +289,9 @@ int main(int argc, char* argv[])
                                                 "trace; /RESTART skips the single-instance test."),
                                  QStringLiteral("[debug=1] [/RESTART]"));
     parser.process(*app);
+    // The office server's address and network settings are checked wherever they are changed:
+    // on the command line and in the settings window.
+    Admission::InstallSettingRules();
     modGlobals::SetCommandLine(QCoreApplication::arguments().mid(1));
 
     if (parser.isSet(get) || parser.isSet(set) || parser.isSet(list))

@@ -66,6 +66,7 @@ public:
     // A change of a call, from this instance's lines or from the LAN.
     void CallChanged(const CallInfoPtr& record) override;
     void CallerInfoChanged(const clsCaller& caller) override;
+    void NetworkStatusChanged() override { Q_EMIT networkStatusChanged(); }
 
     QString AttachCallBack(const std::shared_ptr<iCallBack>& cCallBack);
     void FreeCallBack(const QString& pStrCallBackID);
@@ -93,6 +94,8 @@ public:
     void AddConsumer(std::unique_ptr<iCallConsumer> consumer);
 
 Q_SIGNALS:
+    // The network side's status changed (a client's connection made or lost).
+    void networkStatusChanged();
     void TapiMsg(const CallInfoPtr& pTapiMessage);
     // Connect directly: a handler may change the name, which is stored in the phone book.
     void CallArrive(const QString& pStrPhoneNo, QString& pStrName);

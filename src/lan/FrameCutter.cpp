@@ -1,13 +1,11 @@
 #include "FrameCutter.h"
 
+#include "clsNetworkMsg.h"
 #include "clsStringConcat.h"
 
 namespace FrameCutter {
 
 namespace {
-
-constexpr qint32 kHeader = 11;
-constexpr qint32 kShortest = 15;
 
 // The six length digits; anything else reads as 0.
 qint32 announcedLength(QByteArrayView buffer)
@@ -27,7 +25,7 @@ Outcome Cut(clsStringConcat& buffer, const std::function<void(const QByteArray&)
             int maxFrames)
 {
     // A header that has not fully arrived is waited for: TCP may split a frame anywhere.
-    qint32 needed = kHeader;
+    qsizetype needed = clsNetworkMsg::kHeaderLength;
     while (buffer.Length() >= needed) {
         const qint32 length = announcedLength(buffer.View());
         if (length == 0) {
@@ -43,7 +41,7 @@ Outcome Cut(clsStringConcat& buffer, const std::function<void(const QByteArray&)
         onFrame(frame);
         if (maxFrames > 0 && --maxFrames == 0)
             return Outcome::Waiting;
-        needed = kShortest;
+        needed = clsNetworkMsg::kOverhead;
     }
     return Outcome::Waiting;
 }

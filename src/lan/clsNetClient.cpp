@@ -1,21 +1,91 @@
 #include "clsNetClient.h"
 
+#include "NetLog.h"
 #include "TextConvert.h"
 #include "clsCallInfo.h"
 #include "clsCaller.h"
-#include "clsConnectionManager.h"
 #include "clsIdentification.h"
 #include "clsSettings.h"
 #include "iCallTable.h"
 #include "iNameLookup.h"
 #include "modFile.h"
 #include "modGlobals.h"
+#include "modHelper.h"
 #include "modLog.h"
 
-clsNetClient::clsNetClient(iMonitorForNetwork& monitor, clsConnectionManager& connections)
+namespace {
+
+int timerInterval()
+{
+    bool ok = false;
+    const int fromTest = qEnvironmentVariableIntValue(clsNetClient::kTimerVariable, &ok);
+    return ok && fromTest > 0 ? fromTest : clsNetClient::kTimerInterval;
+}
+
+} // namespace
+
+clsNetClient::clsNetClient(iMonitorForNetwork& monitor)
     : m_monitor(monitor)
-    , m_connections(connections)
-{}
+    , m_transport(std::make_unique<ClientTransport>([this](const QByteArray& frame) { Dispatch(frame); }))
+{
+    m_timer.setInterval(timerInterval());
+    connect(&m_timer, &QTimer::timeout, this, &clsNetClient::onTimer);
+}
+
+clsNetClient::~clsNetClient()
+{
+    StopNetwork();
+}
+
+void clsNetClient::Start()
+{
+    m_started = true;
+    try {
+        // The first connection test: the status line shows its outcome from the start, not only
+        // after the history was asked for or the timer tested again.
+        m_transport->Connect([this](bool connected) {
+            SetConnected(connected);
+            if (connected)
+                return;
+            const clsSettings& settings = *modGlobals::Settings();
+            modLog::LogMsgBox(modHelper::FillTemplate(QStringLiteral("Cannot connect to server %s at port %s"),
+                                                      {settings.Server(), settings.NetworkPort()}),
+                              vbCritical, modGlobals::kMsgBoxTitle);
+        });
+        m_timer.start();
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("OCX_StartNetWorking"));
+    }
+}
+
+void clsNetClient::StopNetwork()
+{
+    m_timer.stop();
+    if (!m_started || m_stopped)
+        return;
+    m_stopped = true;
+    modLog::WriteLogQuietly(QStringLiteral("OCX: shutting down network services"));
+    m_transport->Stop();
+}
+
+void clsNetClient::SetConnected(bool connected)
+{
+    if (connected == m_connected)
+        return;
+    m_connected = connected;
+    Q_EMIT connectedChanged(connected);
+    m_monitor.NetworkStatusChanged();
+}
+
+void clsNetClient::onTimer()
+{
+    try {
+        if (modGlobals::Settings()->IsNetClient())
+            TestConnection();
+    } catch (...) {
+        NetLog::CurrentError(QStringLiteral("OCX:Timer "));
+    }
+}
 
 void clsNetClient::send(qint32 command, const QByteArray& payload)
 {
@@ -25,32 +95,37 @@ void clsNetClient::send(qint32 command, const QByteArray& payload)
     message.SetVarData(payload);
     const QByteArray frame = message.Message();
     if (!frame.isEmpty())
-        m_connections.ClientSendData(frame);
+        m_transport->Send(frame);
 }
 
 void clsNetClient::GetRecentCalls()
 {
-    m_connected = m_connections.isConnectedToServer();
     m_historyReceived = false;
-    if (!m_connected)
-        return;
-    m_request.SetMsgType(clsNetworkMsg::mtRequest);
-    m_request.SetCommandNumber(100);
-    m_request.SetVarData(QByteArray::number(modGlobals::Settings()->ReadOldCalls()));
-    m_connections.ClientSendData(m_request.Message());
+    // The request is made once connected, so that it carries the count of that moment.
+    m_transport->Connect([this](bool connected) {
+        SetConnected(connected);
+        if (!connected)
+            return;
+        m_request.SetMsgType(clsNetworkMsg::mtRequest);
+        m_request.SetCommandNumber(clsNetworkMsg::cmdRecentCalls);
+        m_request.SetVarData(QByteArray::number(modGlobals::Settings()->ReadOldCalls()));
+        m_transport->Send(m_request.Message());
+    });
 }
 
 void clsNetClient::TestConnection()
 {
-    m_connected = m_connections.isConnectedToServer();
-    if (m_connected && !m_historyReceived)
-        GetRecentCalls();
+    m_transport->Connect([this](bool connected) {
+        SetConnected(connected);
+        if (connected && !m_historyReceived)
+            GetRecentCalls();
+    });
 }
 
 void clsNetClient::CallInfoChanged(const clsCallInfo& pClsCallinfo)
 {
     try {
-        send(200, pClsCallinfo.Serialize(true).toLocal8Bit());
+        send(clsNetworkMsg::cmdCallingInfo, pClsCallinfo.Serialize(true).toLocal8Bit());
     } catch (...) {
         modLog::ReportError(QStringLiteral("NetClient:CallInfoChanged"));
     }
@@ -59,7 +134,7 @@ void clsNetClient::CallInfoChanged(const clsCallInfo& pClsCallinfo)
 void clsNetClient::RequestCallerInfo(const QString& pStrPhoneNo)
 {
     try {
-        send(310, pStrPhoneNo.toLocal8Bit());
+        send(clsNetworkMsg::cmdRequestCallerInfo, pStrPhoneNo.toLocal8Bit());
     } catch (...) {
         modLog::ReportError(QStringLiteral("NetClient:RequestCallerInfo"));
     }
@@ -68,7 +143,7 @@ void clsNetClient::RequestCallerInfo(const QString& pStrPhoneNo)
 void clsNetClient::NewCallerInfo(const clsCaller& pClsCaller)
 {
     try {
-        send(300, pClsCaller.Serialize().toLocal8Bit());
+        send(clsNetworkMsg::cmdCallerInfo, pClsCaller.Serialize().toLocal8Bit());
     } catch (...) {
         modLog::ReportError(QStringLiteral("NetClient:RequestCallerInfo"));
     }
@@ -82,10 +157,10 @@ bool clsNetClient::Dispatch(const QByteArray& pStrMsg)
         const QString frame = TextConvert::fromExternal(pStrMsg);
         switch (message.MsgType()) {
         case clsNetworkMsg::mtResult:
-            if (message.CommandNumber() == 100) {
+            if (message.CommandNumber() == clsNetworkMsg::cmdRecentCalls) {
                 modLog::WriteLog(QStringLiteral("NetClient: receiving recent calls"));
                 RecRecentCalls(message.VarData());
-            } else if (message.CommandNumber() == 310) {
+            } else if (message.CommandNumber() == clsNetworkMsg::cmdRequestCallerInfo) {
                 modLog::WriteLog(QStringLiteral("NetClient: receiving caller info"));
                 CallerInfo(message.VarData());
             } else {
@@ -94,9 +169,9 @@ bool clsNetClient::Dispatch(const QByteArray& pStrMsg)
             }
             return true;
         case clsNetworkMsg::mtBroadcast:
-            if (message.CommandNumber() == 200) {
+            if (message.CommandNumber() == clsNetworkMsg::cmdCallingInfo) {
                 CallingInfo(message.VarData());
-            } else if (message.CommandNumber() == 300) {
+            } else if (message.CommandNumber() == clsNetworkMsg::cmdCallerInfo) {
                 CallerInfo(message.VarData());
             } else {
                 modLog::WriteLog(QStringLiteral("NetClient: Message type broadcast, received unexpected data: ") +

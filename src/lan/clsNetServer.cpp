@@ -3,7 +3,6 @@
 #include "TextConvert.h"
 #include "clsCallInfo.h"
 #include "clsCaller.h"
-#include "clsConnectionManager.h"
 #include "clsIdentification.h"
 #include "clsNetworkMsg.h"
 #include "clsSettings.h"
@@ -19,10 +18,61 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-clsNetServer::clsNetServer(iMonitorForNetwork& monitor, clsConnectionManager& connections)
+clsNetServer::clsNetServer(iMonitorForNetwork& monitor)
     : m_monitor(monitor)
-    , m_connections(connections)
+    , m_transport(std::make_unique<ServerTransport>(static_cast<ServerTransport::Handler&>(*this)))
 {}
+
+clsNetServer::~clsNetServer()
+{
+    StopNetwork();
+}
+
+void clsNetServer::Start()
+{
+    m_started = true;
+    try {
+        m_transport->Listen();
+    } catch (...) {
+        modLog::ReportError(QStringLiteral("OCX_StartNetWorking"));
+    }
+}
+
+void clsNetServer::StopNetwork()
+{
+    if (!m_started || m_stopped)
+        return;
+    m_stopped = true;
+    modLog::WriteLogQuietly(QStringLiteral("OCX: shutting down network services"));
+    m_transport->Stop();
+}
+
+bool clsNetServer::PeerConnected(const QString& address)
+{
+    return AddClient(address);
+}
+
+void clsNetServer::PeerClosed(const QString& address)
+{
+    RemoveClient(address);
+}
+
+bool clsNetServer::PeerFrame(const QByteArray& frame, QByteArray& reply, const QString& peer)
+{
+    return Dispatch(frame, reply, peer);
+}
+
+void clsNetServer::LastPeerFrame(const QByteArray& frame, const QString& peer)
+{
+    // Calls and names count; a question whose asker is gone needs no answer.
+    clsNetworkMsg message;
+    message.SetMessage(frame);
+    const qint32 command = message.CommandNumber();
+    if (command != clsNetworkMsg::cmdCallingInfo && command != clsNetworkMsg::cmdCallerInfo)
+        return;
+    QByteArray reply;
+    Dispatch(frame, reply, peer);
+}
 
 bool clsNetServer::Dispatch(const QByteArray& pStrMsg, QByteArray& pStrResult, const QString& pStrPeer)
 {
@@ -37,20 +87,20 @@ bool clsNetServer::Dispatch(const QByteArray& pStrMsg, QByteArray& pStrResult, c
         answer.SetMsgType(clsNetworkMsg::mtResult);
         answer.SetCommandNumber(request.CommandNumber());
         switch (request.CommandNumber()) {
-        case 100:
+        case clsNetworkMsg::cmdRecentCalls:
             modLog::WriteLog(QStringLiteral("NetServer: retreiving recent calls for client"));
             answer.SetVarData(GetRecentCalls(request.VarData()));
             pStrResult = answer.Message();
             break;
-        case 200:
+        case clsNetworkMsg::cmdCallingInfo:
             modLog::WriteLog(QStringLiteral("Netserver: receiving calling info"));
             CallingInfo(request.VarData());
             break;
-        case 300:
+        case clsNetworkMsg::cmdCallerInfo:
             modLog::WriteLog(QStringLiteral("Netserver: receiving caller info"));
             CallerInfo(request.VarData());
             break;
-        case 310: {
+        case clsNetworkMsg::cmdRequestCallerInfo: {
             modLog::WriteLog(QStringLiteral("Netserver: client requests caller info"));
             const QString number = TextConvert::fromExternal(request.VarData());
             clsIdentification* book = m_monitor.PhoneBook();
@@ -186,13 +236,13 @@ void clsNetServer::broadcast(qint32 command, const QByteArray& payload)
     message.SetVarData(payload);
     const QByteArray frame = message.Message();
     if (!frame.isEmpty())
-        m_connections.ServerBroadCast(frame);
+        m_transport->Broadcast(frame);
 }
 
 void clsNetServer::BroadcastCallingInfo(const clsCallInfo& pClsCallinfo)
 {
     try {
-        broadcast(200, pClsCallinfo.Serialize(true).toLocal8Bit());
+        broadcast(clsNetworkMsg::cmdCallingInfo, pClsCallinfo.Serialize(true).toLocal8Bit());
     } catch (...) {
         modLog::ReportError(QStringLiteral("NetServer:BroadcastCallingInfo"));
     }
@@ -201,7 +251,7 @@ void clsNetServer::BroadcastCallingInfo(const clsCallInfo& pClsCallinfo)
 void clsNetServer::BroadcastCallerInformation(const clsCaller& pClsCaller)
 {
     try {
-        broadcast(300, pClsCaller.Serialize().toLocal8Bit());
+        broadcast(clsNetworkMsg::cmdCallerInfo, pClsCaller.Serialize().toLocal8Bit());
     } catch (...) {
         modLog::ReportError(QStringLiteral("NetServer:BroadcastCallingInfo"));
     }

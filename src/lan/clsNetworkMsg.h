@@ -15,6 +15,14 @@ public:
         mtResult = 2,
         mtBroadcast = 3
     };
+    // The commands: a request, its result and a broadcast carry the same number.
+    enum Commands : qint32
+    {
+        cmdRecentCalls = 100,      // the server's history: request with the count, result with the lines
+        cmdCallingInfo = 200,      // a call record's long text form
+        cmdCallerInfo = 300,       // a number and its name
+        cmdRequestCallerInfo = 310 // the name of a number: request with the number, result with number and name
+    };
     enum MsgErrors : qint32
     {
         meNone = 0,

@@ -63,6 +63,8 @@ public:
     virtual clsIdentification* PhoneBook() const = 0;
     // The call table window, or nullptr.
     virtual iCallTable* Table() const = 0;
+    // A client's connection to its server was made or lost.
+    virtual void NetworkStatusChanged() {}
 };
 
 // The monitor's network side: the server or the client. Installed at the network start.
@@ -77,4 +79,7 @@ public:
     // Client: asks the server for its history; the answer reaches the call table later.
     virtual void GetRecentCalls() = 0;
     virtual void StopNetwork() = 0;
+    // What the status line shows: a server's connected clients, whether a client is connected.
+    virtual int ConnectedClients() const { return 0; }
+    virtual bool ConnectedToServer() const { return false; }
 };

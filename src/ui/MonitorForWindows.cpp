@@ -1,10 +1,7 @@
 #include "MonitorForWindows.h"
 
 #include "TapiMonitor.h"
-#include "clsConnectionManager.h"
 #include "clsIdentification.h"
-#include "clsNetClient.h"
-#include "clsNetServer.h"
 #include "frmOCX.h"
 #include "modLog.h"
 #include "modMain.h"
@@ -29,14 +26,20 @@ QString MonitorForWindows::Registration(qint32 line) const
 
 int MonitorForWindows::ConnectedClients() const
 {
-    const auto* connections = m_monitor ? dynamic_cast<const clsConnectionManager*>(m_monitor->Network()) : nullptr;
-    return connections && connections->Server() ? connections->Server()->ClientCount() : 0;
+    const iMonitorNetwork* network = m_monitor ? m_monitor->Network() : nullptr;
+    return network ? network->ConnectedClients() : 0;
 }
 
 bool MonitorForWindows::ConnectedToServer() const
 {
-    const auto* connections = m_monitor ? dynamic_cast<const clsConnectionManager*>(m_monitor->Network()) : nullptr;
-    return connections && connections->Client() && connections->Client()->isConnected();
+    const iMonitorNetwork* network = m_monitor ? m_monitor->Network() : nullptr;
+    return network && network->ConnectedToServer();
+}
+
+void MonitorForWindows::WatchNetworkStatus(QObject* context, std::function<void()> changed)
+{
+    if (m_monitor)
+        QObject::connect(m_monitor, &TapiMonitor::networkStatusChanged, context, std::move(changed));
 }
 
 void MonitorForWindows::MakeCall(const QString& number)

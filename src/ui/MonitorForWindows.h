@@ -16,6 +16,7 @@ public:
     QString Registration(qint32 line) const override;
     int ConnectedClients() const override;
     bool ConnectedToServer() const override;
+    void WatchNetworkStatus(QObject* context, std::function<void()> changed) override;
     void MakeCall(const QString& number) override;
     bool CanControlCall(const QString& id) const override;
     void ControlCall(const QString& id, bool answer) override;

@@ -111,6 +111,9 @@ frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program
         m_panels[3]->setText(
             QStringLiteral("V%1.%2 Build:%3").arg(version.value(0), version.value(1), version.value(2)));
 
+        // A client's connection is made after the window shows, and lost or made again between ticks.
+        if (m_monitor)
+            m_monitor->WatchNetworkStatus(this, [this] { ShowNetworkStatus(); });
         m_timer1->setInterval(1000);
         connect(m_timer1, &QTimer::timeout, this, &frmCallTable::Tick);
         m_timer1->start();

@@ -4,7 +4,6 @@
 #include "MorvekError.h"
 #include "TextConvert.h"
 #include "clsCommonDialog.h"
-#include "clsConnectionManager.h"
 #include "clsSettings.h"
 #include "modGlobals.h"
 #include "modLog.h"
@@ -484,9 +483,6 @@ frmSettings::frmSettings(QWidget* parent)
     QFont font(QStringLiteral("Verdana"));
     font.setPointSizeF(8.25);
     setFont(font);
-    // The office server's address and network fields are checked as the command line checks them.
-    clsConnectionManager::InstallSettingRules();
-
     // Page by page: its fields in the order in which they stand (the order of the Tab key), then
     // the page with its groups.
     QList<QWidget*> contents;

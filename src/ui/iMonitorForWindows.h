@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 // What the windows ask of the monitor. They are given it when they are made and reach nothing of
 // the monitor beyond it; every answer allows for a monitor that has stopped.
 class iMonitorForWindows
@@ -19,6 +23,8 @@ public:
     virtual int ConnectedClients() const = 0;
     // Whether a client is connected to its server.
     virtual bool ConnectedToServer() const = 0;
+    // Calls changed, while context lives, whenever the network status may read otherwise.
+    virtual void WatchNetworkStatus(QObject* context, std::function<void()> changed) = 0;
     virtual void MakeCall(const QString& number) = 0;
     // Answering and hanging up the open call with this record ID, where its line can.
     virtual bool CanControlCall(const QString& id) const = 0;

@@ -2,7 +2,6 @@
 #include "SimExchange.h"
 #include "TapiMonitor.h"
 #include "clsCallInfos.h"
-#include "clsConnectionManager.h"
 #include "clsIdentification.h"
 #include "clsSettings.h"
 #include "iCallTable.h"

@@ -4,7 +4,6 @@
 #include "clsCallInfo.h"
 #include "clsCallInfos.h"
 #include "clsCaller.h"
-#include "clsConnectionManager.h"
 #include "clsIdentification.h"
 #include "clsNetClient.h"
 #include "clsNetServer.h"
@@ -71,9 +70,14 @@ QList<QByteArray> readFrames(QTcpSocket& socket, int count, int timeout = 5000)
     return frames;
 }
 
-clsConnectionManager& connections(MonitorFixture& f)
+clsNetServer& server(MonitorFixture& f)
 {
-    return *dynamic_cast<clsConnectionManager*>(f.monitor().Network());
+    return *dynamic_cast<clsNetServer*>(f.monitor().Network());
+}
+
+ServerTransport& connections(MonitorFixture& f)
+{
+    return server(f).Transport();
 }
 
 // A monitor in the server role on an ephemeral port of 127.0.0.1.
@@ -117,6 +121,7 @@ private Q_SLOTS:
     void refusedAddress();
     void connectionLimits_data();
     void connectionLimits();
+    void peersThatClosedBeforeTheyWereTakenHoldNoPlace();
     void serverWritesAClientsCallOnce_data();
     void serverWritesAClientsCallOnce();
     void damagedMessagesFromAClientAreSkipped_data();
@@ -127,6 +132,7 @@ private Q_SLOTS:
     void bufferGivesItsRoomBack();
     void clientDispatch();
     void clientPhoneBookAsksTheServer();
+    void clientSendsWhatWaitedForItsConnection();
 };
 
 void TestNetSides::serverDispatch_data()
@@ -176,7 +182,7 @@ void TestNetSides::serverDispatch()
     f.monitor().PhoneBook()->SetInfo(QStringLiteral("0301234"), QStringLiteral("Anna Berg"));
     f.clearLog();
     QByteArray answer = "stale";
-    QCOMPARE(connections(f).Server()->Dispatch(request, answer), parsed);
+    QCOMPARE(server(f).Dispatch(request, answer), parsed);
     QCOMPARE(answer, reply);
     QCOMPARE(f.log(), logged.isEmpty() ? QStringList() : QStringList{logged});
 }
@@ -189,7 +195,7 @@ void TestNetSides::historyAnswerFollowsTheCallsFile()
     startServer(f);
     const auto history = [&f] {
         QByteArray reply;
-        connections(f).Server()->Dispatch(frame(100, 1, "3"), reply, QStringLiteral("127.0.0.1"));
+        server(f).Dispatch(frame(100, 1, "3"), reply, QStringLiteral("127.0.0.1"));
         clsNetworkMsg message;
         message.SetMessage(reply);
         return message.VarData();
@@ -213,7 +219,7 @@ void TestNetSides::serverOverTcp()
     QTcpSocket a;
     a.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
     QVERIFY(a.waitForConnected(5000));
-    QTRY_COMPARE(connections(f).Server()->ClientCount(), 1);
+    QTRY_COMPARE(server(f).ClientCount(), 1);
     QTRY_VERIFY(f.log().contains(QStringLiteral("Connected to 127.0.0.1")));
 
     // A name from the client: shown, stored, and broadcast to every client, the sender included.
@@ -243,7 +249,7 @@ void TestNetSides::serverOverTcp()
 
     // A broadcast with no client connected sends nothing and logs nothing.
     a.disconnectFromHost();
-    QTRY_COMPARE(connections(f).Server()->ClientCount(), 0);
+    QTRY_COMPARE(server(f).ClientCount(), 0);
     QVERIFY(f.log().contains(QStringLiteral("Closing Connection to 127.0.0.1")));
     QVERIFY(f.log().contains(QStringLiteral("NetServer: Client 127.0.0.1 removed, 0 clients remaining")));
     f.clearLog();
@@ -263,14 +269,14 @@ void TestNetSides::sameAddressTwice()
     QVERIFY(first.waitForConnected(5000) && second.waitForConnected(5000));
     QTRY_COMPARE(connections(f).ConnectedWorkers(), 2);
     QCOMPARE(f.log().count(QStringLiteral("NetServer: Client 127.0.0.1 accepted")), 1);
-    QCOMPARE(connections(f).Server()->ClientCount(), 1);
+    QCOMPARE(server(f).ClientCount(), 1);
     // Both connections are served.
     f.exchange().Offer(0);
     QCOMPARE(readFrames(first, 1).size(), 1);
     QCOMPARE(readFrames(second, 1).size(), 1);
     // Closing one removes the address although the other still runs.
     first.disconnectFromHost();
-    QTRY_COMPARE(connections(f).Server()->ClientCount(), 0);
+    QTRY_COMPARE(server(f).ClientCount(), 0);
     QCOMPARE(connections(f).ConnectedWorkers(), 1);
     // The closed worker is reused by the next client.
     QTcpSocket third;
@@ -285,16 +291,16 @@ void TestNetSides::refusedAddress()
     MonitorFixture f;
     setting(QStringLiteral("AllowedClients"), QStringLiteral("10.9.9.0/24, 192.0.2.7"));
     startServer(f);
-    QVERIFY(!connections(f).IsAllowed(QHostAddress(QStringLiteral("127.0.0.1"))));
-    QVERIFY(connections(f).IsAllowed(QHostAddress(QStringLiteral("10.9.9.200"))));
-    QVERIFY(connections(f).IsAllowed(QHostAddress(QStringLiteral("::ffff:192.0.2.7"))));
+    QVERIFY(!connections(f).Admitted().IsAllowed(QHostAddress(QStringLiteral("127.0.0.1"))));
+    QVERIFY(connections(f).Admitted().IsAllowed(QHostAddress(QStringLiteral("10.9.9.200"))));
+    QVERIFY(connections(f).Admitted().IsAllowed(QHostAddress(QStringLiteral("::ffff:192.0.2.7"))));
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
     QVERIFY(socket.waitForConnected(5000));
     QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState); // closed by the server
     QVERIFY(f.log().contains(
         QStringLiteral("Connection from 127.0.0.1 refused: the address is not among the allowed clients")));
-    QCOMPARE(connections(f).Server()->ClientCount(), 0);
+    QCOMPARE(server(f).ClientCount(), 0);
     QVERIFY(!f.log().contains(QStringLiteral("NetServer: Client 127.0.0.1 accepted")));
 }
 
@@ -325,6 +331,27 @@ void TestNetSides::connectionLimits()
     QTRY_COMPARE(sockets[2].state(), QAbstractSocket::UnconnectedState);
     QCOMPARE(connections(f).ConnectedWorkers(), 2);
     QVERIFY(f.log().contains(refusal));
+}
+
+void TestNetSides::peersThatClosedBeforeTheyWereTakenHoldNoPlace()
+{
+    MonitorFixture f;
+    setting(QStringLiteral("MaxConnections"), QStringLiteral("2"));
+    startServer(f);
+    // Five peers connect, each sends a name and closes, before the server has taken any of them:
+    // it takes them together, and those gone already must not keep the later ones out.
+    for (int i = 0; i < 5; ++i) {
+        QTcpSocket peer;
+        peer.connectToHost(QHostAddress::LocalHost, connections(f).ListeningPort());
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write(frame(300, 1, "07" + QByteArray::number(i) + "\tEarly"));
+        QVERIFY(peer.waitForBytesWritten(5000));
+        peer.disconnectFromHost();
+    }
+    for (int i = 0; i < 5; ++i)
+        QTRY_COMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("07%1").arg(i)), QStringLiteral("Early"));
+    QCOMPARE(f.log().filter(QStringLiteral("refused")), QStringList());
+    QTRY_COMPARE(server(f).ClientCount(), 0);
 }
 
 void TestNetSides::serverWritesAClientsCallOnce_data()
@@ -362,8 +389,8 @@ void TestNetSides::serverWritesAClientsCallOnce()
         const int times = i + 1 == states.size() ? finalSentTimes : 1;
         for (int n = 0; n < times; ++n) {
             QByteArray reply;
-            QVERIFY(connections(f).Server()->Dispatch(frame(200, 1, call.Serialize(true).toLocal8Bit()), reply,
-                                                      QStringLiteral("10.0.0.7")));
+            QVERIFY(server(f).Dispatch(frame(200, 1, call.Serialize(true).toLocal8Bit()), reply,
+                                       QStringLiteral("10.0.0.7")));
         }
     }
     QCOMPARE(f.callsFileContent(), written);
@@ -402,7 +429,7 @@ void TestNetSides::damagedMessagesFromAClientAreSkipped()
     f.table.callers.clear();
     f.clearLog();
     QByteArray reply = "stale";
-    QVERIFY(connections(f).Server()->Dispatch(request, reply, QStringLiteral("10.0.0.7")));
+    QVERIFY(server(f).Dispatch(request, reply, QStringLiteral("10.0.0.7")));
     QCOMPARE(reply, QByteArray());
     // Skipped whole: no row, no name erased, one log line naming the peer, and no box on the server.
     QVERIFY(f.process.presenter.errorReports.isEmpty());
@@ -448,7 +475,7 @@ void TestNetSides::quietConnectionsAreClosed()
     QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QAbstractSocket::UnconnectedState, 5000);
     QVERIFY2(f.log().contains(QStringLiteral("Connection to 127.0.0.1 closed: ") + closedBecause),
              qPrintable(f.log().join(u'\n')));
-    QCOMPARE(connections(f).Server()->ClientCount(), 0);
+    QCOMPARE(server(f).ClientCount(), 0);
 }
 
 void TestNetSides::clientThatDoesNotReadIsDropped()
@@ -471,8 +498,7 @@ void TestNetSides::clientThatDoesNotReadIsDropped()
     QByteArray received;
     int sent = 0;
     while (sent < 5000 && !f.log().join(u'\n').contains(QLatin1String("the client does not read"))) {
-        connections(f).Server()->BroadcastCallerInformation(
-            clsCaller(QString::number(sent), name + QString::number(sent)));
+        server(f).BroadcastCallerInformation(clsCaller(QString::number(sent), name + QString::number(sent)));
         ++sent;
         QCoreApplication::processEvents();
         received += reader.readAll();
@@ -512,7 +538,7 @@ void TestNetSides::bufferGivesItsRoomBack()
     // The name itself is kept to the length a name may have.
     QTRY_COMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("0301234")).size(), clsCallInfo::kMaxTextLength);
     // Handled: the connection keeps no megabyte for a peer that may never send one again.
-    QTRY_VERIFY(connections(f).BufferedBytes() <= clsConnectionManager::kReadChunk);
+    QTRY_VERIFY(connections(f).BufferedBytes() <= ServerTransport::kReadChunk);
 }
 
 void TestNetSides::clientDispatch()
@@ -524,7 +550,7 @@ void TestNetSides::clientDispatch()
     QVERIFY(peer);
     // The history is asked for at start, with the client's ReadOldCalls.
     QCOMPARE(readFrames(*peer, 1), QList<QByteArray>{frame(100, 1, "42")});
-    clsNetClient* client = connections(f).Client();
+    auto* client = dynamic_cast<clsNetClient*>(f.monitor().Network());
     QVERIFY(client->isConnected());
     QVERIFY(!client->HistoryReceived());
 
@@ -592,6 +618,29 @@ void TestNetSides::clientPhoneBookAsksTheServer()
     QCOMPARE(frames[4].left(5), QByteArray("02000"));
     QVERIFY(f.table.callers.isEmpty()); // a name entered here shows when the server's broadcast arrives
     QVERIFY(!QFile::exists(modGlobals::Settings()->FileSaveCalls()));
+}
+
+void TestNetSides::clientSendsWhatWaitedForItsConnection()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    MonitorFixture f;
+    setting(QStringLiteral("UseNetwork"), QStringLiteral("1"));
+    setting(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    setting(QStringLiteral("NetworkPort"), QString::number(server.serverPort()));
+    setting(QStringLiteral("ReadOldCalls"), QStringLiteral("7"));
+    // The start does not wait for the connection: what is asked meanwhile waits for it, in order.
+    f.start();
+    auto* client = dynamic_cast<clsNetClient*>(f.monitor().Network());
+    QVERIFY(client);
+    QVERIFY(!client->isConnected());
+    QCOMPARE(f.monitor().PhoneBook()->Info(QStringLiteral("555")), QString());
+    f.monitor().PhoneBook()->SetInfo(QStringLiteral("666"), QStringLiteral("Carla"));
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket* peer = server.nextPendingConnection();
+    QCOMPARE(readFrames(*peer, 3),
+             (QList<QByteArray>{frame(100, 1, "7"), frame(310, 1, "555"), frame(300, 1, "666\tCarla")}));
+    QVERIFY(client->isConnected());
 }
 
 QTEST_GUILESS_MAIN(TestNetSides)

@@ -2,8 +2,8 @@
 // own settings, documents folder and session bus, as on separate workstations.
 #include "MonitorFixture.h"
 #include "TapiMonitor.h"
-#include "clsConnectionManager.h"
 #include "clsIdentification.h"
+#include "clsNetClient.h"
 #include "clsNetworkMsg.h"
 #include "clsSettings.h"
 #include "mvkghlp.h"
@@ -575,7 +575,7 @@ void TestNetworkProcesses::clientStartedBeforeItsServer()
     QVERIFY(client.set(QStringLiteral("UseNetwork=1")));
     QVERIFY(client.set(QStringLiteral("Server=127.0.0.1")));
     QVERIFY(client.set(QStringLiteral("NetworkPort=") + port));
-    client.setEnvironment(QString::fromLatin1(clsConnectionManager::kTimerVariable), QStringLiteral("300"));
+    client.setEnvironment(QString::fromLatin1(clsNetClient::kTimerVariable), QStringLiteral("300"));
     client.start();
     QVERIFY2(client.waitFor(QStringLiteral("Cannot connect to server 127.0.0.1 at port ") + port),
              qPrintable(client.log()));

@@ -1,5 +1,6 @@
 #include "MonitorFixture.h"
 
+#include "NetworkStart.h"
 #include "SimLineProvider.h"
 #include "TapiMonitor.h"
 #include "clsSettings.h"

@@ -6,7 +6,6 @@
 #include "TapiMonitor.h"
 #include "TraceModel.h"
 #include "clsCommonDialog.h"
-#include "clsConnectionManager.h"
 #include "clsGridHelper.h"
 #include "clsIdentification.h"
 #include "clsLineInfo.h"
@@ -334,7 +333,7 @@ void TestCallTableWindow::networkStatus()
             server.close();
     }
     frmCallTable& window = f.start();
-    QCOMPARE(window.StatusText(3), expected);
+    QTRY_COMPARE(window.StatusText(3), expected);
 }
 
 void TestCallTableWindow::closeEndsAUserStart()

@@ -2,6 +2,7 @@
 // for which network role, what OK stores (in what order) and what it refuses aloud, what Cancel
 // leaves alone, the file pickers, and where a SIP password goes. A restart is seen through the
 // restart hook, never made.
+#include "Admission.h"
 #include "LineProviders.h"
 #include "SipPhone.h"
 #include "SipSettings.h"
@@ -47,6 +48,7 @@ struct SettingsFixture
     SettingsFixture()
     {
         process.makeSettings();
+        Admission::InstallSettingRules();                 // as the program does at its start
         SipSettings::Passwords::SetKeyringEnabled(false); // as on a desktop without a keyring
         modMain::SetRestartHook([this] { ++restarts; });
         mvkghlp::SetWriteWatcher([this](const QString&, const QString& name) { writes << name; });

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "clsIdentification.h"
+#include "Admission.h"
 #include "clsStringConcat.h"
-#include "iCallTable.h"
 
 #include <QElapsedTimer>
-#include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QPair>
 #include <QPointer>
 #include <QTimer>
 
@@ -17,20 +14,17 @@
 
 class QTcpServer;
 class QTcpSocket;
-class clsNetClient;
-class clsNetServer;
 
-// The monitor's TCP connections. As server it listens, gives every accepted client a worker (a
-// pool that grows and reuses closed workers), cuts each worker's byte stream into frames for the
-// server and sends the replies and broadcasts; as client it keeps one connection to the server,
-// made again on demand before a send and tested every minute. Everything runs on the main thread.
+// The server's TCP side: it listens, gives every accepted client a worker (a pool that grows and
+// reuses closed workers), cuts each worker's byte stream into frames for its handler and sends the
+// replies and broadcasts. Everything runs on the main thread.
 //
-// The server only admits the addresses its settings allow (by default loopback and the networks
-// of its own interfaces), at most MaxConnections at once and MaxConnectionsPerAddress from one
-// address; when all places are taken, a new address gets the place of the longest silent
-// connection of the address that holds the most, so that a few addresses cannot keep the others
-// out. A receive buffer never holds more than one largest frame and one read, and gives its room
-// back when the connection goes quiet. A client never has more than MaxUnsentBytes and one frame
+// It only admits the addresses that Admission allows, at most MaxConnections at once and
+// MaxConnectionsPerAddress from one address; when all places are taken, a new address gets the
+// place of the longest silent connection of the address that holds the most, so that a few
+// addresses cannot keep the others out. A connection whose peer has already closed holds no place.
+// A receive buffer never holds more than one largest frame and one read, and gives its room back
+// when the connection goes quiet. A client never has more than MaxUnsentBytes and one frame
 // waiting to be sent. Past half of that, reading pauses where the traffic comes from: from that
 // client alone when it does not take its own answers, from every peer while a client that still
 // takes its messages is behind (a burst then waits in the kernel, not in memory); a client that has
@@ -38,14 +32,27 @@ class clsNetServer;
 // anything, the client is dropped. A connection that sends no whole frame within IdleTimeout
 // seconds of connecting, or leaves a frame unfinished that long, is closed. Whatever way a
 // connection ends, the calls and names its peer sent before are still read and handled.
-class clsConnectionManager : public QObject, public iMonitorNetwork, public iPhoneBookNetwork
+class ServerTransport : public QObject
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(clsConnectionManager)
+    Q_DISABLE_COPY_MOVE(ServerTransport)
 
 public:
-    static constexpr int kTimerInterval = 60000;
-    static constexpr int kConnectWait = 10000;
+    // What the transport hands on: the server's side of the protocol.
+    class Handler
+    {
+    public:
+        virtual ~Handler() = default;
+        // An admitted peer; false closes its connection.
+        virtual bool PeerConnected(const QString& address) = 0;
+        // A peer's connection ended (its address as PeerConnected had it).
+        virtual void PeerClosed(const QString& address) = 0;
+        // A frame from a connected peer; reply goes back to it (empty: none). False: it did not read.
+        virtual bool PeerFrame(const QByteArray& frame, QByteArray& reply, const QString& peer) = 0;
+        // A frame that a peer sent before its connection ended: no one is left to answer.
+        virtual void LastPeerFrame(const QByteArray& frame, const QString& peer) = 0;
+    };
+
     static constexpr qint64 kReadChunk = 64 * 1024;
     static constexpr int kFramesPerWakeUp = 8;
     // A client that takes nothing this long while its messages back up is dropped.
@@ -55,48 +62,25 @@ public:
     static constexpr qint64 kSlowReaderGrace = 500;
     // The most bytes read from a closing connection to find the frames its peer sent before.
     static constexpr qint64 kMostLeftover = 4 * 1024 * 1024;
-    // Tests only: a shorter network timer, in milliseconds.
-    inline static const char* const kTimerVariable = "MORVEK_TEST_NETWORK_TIMER_MS";
 
-    explicit clsConnectionManager(iMonitorForNetwork& monitor);
-    // The monitor's network side as the settings ask for it, started: the program entry hands
-    // this to the monitor as its network factory.
-    static std::unique_ptr<iMonitorNetwork> Start(iMonitorForNetwork& monitor);
-    ~clsConnectionManager() override;
+    explicit ServerTransport(Handler& handler);
+    ~ServerTransport() override;
 
-    void StartNetWorking();
-    void StopNetwork() override;
-    bool isConnectedToServer();
-    bool ClientSendData(const QByteArray& pStrData);
-    void ServerBroadCast(const QByteArray& pStrBuf);
-    int GetFreeWorker();
+    // Listens as the settings say; throws when it cannot.
+    void Listen();
+    // Closes the listener and every connection; nothing more is handed on.
+    void Stop();
+    // Sends a frame to every connected client.
+    void Broadcast(const QByteArray& frame);
 
-    clsNetServer* Server() const { return m_server.get(); }
-    clsNetClient* Client() const { return m_client.get(); }
+    const Admission& Admitted() const { return m_admission; }
     quint16 ListeningPort() const;
     int WorkerCount() const { return static_cast<int>(m_workers.size()); }
     int ConnectedWorkers() const;
     // The connected workers' sockets (for the benchmark's plain loop).
     QList<QTcpSocket*> ConnectedSockets() const;
-
-    // The server's admission rule.
-    bool IsAllowed(const QHostAddress& address) const;
-    static QHostAddress Plain(const QHostAddress& address);
-    // The networks of an AllowedClients text; bad names the first item that is none.
-    static QList<QPair<QHostAddress, int>> ParseAllowedClients(const QString& text, QString* bad = nullptr);
-    // The command line's checks of AllowedClients and ListenAddress.
-    static void InstallSettingRules();
-    // Bytes a connected client's receive buffer holds and has room for (tests and benchmarks).
+    // Bytes the receive buffers hold and have room for (tests and benchmarks).
     qint64 BufferedBytes() const;
-
-    // iMonitorNetwork
-    void BroadcastCallingInfo(const clsCallInfo& record) override;
-    void CallInfoChanged(const clsCallInfo& record) override;
-    void GetRecentCalls() override;
-    // iPhoneBookNetwork
-    void RequestCallerInfo(const QString& pStrPhoneNo) override;
-    void NewCallerInfo(const clsCaller& pClsCaller) override;
-    void BroadcastCallerInformation(const clsCaller& pClsCaller) override;
 
 private:
     struct Worker
@@ -117,15 +101,19 @@ private:
         int spare = -1;          // a second descriptor of its socket: Qt closes its own on a failed write
     };
 
-    void loadAdmission();
+    int freeWorker();
     void onConnectionRequest();
+    // Admits one accepted connection, or refuses it; true when it was admitted.
+    bool admit(QTcpSocket* socket, const QString& address);
     void onWorkerData(Worker* worker);
     void onWorkerClosed(Worker* worker);
     void onWorkerError(Worker* worker);
-    void onClientData();
-    void onClientError();
-    void onTimer();
     void onSweep();
+    // Connections from the address that hold a place.
+    int heldBy(const QString& address) const;
+    // Ends now the connections whose peers have closed already, as their close would end them on a
+    // later turn of the event loop: what they sent is read and handled, and they give up their places.
+    void endClosedByPeer();
     // True when reading from this worker must wait: its own answers back up (more than half of
     // MaxUnsentBytes wait), or a client that still takes its messages is that far behind.
     bool mustWait(const Worker* worker) const;
@@ -144,10 +132,12 @@ private:
     // write per client for the lot instead of one per message.
     void flushBroadcasts();
     void drop(Worker* worker, const QString& why);
-    void cutClientBuffer();
+    // Lets the socket go and the peer's place with it.
+    void release(Worker* worker);
 
-    iMonitorForNetwork& m_monitor;
-    QTimer m_timer;
+    Handler& m_handler;
+    Admission m_admission;
+    bool m_running = false;
     QTimer m_sweep;
     QTimer m_recheck;               // while peers are paused: a reader that stopped taking holds no one for long
     bool m_anyPaused = false;       // some worker waits for the clients to take their messages
@@ -156,10 +146,4 @@ private:
     QElapsedTimer m_clock;
     QPointer<QTcpServer> m_listener;
     std::vector<std::unique_ptr<Worker>> m_workers;
-    QPointer<QTcpSocket> m_clientSocket;
-    clsStringConcat m_clientBuffer;
-    bool m_clientCutting = false;
-    std::unique_ptr<clsNetServer> m_server;
-    std::unique_ptr<clsNetClient> m_client;
-    QList<QPair<QHostAddress, int>> m_allowed;
 };
