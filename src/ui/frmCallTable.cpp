@@ -193,7 +193,7 @@ void frmCallTable::buildMenus()
     });
     add(options, QStringLiteral("settings"), QStringLiteral("General &Settings"), {}, 7, [this] {
         modLog::Guarded(QStringLiteral("mOptionsI:Click"),
-                        [this] { showSingle(m_settings, [this] { return frmSettings::Open(this); }); });
+                        [this] { showSingle(m_settings, [this] { return frmSettings::Open(this, m_program); }); });
     });
     options->addSeparator();
     // Once hidden, the trace window had no way back.

@@ -7,7 +7,6 @@
 #include "clsSettings.h"
 #include "modGlobals.h"
 #include "modLog.h"
-#include "modMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -474,8 +473,9 @@ public:
 
 } // namespace
 
-frmSettings::frmSettings(QWidget* parent)
+frmSettings::frmSettings(QWidget* parent, iProgramControl* program)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_program(program)
 {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(kTitle);
@@ -679,9 +679,9 @@ void frmSettings::layAccountsOut(QGridLayout* grid)
 
 frmSettings::~frmSettings() = default;
 
-frmSettings* frmSettings::Open(QWidget* parent)
+frmSettings* frmSettings::Open(QWidget* parent, iProgramControl* program)
 {
-    auto* dialog = new frmSettings(parent);
+    auto* dialog = new frmSettings(parent, program);
     dialog->ReadSettings();
     dialog->fitToScreen();
     dialog->show();
@@ -993,6 +993,9 @@ void frmSettings::SaveSettings()
     if (!m_refused.isEmpty())
         modLog::LogMsgBox(QStringLiteral("These settings were not changed:\n\n") + m_refused.join(u'\n'), vbExclamation,
                           kTitle);
-    modLog::Guarded(kSaveName, [] { modMain::RestartProgram(); });
+    modLog::Guarded(kSaveName, [this] {
+        if (m_program)
+            m_program->Restart();
+    });
     Unload();
 }

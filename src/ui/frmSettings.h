@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SipSettings.h"
+#include "iMonitorForWindows.h"
 
 #include <QDialog>
 
@@ -27,11 +28,12 @@ class frmSettings : public QDialog
     Q_DISABLE_COPY_MOVE(frmSettings)
 
 public:
-    explicit frmSettings(QWidget* parent = nullptr);
+    // OK restarts the program through program, when given, with the new settings.
+    explicit frmSettings(QWidget* parent = nullptr, iProgramControl* program = nullptr);
     ~frmSettings() override;
 
     // Makes, loads and shows a settings window (owned by parent); its owner keeps it single.
-    static frmSettings* Open(QWidget* parent);
+    static frmSettings* Open(QWidget* parent, iProgramControl* program);
     // Closes it without storing (also the call table closing the program).
     void Unload();
 
@@ -51,6 +53,7 @@ protected:
 
 private:
     bool m_unloading = false;
+    iProgramControl* m_program;
     // The fields are made, laid out, read, checked and stored from one table (frmSettings.cpp);
     // the SIP accounts and the history note are code of their own.
     // The fields of a page (by its number), then the page with them in their groups.

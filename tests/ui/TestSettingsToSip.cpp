@@ -57,7 +57,8 @@ void TestSettingsToSip::accountFromTheWindowRegistersAtTheNextStart()
     const quint16 registrarPort = FreeUdpPort();
 
     // What a user types.
-    frmSettings& dialog = *frmSettings::Open(nullptr);
+    MonitorForWindows program; // restarts as the program does, through the restart hook above
+    frmSettings& dialog = *frmSettings::Open(nullptr, &program);
     dialog.findChild<QComboBox*>(QStringLiteral("cboProvider"))->setCurrentIndex(1);
     dialog.findChild<QPushButton*>(QStringLiteral("cmdAddAccount"))->click();
     const auto type = [&](const char* name, const QString& text) {

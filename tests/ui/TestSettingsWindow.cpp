@@ -4,6 +4,7 @@
 // restart hook, never made.
 #include "Admission.h"
 #include "LineProviders.h"
+#include "MonitorForWindows.h"
 #include "SipPhone.h"
 #include "SipSettings.h"
 #include "TestSupport.h"
@@ -64,7 +65,7 @@ struct SettingsFixture
     frmSettings& open()
     {
         if (!dialog || !dialog->isVisible()) // a closed one is on its way out
-            dialog = frmSettings::Open(nullptr);
+            dialog = frmSettings::Open(nullptr, &program);
         return *dialog;
     }
     template <typename T = QWidget> T* field(const QString& name)
@@ -87,6 +88,7 @@ struct SettingsFixture
 
     IsolatedProcess process;
     int restarts = 0;
+    MonitorForWindows program; // restarts as the program does, through the restart hook above
     QStringList writes;
     QPointer<frmSettings> dialog;
 };
