@@ -6,12 +6,12 @@
 //   bench_records [FOLDER]        (a folder with room for about 1 GB; default: a temporary one)
 #include "Composition.h"
 #include "ConsoleCallTable.h"
+#include "LineEventAdapter.h"
 #include "SimExchange.h"
 #include "SimLineProvider.h"
 #include "TapiMonitor.h"
 #include "clsIdentification.h"
 #include "clsSettings.h"
-#include "frmOCX.h"
 #include "modCallsFile.h"
 #include "modFile.h"
 #include "modGlobals.h"

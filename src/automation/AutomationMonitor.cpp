@@ -2,9 +2,9 @@
 
 #include "AutomationService.h"
 #include "DialableNumber.h"
+#include "LineEventAdapter.h"
 #include "TapiMonitor.h"
 #include "clsCallInfos.h"
-#include "frmOCX.h"
 #include "modLog.h"
 
 #include <QTimer>
@@ -81,7 +81,7 @@ void AutomationMonitor::controlCall(const QString& id, bool answerIt)
 
 void AutomationMonitor::controlCallNow(const QString& id, bool answer)
 {
-    frmOCX* host = m_service.Monitor().Host();
+    LineEventAdapter* host = m_service.Monitor().Host();
     const clsCallInfos* calls = m_service.Monitor().OpenCalls();
     if (!host || !calls || !calls->FindById(id)) {
         sendErrorReply(QDBusError::InvalidArgs,

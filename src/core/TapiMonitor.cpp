@@ -1,12 +1,12 @@
 #include "TapiMonitor.h"
 
+#include "Dialler.h"
+#include "LineEventAdapter.h"
 #include "MorvekError.h"
 #include "clsCallInfos.h"
 #include "clsCaller.h"
 #include "clsIdentification.h"
-#include "clsMakeCall.h"
 #include "clsSettings.h"
-#include "frmOCX.h"
 #include "iCallTable.h"
 #include "iNameLookup.h"
 #include "modCallsFile.h"
@@ -46,7 +46,7 @@ TapiMonitor::TapiMonitor(StartKind kind, Parts parts, QObject* parent)
     const QString name = QStringLiteral("TapiMonitor:Class_Initialize");
     modGlobals::SetInstanceId(modHelper::NewGuidString());
     modGlobals::SetSettings(std::make_unique<clsSettings>(modGlobals::CommandLine()));
-    modLog::Guarded(name, [&] { m_host = std::make_unique<frmOCX>(*this); });
+    modLog::Guarded(name, [&] { m_host = std::make_unique<LineEventAdapter>(*this); });
     modLog::Guarded(name, [&] {
         modLog::WriteLog(QStringLiteral("Start ") + modGlobals::kAppTitle + QLatin1Char(' ') +
                          modGlobals::AppVersion());

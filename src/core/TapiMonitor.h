@@ -2,10 +2,10 @@
 
 #include "AttachedApplications.h"
 #include "CallsFileWriter.h"
+#include "Dialler.h"
 #include "MorvekError.h"
 #include "clsCallInfo.h"
 #include "clsLineInfo.h"
-#include "clsMakeCall.h"
 #include "iCallConsumer.h"
 #include "iCallTable.h"
 
@@ -21,7 +21,7 @@ class clsCaller;
 class clsCallInfos;
 class clsIdentification;
 class clsSettings;
-class frmOCX;
+class LineEventAdapter;
 class iCallBack;
 class iCallTable;
 class iMonitorNetwork;
@@ -78,7 +78,7 @@ public:
     StartKind Kind() const { return m_kind; }
     bool Terminating() const { return m_terminating; }
     LineTable& Lines() { return m_lines; }
-    frmOCX* Host() const { return m_host.get(); }
+    LineEventAdapter* Host() const { return m_host.get(); }
     clsCallInfos* OpenCalls() const;
     clsIdentification* PhoneBook() const override { return m_phoneBook.get(); }
     iCallTable* Table() const override { return m_table; }
@@ -113,8 +113,8 @@ private:
     NetworkFactory m_networkFactory;
     bool m_terminating = false;
     LineTable m_lines;
-    clsMakeCall m_dialler{*this};
-    std::unique_ptr<frmOCX> m_host;
+    Dialler m_dialler{*this};
+    std::unique_ptr<LineEventAdapter> m_host;
     std::unique_ptr<clsIdentification> m_phoneBook;
     std::unique_ptr<iMonitorNetwork> m_network;
     AttachedApplications m_applications;

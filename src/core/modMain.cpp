@@ -1,11 +1,11 @@
 #include "modMain.h"
 
+#include "LineEventAdapter.h"
 #include "SimExchange.h"
 #include "SimLineProvider.h"
 #include "TapiMonitor.h"
 #include "clsLineInfo.h"
 #include "clsSettings.h"
-#include "frmOCX.h"
 #include "iCallTable.h"
 #include "modGlobals.h"
 #include "modHelper.h"

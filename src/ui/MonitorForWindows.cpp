@@ -1,8 +1,8 @@
 #include "MonitorForWindows.h"
 
+#include "LineEventAdapter.h"
 #include "TapiMonitor.h"
 #include "clsIdentification.h"
-#include "frmOCX.h"
 #include "modLog.h"
 #include "modMain.h"
 

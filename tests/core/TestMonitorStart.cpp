@@ -1,3 +1,4 @@
+#include "LineEventAdapter.h"
 #include "MonitorFixture.h"
 #include "SimExchange.h"
 #include "TapiMonitor.h"
@@ -5,7 +6,6 @@
 #include "clsIdentification.h"
 #include "clsLineInfo.h"
 #include "clsSettings.h"
-#include "frmOCX.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "mvkghlp.h"
@@ -78,7 +78,7 @@ void TestMonitorStart::membersFollowMonitoredLines()
     sim(QStringLiteral("Line3CallerId"), QStringLiteral("0"));
     reg_SaveSettingString(clsLineInfo::kMonitorLinesKey, QStringLiteral("Simulated line 4"), QStringLiteral("1"));
     f.start();
-    frmOCX& host = *f.monitor().Host();
+    LineEventAdapter& host = *f.monitor().Host();
     QCOMPARE(host.ControlCount(), 2);
     QCOMPARE(host.Control(0)->Tag(), QStringLiteral("2"));
     QCOMPARE(host.Control(1)->Tag(), QStringLiteral("3"));

@@ -1,10 +1,10 @@
 #include "MonitorFixture.h"
 
+#include "LineEventAdapter.h"
 #include "NetworkStart.h"
 #include "SimLineProvider.h"
 #include "TapiMonitor.h"
 #include "clsSettings.h"
-#include "frmOCX.h"
 #include "modGlobals.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
+#include "LineEventAdapter.h"
 #include "MonitorFixture.h"
 #include "SimExchange.h"
 #include "TapiMonitor.h"
 #include "clsCallInfos.h"
 #include "clsIdentification.h"
 #include "clsLineInfo.h"
-#include "frmOCX.h"
 #include "mvkghlp.h"
 
 #include <QTest>

@@ -1,12 +1,12 @@
 // The softphone's control link and the SIP provider's faults, without a softphone.
 #include "BaresipLink.h"
+#include "LineEventAdapter.h"
 #include "MonitorFixture.h"
 #include "SipLineProvider.h"
 #include "SipPhone.h"
 #include "SipTestSupport.h"
 #include "TapiMonitor.h"
 #include "clsCallInfos.h"
-#include "frmOCX.h"
 #include "mvkghlp.h"
 
 #include <QJsonObject>

@@ -1,6 +1,7 @@
 // The "sip" line provider against the real softphone: baresip started by the monitor, and sipp
 // as the remote party, all on 127.0.0.1.
 #include "BaresipLink.h"
+#include "LineEventAdapter.h"
 #include "MonitorFixture.h"
 #include "SipLineProvider.h"
 #include "SipPhone.h"
@@ -10,7 +11,6 @@
 #include "clsIdentification.h"
 #include "clsLineInfo.h"
 #include "clsSettings.h"
-#include "frmOCX.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "mvkghlp.h"

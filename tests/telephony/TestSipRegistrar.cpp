@@ -1,6 +1,7 @@
 // SIP lines that register at a real registrar: Kamailio with digest authentication, started
 // once for the program on a free port with a configuration of its own, baresip started by the
 // monitor, sipp as a caller through the registrar, all on 127.0.0.1.
+#include "LineEventAdapter.h"
 #include "MonitorFixture.h"
 #include "SipLineProvider.h"
 #include "SipPhone.h"
@@ -9,7 +10,6 @@
 #include "clsCallInfos.h"
 #include "clsLineInfo.h"
 #include "clsSettings.h"
-#include "frmOCX.h"
 #include "modGlobals.h"
 #include "mvkghlp.h"
 #ifdef MORVEK_TEST_WINDOW

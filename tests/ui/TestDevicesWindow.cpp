@@ -1,12 +1,12 @@
 // The device window over the simulated lines: what it shows, and what OK, Cancel and the close
 // box store in the settings store; a restart is seen through the restart hook, never made.
+#include "LineEventAdapter.h"
 #include "MonitorFixture.h"
 #include "TapiMonitor.h"
 #include "clsCommonDialog.h"
 #include "clsLineInfo.h"
 #include "frmCallTable.h"
 #include "frmDevices.h"
-#include "frmOCX.h"
 #include "modMain.h"
 #include "mvkghlp.h"
 

@@ -3,6 +3,7 @@
 // and the window must fit them within the screen. What a user stored still wins. The screen is
 // kept as first-start.png beside the test for a person to look at.
 #include "CallTableModel.h"
+#include "LineEventAdapter.h"
 #include "MonitorFixture.h"
 #include "SimExchange.h"
 #include "SimLineProvider.h"
@@ -14,7 +15,6 @@
 #include "frmDevices.h"
 #include "frmGridCols.h"
 #include "frmGridLayoutN.h"
-#include "frmOCX.h"
 #include "frmSettings.h"
 #include "frmTrace.h"
 #include "modGlobals.h"

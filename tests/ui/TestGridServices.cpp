@@ -3,6 +3,7 @@
 // command-line export of the calls file against the call table's own export. Dialogs are answered
 // through the common dialogs' hook.
 #include "CallTableModel.h"
+#include "LineEventAdapter.h"
 #include "MonitorFixture.h"
 #include "TapiMonitor.h"
 #include "TestSupport.h"
@@ -10,7 +11,6 @@
 #include "clsGridHelper.h"
 #include "clsSettings.h"
 #include "frmCallTable.h"
-#include "frmOCX.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "mvkghlp.h"

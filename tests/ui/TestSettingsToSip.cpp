@@ -1,13 +1,13 @@
 // A SIP account typed into the settings window is the line of the next start: the real baresip,
 // started by the monitor, registers it with sipp as a registrar that checks the password, and the
 // device window shows the registration. All on 127.0.0.1.
+#include "LineEventAdapter.h"
 #include "MonitorFixture.h"
 #include "MonitorForWindows.h"
 #include "SipPhone.h"
 #include "SipSettings.h"
 #include "TapiMonitor.h"
 #include "frmDevices.h"
-#include "frmOCX.h"
 #include "frmSettings.h"
 #include "modHelper.h"
 #include "modMain.h"

@@ -1,6 +1,7 @@
 // Under a real X server with a tray host on the session bus: the call table parks in the tray
 // after a while without activity and comes back with a new call.
 #include "CallTableModel.h"
+#include "LineEventAdapter.h"
 #include "MonitorFixture.h"
 #include "SimExchange.h"
 #include "SimLineProvider.h"
@@ -8,7 +9,6 @@
 #include "clsSettings.h"
 #include "clsSystray.h"
 #include "frmCallTable.h"
-#include "frmOCX.h"
 #include "mvkghlp.h"
 
 #include <QMenu>

@@ -19,10 +19,10 @@ public:
 
 // The dialler: dials a number on the line marked for outgoing calls of the lines it is given.
 // Failures are shown to the user; the caller learns nothing.
-class clsMakeCall
+class Dialler
 {
 public:
-    explicit clsMakeCall(const iOutgoingLines& lines)
+    explicit Dialler(const iOutgoingLines& lines)
         : m_lines(lines)
     {}
     void MakeCall(const QString& phoneNumber) const;

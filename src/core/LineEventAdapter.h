@@ -19,14 +19,14 @@ class clsCallInfo;
 // lines, every event of a member becomes a change of a call record (named from the phone book),
 // goes to the monitor as a changed call and is logged; an ended call is forgotten. Destroying the
 // host closes every control with it.
-class frmOCX : public QObject
+class LineEventAdapter : public QObject
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(frmOCX)
+    Q_DISABLE_COPY_MOVE(LineEventAdapter)
 
 public:
-    explicit frmOCX(TapiMonitor& monitor);
-    ~frmOCX() override;
+    explicit LineEventAdapter(TapiMonitor& monitor);
+    ~LineEventAdapter() override;
 
     // Member k of the control array, made on first use (member 0 always exists).
     VERazad* Control(qint16 k);

@@ -1,4 +1,4 @@
-#include "frmOCX.h"
+#include "LineEventAdapter.h"
 
 #include "LineProviders.h"
 #include "MorvekError.h"
@@ -22,14 +22,14 @@ const QString kCallStatePrefix = QStringLiteral("OCX:OnCallState: ");
 
 } // namespace
 
-frmOCX::frmOCX(TapiMonitor& monitor)
+LineEventAdapter::LineEventAdapter(TapiMonitor& monitor)
     : m_monitor(monitor)
     , m_provider(LineProviders::Create(this))
 {
     Control(0);
 }
 
-frmOCX::~frmOCX()
+LineEventAdapter::~LineEventAdapter()
 {
     // The controls go before their provider.
     for (const QPointer<VERazad>& control : std::as_const(m_controls))
@@ -38,24 +38,24 @@ frmOCX::~frmOCX()
     m_provider.reset();
 }
 
-VERazad* frmOCX::Control(qint16 k)
+VERazad* LineEventAdapter::Control(qint16 k)
 {
     while (m_controls.size() <= k) {
         VERazad* control = m_provider->CreateControl(this);
         control->SetIndex(static_cast<qint16>(m_controls.size()));
-        connect(control, &VERazad::OnLineState, this, &frmOCX::VERazad_OnLineState);
-        connect(control, &VERazad::OnCallerId, this, &frmOCX::VERazad_OnCallerId);
-        connect(control, &VERazad::OnHookState, this, &frmOCX::VERazad_OnHookState);
-        connect(control, &VERazad::OnConsultState, this, &frmOCX::VERazad_OnConsultState);
-        connect(control, &VERazad::OnCalledId, this, &frmOCX::VERazad_OnCalledId);
-        connect(control, &VERazad::OnCallState, this, &frmOCX::VERazad_OnCallState);
+        connect(control, &VERazad::OnLineState, this, &LineEventAdapter::VERazad_OnLineState);
+        connect(control, &VERazad::OnCallerId, this, &LineEventAdapter::VERazad_OnCallerId);
+        connect(control, &VERazad::OnHookState, this, &LineEventAdapter::VERazad_OnHookState);
+        connect(control, &VERazad::OnConsultState, this, &LineEventAdapter::VERazad_OnConsultState);
+        connect(control, &VERazad::OnCalledId, this, &LineEventAdapter::VERazad_OnCalledId);
+        connect(control, &VERazad::OnCallState, this, &LineEventAdapter::VERazad_OnCallState);
         // Event 20 is not handled.
         m_controls << control;
     }
     return m_controls[k];
 }
 
-VERazad* frmOCX::OutControl()
+VERazad* LineEventAdapter::OutControl()
 {
     // Its events are not followed: a dialled call shows up through its line's own member.
     if (!m_out)
@@ -63,7 +63,7 @@ VERazad* frmOCX::OutControl()
     return m_out;
 }
 
-VERazad* frmOCX::controlOfLine(qint32 j) const
+VERazad* LineEventAdapter::controlOfLine(qint32 j) const
 {
     const QString tag = QString::number(j);
     for (const QPointer<VERazad>& control : m_controls) {
@@ -73,14 +73,14 @@ VERazad* frmOCX::controlOfLine(qint32 j) const
     return nullptr;
 }
 
-bool frmOCX::CanControlCall(const QString& id) const
+bool LineEventAdapter::CanControlCall(const QString& id) const
 {
     const CallInfoPtr record = m_calls.FindById(id);
     const VERazad* control = record ? controlOfLine(record->LineIx()) : nullptr;
     return control && control->CanControlCalls();
 }
 
-qint32 frmOCX::ControlCall(const QString& id, bool answer)
+qint32 LineEventAdapter::ControlCall(const QString& id, bool answer)
 {
     const CallInfoPtr record = m_calls.FindById(id);
     VERazad* control = record ? controlOfLine(record->LineIx()) : nullptr;
@@ -89,7 +89,7 @@ qint32 frmOCX::ControlCall(const QString& id, bool answer)
     return answer ? control->Answer(record->Handle()) : control->HangUp(record->Handle());
 }
 
-qint32 frmOCX::lineOf(qint16 k) const
+qint32 LineEventAdapter::lineOf(qint16 k) const
 {
     if (k < 0 || k >= m_controls.size() || !m_controls[k])
         throw MorvekError(MorvekError::SubscriptOutOfRange, QStringLiteral("MorvekTapiMonitor"),
@@ -97,7 +97,7 @@ qint32 frmOCX::lineOf(qint16 k) const
     return TextConvert::toInt32(m_controls[k]->Tag());
 }
 
-QString frmOCX::lineName(qint32 j) const
+QString LineEventAdapter::lineName(qint32 j) const
 {
     if (j < 0 || j >= m_monitor.Lines().size())
         throw MorvekError(MorvekError::SubscriptOutOfRange, QStringLiteral("MorvekTapiMonitor"),
@@ -105,18 +105,18 @@ QString frmOCX::lineName(qint32 j) const
     return m_monitor.Lines()[j].LineName();
 }
 
-void frmOCX::LogLineEvent(qint16 k, const QString& text)
+void LineEventAdapter::LogLineEvent(qint16 k, const QString& text)
 {
     modLog::WriteLog(lineName(lineOf(k)) + QLatin1Char(' ') + text);
 }
 
-void frmOCX::LogCallEvent(const clsCallInfo& record)
+void LineEventAdapter::LogCallEvent(const clsCallInfo& record)
 {
     modLog::WriteLog(QString::number(record.Handle()) + QLatin1Char(' ') + lineName(record.LineIx()) +
                      QLatin1Char(' ') + record.LastMsg());
 }
 
-void frmOCX::VERazad_OnLineState(qint16 k, qint32 state, qint32 code)
+void LineEventAdapter::VERazad_OnLineState(qint16 k, qint32 state, qint32 code)
 {
     try {
         QString text;
@@ -139,7 +139,7 @@ void frmOCX::VERazad_OnLineState(qint16 k, qint32 state, qint32 code)
     }
 }
 
-void frmOCX::VERazad_OnHookState(qint16 k, bool onHook)
+void LineEventAdapter::VERazad_OnHookState(qint16 k, bool onHook)
 {
     try {
         LogLineEvent(k, onHook ? QStringLiteral("On hook") : QStringLiteral("Off hook"));
@@ -148,7 +148,7 @@ void frmOCX::VERazad_OnHookState(qint16 k, bool onHook)
     }
 }
 
-void frmOCX::VERazad_OnConsultState(qint16 k, qint32 state, qint32 code, qint32, qint32)
+void LineEventAdapter::VERazad_OnConsultState(qint16 k, qint32 state, qint32 code, qint32, qint32)
 {
     try {
         static const char* const texts[] = {"Consult Call-Started",
@@ -174,7 +174,7 @@ void frmOCX::VERazad_OnConsultState(qint16 k, qint32 state, qint32 code, qint32,
     }
 }
 
-CallInfoPtr frmOCX::recordOf(qint32 handle, qint16 k)
+CallInfoPtr LineEventAdapter::recordOf(qint32 handle, qint16 k)
 {
     const CallInfoPtr record = m_calls.GetCallInfo(handle);
     if (!record)
@@ -185,7 +185,7 @@ CallInfoPtr frmOCX::recordOf(qint32 handle, qint16 k)
     return record;
 }
 
-void frmOCX::VERazad_OnCallState(qint16 k, qint32 state, qint32 code, qint32, qint32 handle)
+void LineEventAdapter::VERazad_OnCallState(qint16 k, qint32 state, qint32 code, qint32, qint32 handle)
 {
     try {
         const CallInfoPtr record = recordOf(handle, k);
@@ -199,25 +199,27 @@ void frmOCX::VERazad_OnCallState(qint16 k, qint32 state, qint32 code, qint32, qi
     }
 }
 
-void frmOCX::changed(const CallInfoPtr& record)
+void LineEventAdapter::changed(const CallInfoPtr& record)
 {
     m_monitor.CallChanged(record);
     if (record->Done())
         CallChangedStep(280, [&] { m_calls.Remove(*record); });
 }
 
-void frmOCX::VERazad_OnCallerId(qint16 k, qint32 result, const QString& number, const QString& name, qint32 handle)
+void LineEventAdapter::VERazad_OnCallerId(qint16 k, qint32 result, const QString& number, const QString& name,
+                                          qint32 handle)
 {
     partyEvent(true, k, result, number, name, handle);
 }
 
-void frmOCX::VERazad_OnCalledId(qint16 k, qint32 result, const QString& number, const QString& name, qint32 handle)
+void LineEventAdapter::VERazad_OnCalledId(qint16 k, qint32 result, const QString& number, const QString& name,
+                                          qint32 handle)
 {
     partyEvent(false, k, result, number, name, handle);
 }
 
-void frmOCX::partyEvent(bool calling, qint16 k, qint32 result, const QString& number, const QString& name,
-                        qint32 handle)
+void LineEventAdapter::partyEvent(bool calling, qint16 k, qint32 result, const QString& number, const QString& name,
+                                  qint32 handle)
 {
     // A failure in the called-party handler is logged like one in the calling-party handler,
     // under its own prefix.

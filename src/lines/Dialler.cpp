@@ -1,4 +1,4 @@
-#include "clsMakeCall.h"
+#include "Dialler.h"
 
 #include "DialableNumber.h"
 #include "VERazad.h"
@@ -6,7 +6,7 @@
 #include "modGlobals.h"
 #include "modLog.h"
 
-void clsMakeCall::MakeCall(const QString& phoneNumber) const
+void Dialler::MakeCall(const QString& phoneNumber) const
 {
     const clsSettings* settings = modGlobals::Settings();
     VERazad* out = m_lines.OutControl();
