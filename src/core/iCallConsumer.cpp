@@ -2,13 +2,7 @@
 
 #include "modLog.h"
 
-bool CallChangedStep(int number, const std::function<void()>& action)
+void ReportCallChangedStep(int number)
 {
-    try {
-        action();
-        return true;
-    } catch (...) {
-        modLog::ReportError(QStringLiteral("TapiMonitor:CallChanged(%1)").arg(number));
-        return false;
-    }
+    modLog::ReportError(QStringLiteral("TapiMonitor:CallChanged(%1)").arg(number));
 }
