@@ -192,18 +192,25 @@ void LineEventAdapter::VERazad_OnCallState(qint16 k, qint32 state, qint32 code, 
         record->SetLineState(state);
         if (state == ls_Error)
             record->SetLastMsg(QStringLiteral("Error: ") + Control(k)->ErrorText(code));
-        changed(record);
+        if (!changed(record))
+            return;
         LogCallEvent(*record);
     } catch (...) {
         logErrorQuietly(kCallStatePrefix);
     }
 }
 
-void LineEventAdapter::changed(const CallInfoPtr& record)
+bool LineEventAdapter::changed(const CallInfoPtr& record)
 {
+    // A consumer's error box runs an event loop, in which a stop may end the monitor's lines and
+    // free this adapter.
+    const QPointer<LineEventAdapter> self(this);
     m_monitor.CallChanged(record);
+    if (!self)
+        return false;
     if (record->Done())
         CallChangedStep(280, [&] { m_calls.Remove(*record); });
+    return true;
 }
 
 void LineEventAdapter::VERazad_OnCallerId(qint16 k, qint32 result, const QString& number, const QString& name,
@@ -248,7 +255,8 @@ void LineEventAdapter::partyEvent(bool calling, qint16 k, qint32 result, const Q
                 if (record->CalledName().isEmpty())
                     record->SetCalledName(lineName);
             }
-            changed(record);
+            if (!changed(record))
+                return;
         }
         LogCallEvent(*record);
     } catch (...) {

@@ -56,8 +56,9 @@ private:
     QString lineName(qint32 j) const;
     void LogLineEvent(qint16 k, const QString& text);
     void LogCallEvent(const clsCallInfo& record);
-    // The monitor hears of the change; an ended call is then forgotten.
-    void changed(const CallInfoPtr& record);
+    // The monitor hears of the change; an ended call is then forgotten. False when the adapter
+    // was freed meanwhile (the monitor stopped).
+    bool changed(const CallInfoPtr& record);
     void partyEvent(bool calling, qint16 k, qint32 result, const QString& number, const QString& name, qint32 handle);
 
     TapiMonitor& m_monitor;

@@ -8,6 +8,7 @@
 #include "modGlobals.h"
 #include "modLog.h"
 
+#include <QPointer>
 #include <QTcpSocket>
 
 ClientTransport::ClientTransport(OnFrame onFrame)
@@ -127,8 +128,11 @@ void ClientTransport::finish(bool connected)
     waiting.swap(m_waiting);
     m_waitingBytes = 0;
     m_waitingFullLogged = false;
+    // A continuation may show a box, whose event loop may stop the network and free this transport
+    // and the client behind the next continuations.
+    const QPointer<ClientTransport> self(this);
     for (const Then& then : waiting) {
-        if (m_stopped)
+        if (!self || m_stopped)
             return;
         if (then)
             then(connected);

@@ -133,6 +133,7 @@ private Q_SLOTS:
     void clientDispatch();
     void clientPhoneBookAsksTheServer();
     void clientSendsWhatWaitedForItsConnection();
+    void stopWhileTheClientSaysItCannotConnect();
 };
 
 void TestNetSides::serverDispatch_data()
@@ -641,6 +642,37 @@ void TestNetSides::clientSendsWhatWaitedForItsConnection()
     QCOMPARE(readFrames(*peer, 3),
              (QList<QByteArray>{frame(100, 1, "7"), frame(310, 1, "555"), frame(300, 1, "666\tCarla")}));
     QVERIFY(client->isConnected());
+}
+
+void TestNetSides::stopWhileTheClientSaysItCannotConnect()
+{
+    // The box that says so runs an event loop on a desktop; the user stops the monitor meanwhile
+    // (a signal, an application's Free). What else waited for the connection is not run on the
+    // freed client.
+    struct StoppingPresenter : iMessagePresenter
+    {
+        void ShowErrorReport(const QString&, const QString&) override {}
+        void ShowMessage(const QString& prompt, int, const QString&, const QString&, int) override
+        {
+            messages << prompt;
+            if (monitor)
+                monitor->Shutdown();
+        }
+        TapiMonitor* monitor = nullptr;
+        QStringList messages;
+    } presenter;
+    MonitorFixture f;
+    setting(QStringLiteral("UseNetwork"), QStringLiteral("1"));
+    setting(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    setting(QStringLiteral("NetworkPort"), QString::number(FreeTcpPort()));
+    setting(QStringLiteral("ReadOldCalls"), QStringLiteral("7")); // the history waits for the connection too
+    modLog::SetMessagePresenter(&presenter);
+    presenter.monitor = &f.start();
+    QTRY_COMPARE(presenter.messages.size(), 1);
+    QVERIFY(presenter.messages[0].startsWith(QLatin1String("Cannot connect to server 127.0.0.1")));
+    QVERIFY(!f.monitor().Network());
+    QTest::qWait(100);
+    modLog::SetMessagePresenter(&f.process.presenter);
 }
 
 QTEST_GUILESS_MAIN(TestNetSides)
