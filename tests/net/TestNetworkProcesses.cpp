@@ -9,9 +9,11 @@
 #include "mvkghlp.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -731,13 +733,24 @@ void TestNetworkProcesses::namesOfClientsThatCloseAtOnceAreKept()
             quick.writeAll(frame(100, 1, "3000") + frame(300, 1, "08" + QByteArray::number(i) + "\tQuick"));
         }
     });
-    const bool all = server.waitFor(QStringLiteral(" is Quick"), 100, 30000);
+    // Each name may be logged more than once: every one of the hundred numbers must be there.
+    const auto namesKept = [&server] {
+        static const QRegularExpression named(QStringLiteral("Call table: (08\\d+) is Quick"));
+        QSet<QString> numbers;
+        for (auto it = named.globalMatch(server.log()); it.hasNext();)
+            numbers.insert(it.next().captured(1));
+        return numbers.size();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (namesKept() < 100 && waited.elapsed() < 30000)
+        QTest::qWait(50);
+    const bool all = namesKept() == 100;
     stop = true;
     callsGoOut.join();
     ::shutdown(caller.descriptor(), SHUT_RDWR);
     drain.join();
-    QVERIFY2(all,
-             qPrintable(QStringLiteral("%1 of 100 names kept").arg(server.log().count(QStringLiteral(" is Quick")))));
+    QVERIFY2(all, qPrintable(QStringLiteral("%1 of 100 names kept").arg(namesKept())));
     QCOMPARE(server.stop(), 0);
     m_fair.reset();
 }
