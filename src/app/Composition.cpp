@@ -58,6 +58,16 @@ private:
     const TapiMonitor& m_monitor;
 };
 
+// In the order of the behaviour: applications hear of a change before the LAN and the table, the
+// calls file last.
+void ConnectConsumers(TapiMonitor& monitor)
+{
+    monitor.AddConsumer(monitor.Applications());
+    monitor.AddConsumer(std::make_unique<LanConsumer>(monitor));
+    monitor.AddConsumer(std::make_unique<CallTableConsumer>(monitor));
+    monitor.AddConsumer(monitor.CallsFile());
+}
+
 } // namespace
 
 TapiMonitor::NetworkFactory LanNetwork()
@@ -71,14 +81,6 @@ std::unique_ptr<TapiMonitor> MakeMonitor(TapiMonitor::StartKind kind, iCallTable
     auto monitor = std::make_unique<TapiMonitor>(kind, TapiMonitor::Parts{table, std::move(network)});
     ConnectConsumers(*monitor);
     return monitor;
-}
-
-void ConnectConsumers(TapiMonitor& monitor)
-{
-    monitor.AddConsumer(monitor.Applications());
-    monitor.AddConsumer(std::make_unique<LanConsumer>(monitor));
-    monitor.AddConsumer(std::make_unique<CallTableConsumer>(monitor));
-    monitor.AddConsumer(monitor.CallsFile());
 }
 
 } // namespace Composition

@@ -14,13 +14,9 @@ namespace Composition {
 TapiMonitor::NetworkFactory LanNetwork();
 
 // The monitor with its call table (none: no rows are shown) and network side, each change of a
-// call reaching its consumers.
+// call reaching its consumers in this order: the attached applications, the LAN, the call table,
+// the calls file. A consumer's failure is reported with its step and costs only that consumer.
 std::unique_ptr<TapiMonitor> MakeMonitor(TapiMonitor::StartKind kind, iCallTable* table,
                                          TapiMonitor::NetworkFactory network = LanNetwork());
-
-// The consumers of a change of a call, in this order: the attached applications, the LAN, the call
-// table, the calls file. A consumer's failure is reported with its step and costs only that
-// consumer; the change still reaches the others.
-void ConnectConsumers(TapiMonitor& monitor);
 
 } // namespace Composition

@@ -88,8 +88,8 @@ public:
     AttachedApplications& Applications() { return m_applications; }
     CallsFileWriter& CallsFile() { return m_callsFile; }
     int CallBackCount() const { return m_applications.Count(); }
-    // Each change of a call goes to the consumers in the order they were added, every one of them
-    // whatever another did.
+    // Each change of a call goes to the consumers in the order they were added; each reports its
+    // own failure (CallChangedStep), so every one of them hears of the change.
     void AddConsumer(iCallConsumer& consumer);
     void AddConsumer(std::unique_ptr<iCallConsumer> consumer);
 

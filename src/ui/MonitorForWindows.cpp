@@ -72,12 +72,10 @@ bool MonitorForWindows::StartedForApplication() const
 
 void MonitorForWindows::Quit()
 {
-    try {
+    modLog::Quietly(QStringLiteral("CallTable:Unload"), [this] {
         if (m_monitor)
             m_monitor->Shutdown();
-    } catch (...) {
-        modLog::LogQuietly(QStringLiteral("CallTable:Unload"));
-    }
+    });
     QCoreApplication::quit();
 }
 

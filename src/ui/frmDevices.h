@@ -5,8 +5,6 @@
 
 #include <QMainWindow>
 
-#include <functional>
-
 class QLabel;
 class QStandardItemModel;
 class QTableView;
