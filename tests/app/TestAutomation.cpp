@@ -325,7 +325,9 @@ void TestAutomation::testEventAndFreeCallBack()
         QCOMPARE(call(client.bus, client.monitor, kMonitorInterface, QStringLiteral("FreeCallBack"), {unknown}).type(),
                  QDBusMessage::ReplyMessage);
     SimCall first(client.bus, QStringLiteral("0301"), QStringLiteral("A"));
-    QTRY_COMPARE(client.callBack.arrivals.size(), 1); // still attached
+    // Told after the missing object has failed (the bus's answer, or the monitor's own 3 s wait):
+    // more than the default 5 s on a machine loaded by sanitizer runs beside it.
+    QTRY_COMPARE_WITH_TIMEOUT(client.callBack.arrivals.size(), 1, 20000); // still attached
     QVERIFY(ReadFileOrEmpty(monitorLogFile())
                 .contains("of " + client.bus.baseService().toUtf8() + " does not exist; it is detached"));
     // MakeCall answers at once; what goes wrong is the user's to see (here no outgoing line).
