@@ -80,6 +80,12 @@ const std::array<clsSettings::Definition, clsSettings::kCount>& clsSettings::def
         {Id::IdleTimeout, "IdleTimeout", "IdleTimeout", K::Number, "60", 1, 86400, true},
         {Id::MaxCommunicationTraceBytes, "MaxCommunicationTraceBytes", "MaxCommunicationTraceBytes", K::Number,
          "10485760", 4096, kNoLimit, true},
+        {Id::ShowNotifications, "ShowNotifications", "ShowNotifications", K::Boolean, "1", 0, 0, true},
+        {Id::MarkMissedCalls, "MarkMissedCalls", "MarkMissedCalls", K::Boolean, "1", 0, 0, true},
+        {Id::LiveDurations, "LiveDurations", "LiveDurations", K::Boolean, "1", 0, 0, true},
+        {Id::CallHistory, "CallHistory", "CallHistory", K::Boolean, "1", 0, 0, true},
+        {Id::CallStatistics, "CallStatistics", "CallStatistics", K::Boolean, "1", 0, 0, true},
+        {Id::MissedCallsSeen, "MissedCallsSeen", "MissedCallsSeen", K::Text, "", 0, 0, false},
     }};
     return table;
 }

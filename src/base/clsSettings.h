@@ -48,6 +48,12 @@ public:
         MaxUnsentBytes,
         IdleTimeout,
         MaxCommunicationTraceBytes,
+        ShowNotifications,
+        MarkMissedCalls,
+        LiveDurations,
+        CallHistory,
+        CallStatistics,
+        MissedCallsSeen,
         Count
     };
     static constexpr int kCount = static_cast<int>(Id::Count);
@@ -92,6 +98,17 @@ public:
     // The size at which the communication trace file moves aside to one old file (".1") and a new
     // one begins: peers decide how much is traced, the disk must not.
     qint32 MaxCommunicationTraceBytes() const { return numberOf(Id::MaxCommunicationTraceBytes); }
+    // The desktop's extras, each of which a user may switch off: a notification of the desktop per
+    // incoming call; missed calls marked in the call table and the history; durations of connected
+    // calls counting up; the call history window; the call statistics window.
+    bool ShowNotifications() const { return boolOf(Id::ShowNotifications); }
+    bool MarkMissedCalls() const { return boolOf(Id::MarkMissedCalls); }
+    bool LiveDurations() const { return boolOf(Id::LiveDurations); }
+    bool CallHistory() const { return boolOf(Id::CallHistory); }
+    bool CallStatistics() const { return boolOf(Id::CallStatistics); }
+    // When the user last looked at the missed calls (a calls-file time stamp, empty: never): the
+    // missed calls after it are the new ones.
+    QString MissedCallsSeen() const { return textOf(Id::MissedCallsSeen); }
 
     // A value equal to the current one, or outside the setter's range, changes nothing and
     // writes nothing. A store failure is thrown to the caller.
@@ -123,6 +140,12 @@ public:
     void SetMaxUnsentBytes(qint32 value) { setNumber(Id::MaxUnsentBytes, value); }
     void SetIdleTimeout(qint32 value) { setNumber(Id::IdleTimeout, value); }
     void SetMaxCommunicationTraceBytes(qint32 value) { setNumber(Id::MaxCommunicationTraceBytes, value); }
+    void SetShowNotifications(bool value) { setBool(Id::ShowNotifications, value); }
+    void SetMarkMissedCalls(bool value) { setBool(Id::MarkMissedCalls, value); }
+    void SetLiveDurations(bool value) { setBool(Id::LiveDurations, value); }
+    void SetCallHistory(bool value) { setBool(Id::CallHistory, value); }
+    void SetCallStatistics(bool value) { setBool(Id::CallStatistics, value); }
+    void SetMissedCallsSeen(const QString& value) { setText(Id::MissedCallsSeen, value); }
 
     bool IsNetClient() const;
     bool MustLogCalls() const;

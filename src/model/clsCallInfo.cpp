@@ -117,6 +117,12 @@ void clsCallInfo::Clear()
     m_promoted = false;
 }
 
+bool clsCallInfo::Missed() const
+{
+    // A record read from the calls file has ended; a live one has ended once it is done.
+    return m_incoming && !m_wasConnected && (m_done || m_finishTime.isValid());
+}
+
 void clsCallInfo::SetLineState(qint32 value)
 {
     m_lineState = static_cast<eLineStates>(value);

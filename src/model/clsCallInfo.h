@@ -90,6 +90,8 @@ public:
     bool NoInfo() const { return m_noInfo; }
     bool Done() const { return m_done; }
     bool WasConnected() const { return m_wasConnected; }
+    // An incoming call that ended without ever being connected: nobody took it.
+    bool Missed() const;
 
     QString Serialize(bool pBolWithID = false) const;
     // Reports every field that is missing or does not convert, and goes on with the next.

@@ -74,6 +74,11 @@ enum class Field
     AllowedClients,
     ListenAddress,
     MaxConnections,
+    Notifications,
+    MarkMissed,
+    LiveDurations,
+    History,
+    Statistics,
     Count
 };
 constexpr int kFieldCount = static_cast<int>(Field::Count);
@@ -87,10 +92,11 @@ template <typename Enum> constexpr int index(Enum value)
 enum class Page
 {
     General,
-    Lines
+    Lines,
+    Desktop
 };
-constexpr std::array<Page, 2> kPages{Page::General, Page::Lines};
-constexpr std::array<const char*, 2> kPageTitles{"&General", "&Lines and server"};
+constexpr std::array<Page, 3> kPages{Page::General, Page::Lines, Page::Desktop};
+constexpr std::array<const char*, 3> kPageTitles{"&General", "&Lines and server", "&Desktop"};
 
 enum class Group
 {
@@ -102,6 +108,7 @@ enum class Group
     Lines,
     Sip,
     Server,
+    Desktop,
     Count
 };
 struct GroupSpec
@@ -120,6 +127,7 @@ constexpr std::array<GroupSpec, static_cast<int>(Group::Count)> kGroups{{
     {Group::Lines, Page::Lines, "Telephone lines", 1},
     {Group::Sip, Page::Lines, "SIP accounts", 2},
     {Group::Server, Page::Lines, "Office server", 1},
+    {Group::Desktop, Page::Desktop, "On the desktop", -1},
 }};
 
 enum class Kind
@@ -284,6 +292,19 @@ constexpr std::array<FieldSpec, kFieldCount> kFields{{
     {.field = Field::MaxConnections, .name = "txtMaxConnections", .kind = Kind::Number, .group = Group::Server,
      .row = 2, .column = 1, .alignment = Qt::AlignLeft, .caption = "&Most connections at once", .stored = 23,
      .id = Id::MaxConnections, .maxLength = 5},
+
+    {.field = Field::Notifications, .name = "chkNotifications", .kind = Kind::Check, .group = Group::Desktop,
+     .row = 0, .column = 0, .caption = "Show a desktop &notification for each incoming call", .stored = 24,
+     .id = Id::ShowNotifications},
+    {.field = Field::MarkMissed, .name = "chkMarkMissed", .kind = Kind::Check, .group = Group::Desktop,
+     .row = 1, .column = 0, .caption = "&Mark missed calls", .stored = 25, .id = Id::MarkMissedCalls},
+    {.field = Field::LiveDurations, .name = "chkLiveDurations", .kind = Kind::Check, .group = Group::Desktop,
+     .row = 2, .column = 0, .caption = "Count up the d&uration of connected calls", .stored = 26,
+     .id = Id::LiveDurations},
+    {.field = Field::History, .name = "chkCallHistory", .kind = Kind::Check, .group = Group::Desktop,
+     .row = 3, .column = 0, .caption = "Offer the call &history", .stored = 27, .id = Id::CallHistory},
+    {.field = Field::Statistics, .name = "chkCallStatistics", .kind = Kind::Check, .group = Group::Desktop,
+     .row = 4, .column = 0, .caption = "Offer the call s&tatistics", .stored = 28, .id = Id::CallStatistics},
 }};
 // clang-format on
 
