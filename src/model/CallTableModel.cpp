@@ -1,5 +1,6 @@
 #include "CallTableModel.h"
 
+#include "Clock.h"
 #include "clsCallInfo.h"
 
 #include <QLocale>
@@ -7,6 +8,8 @@
 #include <algorithm>
 
 namespace {
+
+const QString kMissedMessage = QStringLiteral("Missed call");
 
 const char* const kCaptions[] = {"In/Out",        "Start",       "End",         "Local Number", "Local Name",
                                  "Remote Number", "Remote Name", "PBX Message", "Duration",     "ID"};
@@ -77,8 +80,14 @@ QVariant CallTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= kColumns)
         return {};
-    const QVariant& value = m_rows[index.row()].cells[index.column()];
+    const Row& row = m_rows[index.row()];
+    const QVariant& value = row.cells[index.column()];
     if (role == Qt::UserRole)
+        return value;
+    const bool markedMissed = m_markMissed && row.missed;
+    if (role == MissedRole)
+        return markedMissed;
+    if (role == Qt::ToolTipRole && markedMissed && index.column() == colMessage)
         return value;
     if (role != Qt::DisplayRole)
         return {};
@@ -92,7 +101,11 @@ QVariant CallTableModel::data(const QModelIndex& index, int role) const
         return when.isValid() ? when.toString(QStringLiteral("HH:mm:ss")) : QString();
     }
     case colDuration:
+        if (m_liveDurations && row.live)
+            return liveDuration(row);
         return value.typeId() == QMetaType::LongLong ? QVariant(FormatDuration(value.toLongLong())) : value;
+    case colMessage:
+        return markedMissed ? QVariant(kMissedMessage) : value;
     default:
         return value;
     }
@@ -128,8 +141,12 @@ int CallTableModel::AddRecord(const clsCallInfo& call, qint32 maxCallLines)
 {
     int row = RowOf(call.ID());
     const bool isNew = row < 0;
+    const bool live = call.WasConnected() && !call.FinishTime().isValid() && !call.Done();
+    if (!live)
+        m_live.removeOne(call.ID());
     if (call.NoInfo()) {
         // A call without information never keeps a row.
+        m_live.removeOne(call.ID());
         if (!isNew) {
             beginRemoveRows({}, row, row);
             m_serialOf.remove(call.ID());
@@ -140,6 +157,13 @@ int CallTableModel::AddRecord(const clsCallInfo& call, qint32 maxCallLines)
     }
     Row filled;
     filled.serial = isNew ? m_nextSerial++ : m_rows[row].serial;
+    filled.missed = call.Missed();
+    filled.live = live;
+    if (live && !m_live.contains(call.ID())) {
+        m_live << call.ID();
+        if (!m_now.isValid() || m_now < call.StartTime())
+            m_now = Clock::Now();
+    }
     auto& c = filled.cells;
     c[colId] = call.ID();
     c[colStart] = call.StartTime();
@@ -174,6 +198,7 @@ int CallTableModel::AddRecord(const clsCallInfo& call, qint32 maxCallLines)
         beginResetModel();
         m_rows.resize(maxCallLines / 2 + 1);
         reindex();
+        m_live.removeIf([this](const QString& id) { return !m_serialOf.contains(id); });
         endResetModel();
     }
     return row < m_rows.size() ? row : -1;
@@ -205,4 +230,51 @@ bool CallTableModel::NewCallerInformation(const QString& number, const QString& 
         changed = changed || rowChanged;
     }
     return changed;
+}
+
+QString CallTableModel::liveDuration(const Row& row) const
+{
+    const QDateTime start = row.cells[colStart].toDateTime();
+    if (!start.isValid() || !m_now.isValid())
+        return QStringLiteral("n.a.");
+    // A clock set back shows no time below zero.
+    return FormatDuration(std::max<qint64>(0, start.secsTo(m_now)));
+}
+
+void CallTableModel::SetMarkMissed(bool on)
+{
+    if (m_markMissed == on)
+        return;
+    m_markMissed = on;
+    signalMissedRows();
+}
+
+void CallTableModel::signalMissedRows()
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].missed)
+            Q_EMIT dataChanged(index(i, 0), index(i, kColumns - 1));
+    }
+}
+
+void CallTableModel::SetLiveDurations(bool on)
+{
+    if (m_liveDurations == on)
+        return;
+    m_liveDurations = on;
+    Tick(Clock::Now());
+}
+
+void CallTableModel::Tick(const QDateTime& now)
+{
+    m_now = now;
+    // Only the counting cells change: the view repaints them and nothing else, and the selection
+    // and the scroll position stay as the user left them.
+    for (const QString& id : std::as_const(m_live)) {
+        const int row = RowOf(id);
+        if (row >= 0) {
+            const QModelIndex cell = index(row, colDuration);
+            Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+        }
+    }
 }

@@ -15,6 +15,8 @@ class clsCallInfo;
 // view shows nine (column 9 is the call's ID, the row's key). A call is found by its ID; an update
 // signals only its row; a call without information loses its row; the store is cut to half its
 // limit at once when it grows past MaxCallLines, which is the only time the view re-reads it all.
+// Missed calls can be marked (MissedRole, and their message says so); the durations of connected
+// calls can count up, each Tick changing only those calls' duration cells.
 class CallTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -35,6 +37,11 @@ public:
         colId,
         kColumns
     };
+    enum Role
+    {
+        // True in every cell of a missed call's row while missed calls are marked.
+        MissedRole = Qt::UserRole + 1,
+    };
 
     explicit CallTableModel(QObject* parent = nullptr);
     ~CallTableModel() override;
@@ -52,6 +59,17 @@ public:
     QVariant Value(int row, int column) const;
     int RowOf(const QString& id) const;
 
+    // Marked, a missed call's message reads "Missed call" (the line's own message in its tool tip)
+    // and its cells answer MissedRole; the rows that change are signalled.
+    void SetMarkMissed(bool on);
+    bool MarksMissed() const { return m_markMissed; }
+    // On, a connected call's duration counts up from its start to the last Tick.
+    void SetLiveDurations(bool on);
+    // The calls whose duration counts up now.
+    int LiveCount() const { return m_live.size(); }
+    // The time the counting durations show; signals only their cells.
+    void Tick(const QDateTime& now);
+
     // The display formats.
     static QString FormatDuration(qint64 seconds);
     static QString FormatStart(const QDateTime& when);
@@ -64,11 +82,19 @@ private:
     {
         quint64 serial = 0; // rows are in falling serial order: newest first
         std::array<QVariant, kColumns> cells;
+        bool missed = false;
+        bool live = false; // connected and not finished
     };
 
     void reindex();
+    void signalMissedRows();
+    QString liveDuration(const Row& row) const;
 
     QList<Row> m_rows;
     QHash<QString, quint64> m_serialOf; // ID -> serial
     quint64 m_nextSerial = 1;
+    bool m_markMissed = false;
+    bool m_liveDurations = false;
+    QList<QString> m_live; // the IDs of the live rows
+    QDateTime m_now;
 };

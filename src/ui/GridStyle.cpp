@@ -1,5 +1,7 @@
 #include "GridStyle.h"
 
+#include "CallTableModel.h"
+
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLocale>
@@ -53,6 +55,7 @@ QJsonObject GridStyle::toJson() const
                        {QStringLiteral("evenFore"), colorText(evenFore)},
                        {QStringLiteral("oddBack"), colorText(oddBack)},
                        {QStringLiteral("oddFore"), colorText(oddFore)},
+                       {QStringLiteral("missedFore"), colorText(missedFore)},
                        {QStringLiteral("tabAction"), tabAction},
                        {QStringLiteral("multiSelect"), multiSelect},
                        {QStringLiteral("columns"), columnList}};
@@ -84,6 +87,7 @@ GridStyle GridStyle::fromJson(const QJsonObject& json, const GridStyle& base)
     s.evenFore = colorOf(json, "evenFore");
     s.oddBack = colorOf(json, "oddBack");
     s.oddFore = colorOf(json, "oddFore");
+    s.missedFore = colorOf(json, "missedFore");
     s.tabAction = qBound(0, number("tabAction", s.tabAction), 2);
     s.multiSelect = qBound(0, number("multiSelect", s.multiSelect), 2);
     s.columns.clear();
@@ -148,6 +152,23 @@ void GridPresentation::SetStyle(const GridStyle& style)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+QColor GridStyle::MissedDefault()
+{
+    return QColor(0xc0, 0x1c, 0x28); // the red of the desktops' palettes, readable on light and dark
+}
+
+QIcon GridStyle::MissedIcon()
+{
+    static const QIcon icon =
+        QIcon::fromTheme(QStringLiteral("call-missed"), QIcon(QStringLiteral(":/icons/call-missed.svg")));
+    return icon;
+}
+
+bool GridPresentation::missed(const QModelIndex& index) const
+{
+    return QIdentityProxyModel::data(index, CallTableModel::MissedRole).toBool();
+}
+
 QVariant GridPresentation::data(const QModelIndex& index, int role) const
 {
     const auto column = m_style.columns.constFind(index.column());
@@ -167,7 +188,14 @@ QVariant GridPresentation::data(const QModelIndex& index, int role) const
         const QColor color = hasColumn && column->back.isValid() ? column->back : rowColor;
         return color.isValid() ? QVariant(color) : QIdentityProxyModel::data(index, role);
     }
+    case Qt::DecorationRole:
+        if (index.column() == CallTableModel::colInOut && missed(index))
+            return GridStyle::MissedIcon();
+        return QIdentityProxyModel::data(index, role);
     case Qt::ForegroundRole: {
+        // A missed call stands out from the rows; a column's own colour still wins.
+        if (missed(index) && !(hasColumn && column->fore.isValid()))
+            return m_style.missedFore.isValid() ? m_style.missedFore : GridStyle::MissedDefault();
         const QColor rowColor = m_style.alternatingRows ? (even ? m_style.evenFore : m_style.oddFore) : m_style.fore;
         const QColor color = hasColumn && column->fore.isValid() ? column->fore : rowColor;
         return color.isValid() ? QVariant(color) : QIdentityProxyModel::data(index, role);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QIdentityProxyModel>
 #include <QJsonObject>
 #include <QMap>
@@ -34,6 +35,11 @@ struct GridStyle
     int marquee = 3;    // 0 dotted cell border ... 3 highlight row ... 5 none
     QFont font;
     QColor back, fore, selectionBack, selectionFore, evenBack, evenFore, oddBack, oddFore;
+    // The text of a missed call's row while missed calls are marked (unset: MissedDefault).
+    QColor missedFore;
+    static QColor MissedDefault();
+    // What marks a missed call beside its colour: the desktop theme's icon, else the program's own.
+    static QIcon MissedIcon();
     int tabAction = 0;   // 0 control, 1 column, 2 grid navigation
     int multiSelect = 0; // 0 none, 1 mouse only, 2 keyboard and mouse
     QMap<int, Column> columns;
@@ -70,5 +76,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    bool missed(const QModelIndex& index) const;
+
     GridStyle m_style;
 };

@@ -34,6 +34,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <utility>
@@ -63,6 +64,11 @@ bool automationStart(const iMonitorForWindows* monitor)
     return monitor && monitor->StartedForApplication();
 }
 
+QString missedText(int count)
+{
+    return count == 1 ? QStringLiteral("1 missed call") : QStringLiteral("%1 missed calls").arg(count);
+}
+
 } // namespace
 
 frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program, QWidget* parent)
@@ -73,6 +79,7 @@ frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program
     , m_grid(new QTableView(this))
     , m_timer1(new QTimer(this))
     , m_timer2(new QTimer(this))
+    , m_liveTimer(new QTimer(this))
     , m_hook(new clsMsgHook(this))
 {
     setObjectName(QStringLiteral("frmCallTable"));
@@ -84,6 +91,9 @@ frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program
         setFont(font);
         resize(modWindow::TwipsToPixels(this, 14010, true), modWindow::TwipsToPixels(this, 5025, false));
 
+        m_model->SetMarkMissed(settings().MarkMissedCalls());
+        m_model->SetLiveDurations(settings().LiveDurations());
+        m_missedSeen = modHelper::StampToDate(settings().MissedCallsSeen());
         m_grid->setModel(m_model);
         m_grid->setColumnHidden(CallTableModel::colId, true);
         m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -107,6 +117,16 @@ frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program
             m_panels[i]->setMinimumWidth(i < 4 ? modWindow::TwipsToPixels(this, 2540, true) : 0);
             statusBar()->addWidget(m_panels[i], i == 4 ? 1 : 0);
         }
+        // The missed calls since the user last looked: one click lists them.
+        m_missedButton = new QToolButton(this);
+        m_missedButton->setObjectName(QStringLiteral("cmdMissedCalls"));
+        m_missedButton->setAutoRaise(true);
+        m_missedButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_missedButton->setIcon(GridStyle::MissedIcon());
+        m_missedButton->setToolTip(QStringLiteral("List the missed calls"));
+        m_missedButton->hide();
+        connect(m_missedButton, &QToolButton::clicked, this, &frmCallTable::ShowMissedCalls);
+        statusBar()->addPermanentWidget(m_missedButton);
         const QStringList version = modGlobals::AppVersion().split(u'.');
         m_panels[3]->setText(
             QStringLiteral("V%1.%2 Build:%3").arg(version.value(0), version.value(1), version.value(2)));
@@ -117,6 +137,13 @@ frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program
         m_timer1->setInterval(1000);
         connect(m_timer1, &QTimer::timeout, this, &frmCallTable::Tick);
         m_timer1->start();
+        m_liveTimer->setInterval(1000);
+        m_liveTimer->setTimerType(Qt::PreciseTimer); // a second counts as a second
+        connect(m_liveTimer, &QTimer::timeout, this, [this] {
+            m_model->Tick(Clock::Now());
+            if (m_model->LiveCount() == 0)
+                m_liveTimer->stop();
+        });
         m_timer2->setInterval(500);
         m_timer2->setSingleShot(true);
         connect(m_timer2, &QTimer::timeout, this, &frmCallTable::layoutGrid);
@@ -351,6 +378,9 @@ void frmCallTable::AddRecord(const clsCallInfo& call)
             if (row >= 0)
                 m_grid->scrollTo(m_grid->model()->index(row, CallTableModel::colInOut));
         }
+        if (m_model->LiveCount() > 0 && settings().LiveDurations() && !m_liveTimer->isActive())
+            m_liveTimer->start();
+        countMissed(call);
         if (m_tray && m_tray->Icon())
             m_tray->Icon()->setToolTip(TrayToolTip());
         updateWatchedLines();
@@ -439,6 +469,10 @@ void frmCallTable::showTrayIcon()
                 raise();
                 activateWindow();
             });
+            m_trayMissed = m_trayMenu->addAction(GridStyle::MissedIcon(), missedText(NewMissedCalls()));
+            m_trayMissed->setObjectName(QStringLiteral("trayMissed"));
+            m_trayMissed->setVisible(NewMissedCalls() > 0);
+            connect(m_trayMissed, &QAction::triggered, this, &frmCallTable::ShowMissedCalls);
             m_trayMenu->addSeparator();
             QAction* quit = m_trayMenu->addAction(modWindow::MenuImage(2), QStringLiteral("&Quit"));
             quit->setObjectName(QStringLiteral("trayQuit"));
@@ -464,7 +498,61 @@ QString frmCallTable::TrayToolTip() const
     tip += QStringLiteral("\nLast call: ") + (incoming ? QStringLiteral("from ") : QStringLiteral("to ")) + who;
     if (start.isValid())
         tip += QStringLiteral(", ") + QLocale::system().toString(start, QLocale::ShortFormat);
+    if (!m_newMissed.isEmpty())
+        tip += u'\n' + missedText(NewMissedCalls());
     return tip;
+}
+
+void frmCallTable::countMissed(const clsCallInfo& call)
+{
+    if (!m_model->MarksMissed() || !call.Missed() || m_newMissed.contains(call.ID()))
+        return;
+    if (m_missedSeen.isValid() && call.FinishTime().isValid() && call.FinishTime() <= m_missedSeen)
+        return;
+    m_newMissed.insert(call.ID());
+    showMissedCount();
+}
+
+void frmCallTable::showMissedCount()
+{
+    const int count = NewMissedCalls();
+    if (m_missedButton) {
+        m_missedButton->setText(missedText(count));
+        m_missedButton->setVisible(count > 0);
+    }
+    if (m_trayMissed) {
+        m_trayMissed->setText(missedText(count));
+        m_trayMissed->setVisible(count > 0);
+    }
+    if (m_tray && m_tray->Icon())
+        m_tray->Icon()->setToolTip(TrayToolTip());
+}
+
+void frmCallTable::ShowMissedCalls()
+{
+    modLog::Guarded(QStringLiteral("CallTable:ShowMissedCalls"), [this] {
+        const QDateTime since = m_missedSeen;
+        m_missedSeen = Clock::Now();
+        modGlobals::Settings()->SetMissedCallsSeen(modHelper::DateToStamp(m_missedSeen));
+        m_newMissed.clear();
+        showMissedCount();
+        openMissedCalls(since);
+    });
+}
+
+void frmCallTable::openMissedCalls(const QDateTime& since)
+{
+    Q_UNUSED(since);
+    if (!m_shown || isMinimized() || !isVisible())
+        ActivateEx();
+    // The newest missed call in the table.
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->data(m_model->index(row, 0), CallTableModel::MissedRole).toBool()) {
+            m_pinnedId = m_model->Value(row, CallTableModel::colId).toString();
+            setCurrentRow(row);
+            break;
+        }
+    }
 }
 
 void frmCallTable::updateWatchedLines()

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@ class QLabel;
 class QMenu;
 class QTableView;
 class QTimer;
+class QToolButton;
 class clsMsgHook;
 class clsSystray;
 
@@ -76,6 +78,11 @@ public:
     QString TrayToolTip() const;
     // The manual, in a window of its own; false (and a message) when it cannot be found.
     bool ShowHelp();
+    // The missed calls since the user last looked at them (0 while they are not marked).
+    int NewMissedCalls() const { return static_cast<int>(m_newMissed.size()); }
+    // Lists the new missed calls and counts them as seen.
+    void ShowMissedCalls();
+    QTimer* LiveTimer() const { return m_liveTimer; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +107,9 @@ private:
     void setCurrentRow(int row);
     void showTrayIcon();
     void updateWatchedLines();
+    void countMissed(const clsCallInfo& call);
+    void showMissedCount();
+    void openMissedCalls(const QDateTime& since);
 
     iMonitorForWindows* m_monitor;
     iProgramControl* m_program;
@@ -110,7 +120,12 @@ private:
     QMenu* m_popup = nullptr;
     QTimer* m_timer1;
     QTimer* m_timer2;
+    QTimer* m_liveTimer; // counts the connected calls' durations up, while there are any
     std::array<QLabel*, 5> m_panels{};
+    QToolButton* m_missedButton = nullptr;
+    QAction* m_trayMissed = nullptr;
+    QDateTime m_missedSeen;    // when the user last looked at the missed calls
+    QSet<QString> m_newMissed; // the IDs of the missed calls since
     std::unique_ptr<clsSystray> m_tray;
     clsMsgHook* m_hook;
     QHash<QString, QAction*> m_actions;

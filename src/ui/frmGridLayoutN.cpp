@@ -81,7 +81,8 @@ frmGridLayoutN::frmGridLayoutN(QWidget* parent)
     const QStringList colorCaptions = {QStringLiteral("Background"),           QStringLiteral("Foreground"),
                                        QStringLiteral("Selection Background"), QStringLiteral("Selection Foreground"),
                                        QStringLiteral("Even Rows Backgr."),    QStringLiteral("Even Rows Foregr."),
-                                       QStringLiteral("Odd Rows Backgr."),     QStringLiteral("Odd Rows Foregr.")};
+                                       QStringLiteral("Odd Rows Backgr."),     QStringLiteral("Odd Rows Foregr."),
+                                       QStringLiteral("Missed Calls Foregr.")};
     for (int i = 0; i < colorCaptions.size(); ++i) {
         auto* button = new QPushButton(colorCaptions[i], colors);
         button->setObjectName(colorCaptions[i]);
@@ -168,6 +169,7 @@ frmGridLayoutN::frmGridLayoutN(QWidget* parent)
     colorButton(QStringLiteral("Even Rows Foregr."), &GridStyle::evenFore);
     colorButton(QStringLiteral("Odd Rows Backgr."), &GridStyle::oddBack);
     colorButton(QStringLiteral("Odd Rows Foregr."), &GridStyle::oddFore);
+    colorButton(QStringLiteral("Missed Calls Foregr."), &GridStyle::missedFore);
     connect(findChild<QPushButton*>(QStringLiteral("columnFont")), &QPushButton::clicked, this,
             &frmGridLayoutN::chooseColumnFont);
     connect(findChild<QPushButton*>(QStringLiteral("columnBackcolor")), &QPushButton::clicked, this,
@@ -367,7 +369,9 @@ void frmGridLayoutN::chooseColor(QColor GridStyle::*member)
             : member == &GridStyle::fore || member == &GridStyle::evenFore || member == &GridStyle::oddFore
                 ? QPalette::Text
                 : QPalette::Base;
-        QColor color = (m_style.*member).isValid() ? m_style.*member : m_grid->palette().color(shown);
+        const QColor unset =
+            member == &GridStyle::missedFore ? GridStyle::MissedDefault() : m_grid->palette().color(shown);
+        QColor color = (m_style.*member).isValid() ? m_style.*member : unset;
         if (!clsCommonDialog().VBChooseColor(color, true, false, false, this))
             return false;
         m_style.*member = color;

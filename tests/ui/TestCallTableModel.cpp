@@ -3,6 +3,7 @@
 #include "clsCallInfo.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -29,6 +30,9 @@ private Q_SLOTS:
     void directionDecidesTheColumns();
     void durationAndFormats();
     void namesReachLocalAndRemoteColumns();
+    void missedCallsAreMarked_data();
+    void missedCallsAreMarked();
+    void liveDurationsChangeOnlyTheirCells();
 
 private:
     std::unique_ptr<IsolatedProcess> m_process;
@@ -207,4 +211,101 @@ void TestCallTableModel::namesReachLocalAndRemoteColumns()
 }
 
 QTEST_MAIN(TestCallTableModel)
+void TestCallTableModel::missedCallsAreMarked_data()
+{
+    QTest::addColumn<bool>("incoming");
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<bool>("marking");
+    QTest::addColumn<bool>("missed");
+    QTest::addColumn<QString>("message");
+    const QList<int> rangOut{ls_Offering, ls_Ring, ls_Disconnected};
+    QTest::newRow("rang out") << true << rangOut << true << true << "Missed call";
+    QTest::newRow("dropped while offered")
+        << true << QList<int>{ls_Offering, ls_OfferedCallDropped} << true << true << "Missed call";
+    QTest::newRow("answered") << true << QList<int>{ls_Offering, ls_Connected, ls_Disconnected} << true << false
+                              << "Call finished ";
+    QTest::newRow("still ringing") << true << QList<int>{ls_Offering, ls_Ring} << true << false << "Ring";
+    QTest::newRow("outgoing, no answer") << false << QList<int>{ls_Dialing, ls_RingBack, ls_Disconnected} << true
+                                         << false << "Disconnected";
+    QTest::newRow("marking off") << true << rangOut << false << false << "Disconnected";
+}
+
+void TestCallTableModel::missedCallsAreMarked()
+{
+    QFETCH(bool, incoming);
+    QFETCH(QList<int>, states);
+    QFETCH(bool, marking);
+    QFETCH(bool, missed);
+    QFETCH(QString, message);
+    m_model->SetMarkMissed(marking);
+    clsCallInfo call;
+    call.SetIncoming(incoming);
+    call.SetCallingID(QStringLiteral("0301234567"));
+    for (const int state : states) {
+        call.SetLineState(state);
+        m_model->AddRecord(call, 5000);
+    }
+    const QModelIndex messageCell = m_model->index(0, CallTableModel::colMessage);
+    QCOMPARE(m_model->data(m_model->index(0, CallTableModel::colRemoteNumber), CallTableModel::MissedRole).toBool(),
+             missed);
+    QCOMPARE(m_model->data(messageCell).toString(), message);
+    // The line's own words stay in the record (the calls file keeps them) and in the tool tip.
+    QCOMPARE(m_model->Value(0, CallTableModel::colMessage).toString(), call.LastMsg());
+    if (missed)
+        QCOMPARE(m_model->data(messageCell, Qt::ToolTipRole).toString(), call.LastMsg());
+
+    // Switched while the row stands: the row is signalled and reads the other way.
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    m_model->SetMarkMissed(!marking);
+    QCOMPARE(changed.size(), call.Missed() ? 1 : 0);
+    QCOMPARE(m_model->data(messageCell, CallTableModel::MissedRole).toBool(), call.Missed() && !marking);
+}
+
+void TestCallTableModel::liveDurationsChangeOnlyTheirCells()
+{
+    m_model->SetLiveDurations(true);
+    std::vector<std::unique_ptr<clsCallInfo>> calls;
+    for (int i = 0; i < 6; ++i) {
+        calls.push_back(std::make_unique<clsCallInfo>());
+        calls.back()->SetLineState(ls_Offering);
+        m_model->AddRecord(*calls.back(), 5000);
+    }
+    // Calls 1 and 4 are connected (rows 4 and 1, newest on top); call 2 was connected and ended.
+    for (const int i : {1, 2, 4}) {
+        calls[i]->SetLineState(ls_Connected);
+        m_model->AddRecord(*calls[i], 5000);
+    }
+    calls[2]->SetLineState(ls_Disconnected);
+    m_model->AddRecord(*calls[2], 5000);
+    QCOMPARE(m_model->LiveCount(), 2);
+
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    m_process->clock.Advance(75);
+    m_model->Tick(m_process->clock.Now());
+    QCOMPARE(changed.size(), 2);
+    QSet<int> rows;
+    for (const QList<QVariant>& range : std::as_const(changed)) {
+        const auto from = range[0].value<QModelIndex>();
+        const auto to = range[1].value<QModelIndex>();
+        QCOMPARE(from, to); // one cell each
+        QCOMPARE(from.column(), int(CallTableModel::colDuration));
+        rows << from.row();
+    }
+    QCOMPARE(rows, (QSet<int>{1, 4}));
+    QCOMPARE(cell(*m_model, 1, CallTableModel::colDuration), QStringLiteral("00:01:15"));
+    QCOMPARE(cell(*m_model, 3, CallTableModel::colDuration), QStringLiteral("00:00:00")); // ended at once
+    QCOMPARE(cell(*m_model, 0, CallTableModel::colDuration), QStringLiteral("n.a."));     // never connected
+
+    // Ended, a call stops counting and keeps its true duration.
+    m_process->clock.Advance(5);
+    calls[4]->SetLineState(ls_Disconnected);
+    m_model->AddRecord(*calls[4], 5000);
+    QCOMPARE(m_model->LiveCount(), 1);
+    QCOMPARE(cell(*m_model, 1, CallTableModel::colDuration), QStringLiteral("00:01:20"));
+
+    // Switched off, a connected call shows what it showed before.
+    m_model->SetLiveDurations(false);
+    QCOMPARE(cell(*m_model, 4, CallTableModel::colDuration), QStringLiteral("n.a."));
+}
+
 #include "TestCallTableModel.moc"

@@ -18,6 +18,7 @@
 #include "frmHelp.h"
 #include "frmTrace.h"
 #include "modGlobals.h"
+#include "modHelper.h"
 #include "modWindow.h"
 #include "mvkghlp.h"
 
@@ -27,11 +28,13 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTcpServer>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -93,6 +96,8 @@ private Q_SLOTS:
     void rowsForExportAndPrint();
     void helpShowsTheManual();
     void traceWindowFromTheMenu();
+    void missedCallsStandOutAndAreCounted();
+    void liveDurationsKeepTheUsersRow();
 };
 
 void TestCallTableWindow::windowAsDesigned()
@@ -604,4 +609,76 @@ void TestCallTableWindow::traceWindowFromTheMenu()
 }
 
 QTEST_MAIN(TestCallTableWindow)
+void TestCallTableWindow::missedCallsStandOutAndAreCounted()
+{
+    WindowFixture f;
+    frmCallTable& window = f.start();
+    auto* button = window.findChild<QToolButton*>(QStringLiteral("cmdMissedCalls"));
+    QVERIFY(button && button->isHidden());
+
+    const qint32 missed = f.exchange().Offer(0);
+    f.exchange().CallerId(missed, QStringLiteral("0301"), QString());
+    f.exchange().State(missed, ls_Ring);
+    QCOMPARE(window.NewMissedCalls(), 0); // still ringing
+    f.exchange().State(missed, ls_Disconnected);
+    const qint32 answered = f.exchange().Offer(1);
+    f.exchange().State(answered, ls_Connected);
+    f.exchange().State(answered, ls_Disconnected);
+
+    QCOMPARE(window.NewMissedCalls(), 1);
+    QVERIFY(!button->isHidden());
+    QCOMPARE(button->text(), QStringLiteral("1 missed call"));
+    QVERIFY(window.TrayToolTip().endsWith(QLatin1String("\n1 missed call")));
+    // What the grid shows: the missed call's row in the missed colour with its icon, the other not.
+    const QAbstractItemModel& shown = *window.Grid()->model();
+    QCOMPARE(shown.index(1, CallTableModel::colMessage).data().toString(), QStringLiteral("Missed call"));
+    QCOMPARE(shown.index(1, CallTableModel::colRemoteNumber).data(Qt::ForegroundRole).value<QColor>(),
+             GridStyle::MissedDefault());
+    QVERIFY(!shown.index(1, CallTableModel::colInOut).data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(shown.index(0, CallTableModel::colInOut).data(Qt::DecorationRole).isNull());
+    QVERIFY(shown.index(0, CallTableModel::colRemoteNumber).data(Qt::ForegroundRole).value<QColor>() !=
+            GridStyle::MissedDefault());
+    // The layout's own colour for missed calls wins over the default.
+    GridStyle style = GridStyle::Of(window.Grid());
+    style.missedFore = QColor(Qt::darkMagenta);
+    GridStyle::Apply(window.Grid(), style);
+    QCOMPARE(shown.index(1, CallTableModel::colStart).data(Qt::ForegroundRole).value<QColor>(),
+             QColor(Qt::darkMagenta));
+    QCOMPARE(GridStyle::fromJson(style.toJson(), {}).missedFore, QColor(Qt::darkMagenta));
+
+    // One click lists them and counts them as seen, also for the next start.
+    f.base.process.clock.Advance(30);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(window.NewMissedCalls(), 0);
+    QVERIFY(button->isHidden());
+    QCOMPARE(modGlobals::Settings()->MissedCallsSeen(), modHelper::DateToStamp(f.base.process.clock.Now()));
+    QVERIFY(!window.TrayToolTip().contains(QLatin1String("missed")));
+}
+
+void TestCallTableWindow::liveDurationsKeepTheUsersRow()
+{
+    WindowFixture f;
+    setting(QStringLiteral("InactiveTime"), QStringLiteral("0"));
+    frmCallTable& window = f.start();
+    QTableView& grid = *window.Grid();
+    const QList<qint32> handles = offerThree(f);
+    f.exchange().State(handles[1], ls_Connected); // the middle row
+    QVERIFY(window.LiveTimer()->isActive());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, rowCentre(grid, 2));
+    QCOMPARE(grid.currentIndex().row(), 2);
+    const int scrolled = grid.horizontalScrollBar()->value();
+
+    f.base.process.clock.Advance(42);
+    QTRY_COMPARE(window.Model()->data(window.Model()->index(1, CallTableModel::colDuration)).toString(),
+                 QStringLiteral("00:00:42"));
+    QCOMPARE(grid.currentIndex().row(), 2);
+    QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(grid.horizontalScrollBar()->value(), scrolled);
+    // Nothing left to count: the timer rests.
+    f.exchange().State(handles[1], ls_Disconnected);
+    QTRY_VERIFY(!window.LiveTimer()->isActive());
+    QCOMPARE(window.Model()->data(window.Model()->index(1, CallTableModel::colDuration)).toString(),
+             QStringLiteral("00:00:42"));
+}
+
 #include "TestCallTableWindow.moc"
