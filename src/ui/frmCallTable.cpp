@@ -94,6 +94,13 @@ frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program
         m_model->SetMarkMissed(settings().MarkMissedCalls());
         m_model->SetLiveDurations(settings().LiveDurations());
         m_missedSeen = modHelper::StampToDate(settings().MissedCallsSeen());
+        if (!m_missedSeen.isValid() && settings().MarkMissedCalls()) {
+            // The first start: the calls of a calls file from before are no news to the user.
+            m_missedSeen = Clock::Now();
+            modLog::Quietly(QStringLiteral("CallTable:MissedCallsSeen"), [this] {
+                modGlobals::Settings()->SetMissedCallsSeen(modHelper::DateToStamp(m_missedSeen));
+            });
+        }
         m_grid->setModel(m_model);
         m_grid->setColumnHidden(CallTableModel::colId, true);
         m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -507,7 +514,7 @@ void frmCallTable::countMissed(const clsCallInfo& call)
 {
     if (!m_model->MarksMissed() || !call.Missed() || m_newMissed.contains(call.ID()))
         return;
-    if (m_missedSeen.isValid() && call.FinishTime().isValid() && call.FinishTime() <= m_missedSeen)
+    if (m_missedSeen.isValid() && call.FinishTime().isValid() && call.FinishTime() < m_missedSeen)
         return;
     m_newMissed.insert(call.ID());
     showMissedCount();

@@ -78,7 +78,7 @@ void TestTrayUnderX::parksInTheTrayAndComesBack()
     QVERIFY(menu);
     QStringList entries;
     for (const QAction* action : menu->actions())
-        if (!action->isSeparator())
+        if (!action->isSeparator() && action->isVisible()) // what the user sees
             entries << action->text();
     QCOMPARE(entries, (QStringList{QStringLiteral("&Show call table"), QStringLiteral("&Quit")}));
     QVERIFY2(window.Tray()->Icon()->toolTip().startsWith(QStringLiteral("Morvek TAPI Monitor\nLast call: from ")),
