@@ -1,9 +1,11 @@
 #include "Composition.h"
 
+#include "DesktopNotifications.h"
 #include "NetworkStart.h"
 #include "clsSettings.h"
 #include "iCallTable.h"
 #include "modGlobals.h"
+#include "modLog.h"
 
 namespace Composition {
 
@@ -59,12 +61,19 @@ private:
 };
 
 // In the order of the behaviour: applications hear of a change before the LAN and the table, the
-// calls file last.
-void ConnectConsumers(TapiMonitor& monitor)
+// desktop's notifications beside the table's own pop-up, the calls file last.
+void ConnectConsumers(TapiMonitor& monitor, Desktop desktop)
 {
     monitor.AddConsumer(monitor.Applications());
     monitor.AddConsumer(std::make_unique<LanConsumer>(monitor));
     monitor.AddConsumer(std::make_unique<CallTableConsumer>(monitor));
+    if (desktop == Desktop::Windows) {
+        monitor.AddConsumer(std::make_unique<DesktopNotifications>(monitor));
+    } else if (desktop == Desktop::Headless) {
+        const clsSettings* settings = modGlobals::Settings();
+        if (settings && settings->ShowNotifications())
+            modLog::WriteLogQuietly(DesktopNotifications::kNotShown.arg(DesktopNotifications::kWithoutWindows));
+    }
     monitor.AddConsumer(monitor.CallsFile());
 }
 
@@ -76,10 +85,10 @@ TapiMonitor::NetworkFactory LanNetwork()
 }
 
 std::unique_ptr<TapiMonitor> MakeMonitor(TapiMonitor::StartKind kind, iCallTable* table,
-                                         TapiMonitor::NetworkFactory network)
+                                         TapiMonitor::NetworkFactory network, Desktop desktop)
 {
     auto monitor = std::make_unique<TapiMonitor>(kind, TapiMonitor::Parts{table, std::move(network)});
-    ConnectConsumers(*monitor);
+    ConnectConsumers(*monitor, desktop);
     return monitor;
 }
 

@@ -337,7 +337,8 @@ int main(int argc, char* argv[])
         modLog::SetEchoToStandardError(true);
 
     auto monitor = Composition::MakeMonitor(
-        automationStart ? TapiMonitor::StartKind::Automation : TapiMonitor::StartKind::User, table);
+        automationStart ? TapiMonitor::StartKind::Automation : TapiMonitor::StartKind::User, table,
+        Composition::LanNetwork(), windows ? Composition::Desktop::Windows : Composition::Desktop::Headless);
 #ifdef MORVEK_WITH_UI
     if (callTable)
         callTable->SetMonitor(monitor.get());

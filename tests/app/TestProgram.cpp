@@ -143,6 +143,8 @@ private Q_SLOTS:
     void driverRefusesBadInput();
     void driverWithoutMonitor();
     void monitorWithoutSessionBus();
+    void headlessSaysOnceThatItShowsNoNotifications_data();
+    void headlessSaysOnceThatItShowsNoNotifications();
     void demoCallsArrive();
     void newUserWithFilesOfOtherTools();
     void restartArguments_data();
@@ -392,6 +394,42 @@ void TestProgram::monitorWithoutSessionBus()
 
 // The demo names its callers from its own phone book, on its own settings: the user's settings
 // store and private folder are exactly as they were.
+void TestProgram::headlessSaysOnceThatItShowsNoNotifications_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("setting"); // ShowNotifications; empty: as it is
+    QTest::addColumn<QString>("waitFor");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("started") << QStringList{"--headless"} << ""
+                             << "TapiMonitor:LoadInstances" << 1;
+    QTest::newRow("calls arrive") << QStringList{"--headless", "--demo"} << ""
+                                  << "(Anna Berg) to 0309876540 (Reception): Connected" << 1;
+    QTest::newRow("switched off") << QStringList{"--headless"} << "0"
+                                  << "TapiMonitor:LoadInstances" << 0;
+}
+
+void TestProgram::headlessSaysOnceThatItShowsNoNotifications()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, setting);
+    QFETCH(QString, waitFor);
+    QFETCH(int, lines);
+    const auto restore = qScopeGuard([] {
+        run(kMonitor, {QStringLiteral("--set"), QStringLiteral("ShowNotifications=1")});
+    });
+    if (!setting.isEmpty())
+        QCOMPARE(run(kMonitor, {QStringLiteral("--set"), QStringLiteral("ShowNotifications=") + setting}).exitCode, 0);
+
+    RunningMonitor monitor(arguments);
+    QVERIFY2(monitor.waitForLog(waitFor), qPrintable(monitor.err()));
+    QCOMPARE(monitor.terminate(), 0); // everything it logged is out
+    QCOMPARE(
+        monitor.err().count(QStringLiteral("Desktop notifications are not shown: the monitor runs without windows")),
+        lines);
+    QVERIFY(!monitor.err().contains(QStringLiteral("notification service")));
+}
+
 void TestProgram::demoCallsArrive()
 {
     const QString store = mvkghlp::StoreFile();

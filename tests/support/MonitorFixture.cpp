@@ -45,7 +45,8 @@ MonitorFixture::~MonitorFixture()
 
 TapiMonitor& MonitorFixture::start(bool showCallTable, iCallTable* callTable)
 {
-    m_monitor = Composition::MakeMonitor(TapiMonitor::StartKind::User, callTable ? callTable : &table, network);
+    m_monitor =
+        Composition::MakeMonitor(TapiMonitor::StartKind::User, callTable ? callTable : &table, network, desktop);
     if (showCallTable)
         m_monitor->ShowCallTable();
     return *m_monitor;

@@ -59,7 +59,8 @@ public:
     IsolatedProcess process;
     RecordingTraceWindow trace;
     RecordingCallTable table;
-    TapiMonitor::NetworkFactory network; // the real server or client unless a test sets another
+    TapiMonitor::NetworkFactory network;                       // the real server or client unless a test sets another
+    Composition::Desktop desktop = Composition::Desktop::None; // as the program's entry would say
 
 private:
     std::unique_ptr<TapiMonitor> m_monitor;
