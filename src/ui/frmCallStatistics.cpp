@@ -66,7 +66,7 @@ enum Preset
 };
 const std::array<const char*, 7> kPresetNames{"Last 7 days", "Last 30 days", "Last 90 days", "Last 365 days",
                                               "This month",  "This year",    "Custom range"};
-const std::array<const char*, 3> kTabNames{"Calls per &day", "Busiest &hours", "Top &callers"};
+const std::array<const char*, 3> kTabNames{"Calls per &day", "Busiest &hours", "Top c&allers"};
 const std::array<const char*, 3> kFileNames{"calls-per-day", "busiest-hours", "top-callers"};
 
 // One bar of the per-day chart: a day, or the days of a week, month or year within the range.
@@ -715,8 +715,8 @@ void frmCallStatistics::showHours()
             table->item(weekday, hour)->setFont(font);
         }
     }
-    table->setFixedHeight(table->horizontalHeader()->height() + 7 * table->verticalHeader()->defaultSectionSize() +
-                          2 * table->frameWidth() + 2);
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
+                          7 * table->verticalHeader()->defaultSectionSize() + 2 * table->frameWidth() + 2);
 }
 
 void frmCallStatistics::showCallers()
