@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHorizontalStackedBarSeries>
@@ -750,17 +752,21 @@ bool frmCallStatistics::SaveChartPng(int chart, const QString& path, const QSize
             *why = QStringLiteral("no such chart or an empty size");
         return false;
     }
-    // A view of its own at exactly the size asked for: the window's charts keep their size.
-    QChartView view(made);
-    view.setRenderHint(QPainter::Antialiasing);
-    view.setFrameShape(QFrame::NoFrame);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.resize(size);
+    // A scene of its own with the chart laid out at exactly the size asked for: the window's
+    // charts keep their size, and a view that never shows would not lay its chart out.
+    QGraphicsScene scene;
+    scene.addItem(made); // the scene owns it now
+    const QRectF area(QPointF(0, 0), QSizeF(size));
+    made->setGeometry(area);
+    if (QGraphicsLayout* layout = made->layout())
+        layout->activate();
+    scene.setSceneRect(area);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
-    view.render(&painter);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    scene.render(&painter, area, area);
     painter.end();
     QImageWriter writer(path, "png");
     if (!writer.write(image)) {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -171,6 +172,10 @@ void TestCallStatisticsUnderX::screenshotsOfEachChart()
         qInfo("screenshot: %s", qPrintable(path));
     }
     window.Tabs()->setCurrentIndex(0);
+    // A chart as "Save chart as PNG" writes it, for a look at the file a user gets.
+    const QString saved = QDir(folder).absoluteFilePath(QStringLiteral("statistics-saved-hours.png"));
+    QVERIFY(window.SaveChartPng(frmCallStatistics::ChartHours, saved, QSize(1200, 700)));
+    QCOMPARE(QImage(saved).size(), QSize(1200, 700));
 }
 
 QTEST_MAIN(TestCallStatisticsUnderX)

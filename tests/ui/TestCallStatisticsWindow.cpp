@@ -14,6 +14,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
@@ -92,6 +93,8 @@ class TestCallStatisticsWindow : public QObject
 
 private Q_SLOTS:
     void opensOnTheLast30Days();
+    void presets_data();
+    void presets();
     void perDay_data();
     void perDay();
     void perHour_data();
@@ -119,6 +122,41 @@ void TestCallStatisticsWindow::opensOnTheLast30Days()
     QCOMPARE(window.TableOf(frmCallStatistics::ChartDays)->rowCount(), 30 + 1);
     QVERIFY(window.Summary().contains(QStringLiteral("10 calls, 4 answered, 3 missed, 3 outgoing.")));
     QVERIFY(window.Summary().contains(QStringLiteral("1 damaged line of the calls file skipped")));
+}
+
+void TestCallStatisticsWindow::presets_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("last 7 days") << "Last 7 days" << QDate(2026, 11, 30) << 10;
+    QTest::newRow("last 90 days") << "Last 90 days" << QDate(2026, 9, 8) << 10;
+    QTest::newRow("last 365 days") << "Last 365 days" << QDate(2025, 12, 7) << 10;
+    QTest::newRow("this month") << "This month" << QDate(2026, 12, 1) << 9;
+    QTest::newRow("this year") << "This year" << QDate(2026, 1, 1) << 10;
+}
+
+void TestCallStatisticsWindow::presets()
+{
+    QFETCH(QString, preset);
+    QFETCH(QDate, from);
+    QFETCH(int, calls);
+    ShownWindow shown;
+    frmCallStatistics& window = shown.window;
+    auto* presets = window.findChild<QComboBox*>(QStringLiteral("cboPeriod"));
+    const int index = presets->findText(preset);
+    QVERIFY(index >= 0);
+    Q_EMIT presets->activated(index); // as a user's pick
+    QVERIFY(window.Reading());
+    QVERIFY(settle(window));
+    QCOMPARE(window.From(), from);
+    QCOMPARE(window.To(), kLast); // today
+    QCOMPARE(presets->currentText(), preset);
+    QCOMPARE(window.Figures().from, from);
+    QCOMPARE(window.Figures().totals.Total(), calls);
+    // A date the user changes makes it a range of their own.
+    window.findChild<QDateEdit*>(QStringLiteral("dtFrom"))->setDate(from.addDays(1));
+    QCOMPARE(presets->currentText(), QStringLiteral("Custom range"));
 }
 
 void TestCallStatisticsWindow::perDay_data()
@@ -298,12 +336,20 @@ void TestCallStatisticsWindow::savedChartIsAPngOfTheSizeAsked()
     QCOMPARE(reader.format(), QByteArray("png"));
     const QImage image = reader.read();
     QCOMPARE(image.size(), size);
-    // Not a blank page: the bars and texts are drawn.
+    // Not a blank page, nor a small chart in a corner of it: what is drawn fills the picture.
     QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            colours.insert(image.pixel(x, y));
+    QRect drawn;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            colours.insert(pixel);
+            if (pixel != qRgb(255, 255, 255) && pixel != qRgba(255, 255, 255, 255))
+                drawn |= QRect(x, y, 1, 1);
+        }
+    }
     QVERIFY(colours.size() > 5);
+    QVERIFY2(drawn.width() > size.width() * 2 / 3 && drawn.height() > size.height() * 2 / 3,
+             qPrintable(QStringLiteral("drawn in %1 x %2").arg(drawn.width()).arg(drawn.height())));
 
     QVERIFY(!window.SaveChartPng(chart, shown.world.process.path(QStringLiteral("no/such/folder/x.png")), size, &why));
     QVERIFY(!why.isEmpty());
