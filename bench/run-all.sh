@@ -20,6 +20,7 @@ figure "figure" "value" "goal" ""
 # What users keep: history, phone book and the path of a call.
 runtime=$(mktemp -d); chmod 0700 "$runtime"
 XDG_RUNTIME_DIR="$runtime" build-release/bin/bench_records
+XDG_RUNTIME_DIR="$runtime" build-release/bin/bench_statistics
 rm -rf "$runtime"
 
 # The call table's durations counting up: what one second's tick changes and costs.

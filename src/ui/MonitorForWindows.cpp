@@ -65,6 +65,11 @@ void MonitorForWindows::Rename(const QString& number, const QString& name)
         m_monitor->PhoneBook()->SetInfo(number, name);
 }
 
+iNameLookup* MonitorForWindows::PhoneBook()
+{
+    return m_monitor ? m_monitor->PhoneBook() : nullptr;
+}
+
 bool MonitorForWindows::StartedForApplication() const
 {
     return m_monitor && m_monitor->Kind() == TapiMonitor::StartKind::Automation;

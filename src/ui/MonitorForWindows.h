@@ -21,6 +21,7 @@ public:
     bool CanControlCall(const QString& id) const override;
     void ControlCall(const QString& id, bool answer) override;
     void Rename(const QString& number, const QString& name) override;
+    iNameLookup* PhoneBook() override;
     bool StartedForApplication() const override;
 
     void Quit() override;

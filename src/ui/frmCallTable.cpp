@@ -219,6 +219,20 @@ void frmCallTable::buildMenus()
     add(actions, QStringLiteral("localname"), QStringLiteral("Edit local name"), QKeySequence(Qt::CTRL | Qt::Key_L), -1,
         [this] { EditNamesInfo(false); });
 
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("ViewMenu"));
+    QAction* statistics = add(view, QStringLiteral("statistics"), QStringLiteral("Call s&tatistics"), {}, -1, [this] {
+        modLog::Guarded(QStringLiteral("mViewStatistics:Click"), [this] {
+            showSingle(m_statistics, [this] {
+                return frmCallStatistics::Open([this] { return m_monitor ? m_monitor->PhoneBook() : nullptr; }, this);
+            });
+        });
+    });
+    // Offered as the settings say, also when they changed since the menu was made.
+    statistics->setVisible(settings().CallStatistics());
+    connect(view, &QMenu::aboutToShow, statistics,
+            [statistics] { statistics->setVisible(settings().CallStatistics()); });
+
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     add(options, QStringLiteral("devices"), QStringLiteral("&Define Tapi Devices"), {}, 6, [this] {
         modLog::Guarded(QStringLiteral("mOptionsI:Click"), [this] {
@@ -480,6 +494,11 @@ void frmCallTable::showTrayIcon()
             m_trayMissed->setObjectName(QStringLiteral("trayMissed"));
             m_trayMissed->setVisible(NewMissedCalls() > 0);
             connect(m_trayMissed, &QAction::triggered, this, &frmCallTable::ShowMissedCalls);
+            if (QAction* statistics = m_actions.value(QStringLiteral("statistics"))) {
+                m_trayMenu->addAction(statistics);
+                connect(m_trayMenu, &QMenu::aboutToShow, statistics,
+                        [statistics] { statistics->setVisible(settings().CallStatistics()); });
+            }
             m_trayMenu->addSeparator();
             QAction* quit = m_trayMenu->addAction(modWindow::MenuImage(2), QStringLiteral("&Quit"));
             quit->setObjectName(QStringLiteral("trayQuit"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MonitorForWindows.h"
+#include "frmCallStatistics.h"
 #include "frmDevices.h"
 #include "frmSettings.h"
 #include "iCallTable.h"
@@ -66,6 +67,7 @@ public:
     // The settings and device windows while they are open.
     frmSettings* SettingsWindow() const { return m_settings; }
     frmDevices* DevicesWindow() const { return m_devices; }
+    frmCallStatistics* StatisticsWindow() const { return m_statistics; }
     QMenu* PopupMenu() const { return m_popup; }
     // Unloads the window without the final close (the monitor's HideCallTable).
     void Unload();
@@ -115,6 +117,7 @@ private:
     iProgramControl* m_program;
     QPointer<frmSettings> m_settings;
     QPointer<frmDevices> m_devices;
+    QPointer<frmCallStatistics> m_statistics;
     CallTableModel* m_model;
     QTableView* m_grid;
     QMenu* m_popup = nullptr;

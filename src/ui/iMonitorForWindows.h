@@ -7,6 +7,7 @@
 #include <functional>
 
 class QObject;
+class iNameLookup;
 
 // What the windows ask of the monitor. They are given it when they are made and reach nothing of
 // the monitor beyond it; every answer allows for a monitor that has stopped.
@@ -31,6 +32,8 @@ public:
     virtual void ControlCall(const QString& id, bool answer) = 0;
     // The phone book's name of a number.
     virtual void Rename(const QString& number, const QString& name) = 0;
+    // The phone book's lookup now (a restarted monitor has a new one); nullptr without one.
+    virtual iNameLookup* PhoneBook() = 0;
     // Started for an application: closing the call table only hides it.
     virtual bool StartedForApplication() const = 0;
 };

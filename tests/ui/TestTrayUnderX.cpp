@@ -80,7 +80,11 @@ void TestTrayUnderX::parksInTheTrayAndComesBack()
     for (const QAction* action : menu->actions())
         if (!action->isSeparator() && action->isVisible()) // what the user sees
             entries << action->text();
-    QCOMPARE(entries, (QStringList{QStringLiteral("&Show call table"), QStringLiteral("&Quit")}));
+    QCOMPARE(entries, (QStringList{QStringLiteral("&Show call table"), QStringLiteral("Call s&tatistics"),
+                                   QStringLiteral("&Quit")}));
+    // The statistics entry is the View menu's own, above the separator.
+    QCOMPARE(menu->actions().value(1), window.Action(QStringLiteral("statistics")));
+    QVERIFY(menu->actions().value(2)->isSeparator());
     QVERIFY2(window.Tray()->Icon()->toolTip().startsWith(QStringLiteral("Morvek TAPI Monitor\nLast call: from ")),
              qPrintable(window.Tray()->Icon()->toolTip()));
 }
