@@ -101,6 +101,7 @@ frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program
         GridPresentation::Of(m_grid);
         setCentralWidget(m_grid);
         buildMenus();
+        updateHistoryEntries();
 
         for (size_t i = 0; i < m_panels.size(); ++i) {
             m_panels[i] = new QLabel(this);
@@ -184,6 +185,14 @@ void frmCallTable::buildMenus()
         [this] { EditNamesInfo(true); });
     add(actions, QStringLiteral("localname"), QStringLiteral("Edit local name"), QKeySequence(Qt::CTRL | Qt::Key_L), -1,
         [this] { EditNamesInfo(false); });
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("mnuView"));
+    QAction* history =
+        add(view, QStringLiteral("history"), QStringLiteral("Call &history"), QKeySequence(Qt::CTRL | Qt::Key_H), -1,
+            [this] { modLog::Guarded(QStringLiteral("mViewHistory:Click"), [this] { ShowCallHistory(); }); });
+    history->setIcon(QIcon::fromTheme(QStringLiteral("document-open-recent")));
+    connect(view, &QMenu::aboutToShow, this, &frmCallTable::updateHistoryEntries);
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     add(options, QStringLiteral("devices"), QStringLiteral("&Define Tapi Devices"), {}, 6, [this] {
@@ -439,13 +448,50 @@ void frmCallTable::showTrayIcon()
                 raise();
                 activateWindow();
             });
+            QAction* history = m_trayMenu->addAction(QStringLiteral("Call &history"));
+            history->setObjectName(QStringLiteral("trayHistory"));
+            connect(history, &QAction::triggered, this,
+                    [this] { modLog::Guarded(QStringLiteral("mViewHistory:Click"), [this] { ShowCallHistory(); }); });
+            connect(m_trayMenu, &QMenu::aboutToShow, this, &frmCallTable::updateHistoryEntries);
             m_trayMenu->addSeparator();
             QAction* quit = m_trayMenu->addAction(modWindow::MenuImage(2), QStringLiteral("&Quit"));
             quit->setObjectName(QStringLiteral("trayQuit"));
             connect(quit, &QAction::triggered, m_actions.value(QStringLiteral("exit")), &QAction::trigger);
         }
+        updateHistoryEntries();
         icon->setContextMenu(m_trayMenu);
         icon->setToolTip(TrayToolTip());
+    }
+}
+
+void frmCallTable::ShowCallHistory(const frmCallHistory::Filter& filter)
+{
+    if (!settings().CallHistory())
+        return;
+    const bool filtered = filter.missedOnly || filter.since.isValid();
+    if (filtered && m_history && m_history->isVisible())
+        m_history->SetFilter(filter);
+    showSingle(m_history, [this, &filter] { return frmCallHistory::Open(this, m_monitor, filter); });
+}
+
+void frmCallTable::updateHistoryEntries()
+{
+    const bool offered = settings().CallHistory();
+    if (QAction* history = m_actions.value(QStringLiteral("history"))) {
+        history->setVisible(offered);
+        history->setEnabled(offered);
+    }
+    // A View menu with nothing to show is left out.
+    if (auto* view = menuBar()->findChild<QMenu*>(QStringLiteral("mnuView"))) {
+        const QList<QAction*> entries = view->actions();
+        view->menuAction()->setVisible(
+            std::any_of(entries.cbegin(), entries.cend(), [](const QAction* entry) { return entry->isVisible(); }));
+    }
+    if (m_trayMenu) {
+        if (auto* history = m_trayMenu->findChild<QAction*>(QStringLiteral("trayHistory"))) {
+            history->setVisible(offered);
+            history->setEnabled(offered);
+        }
     }
 }
 

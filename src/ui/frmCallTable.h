@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MonitorForWindows.h"
+#include "frmCallHistory.h"
 #include "frmDevices.h"
 #include "frmSettings.h"
 #include "iCallTable.h"
@@ -65,6 +66,11 @@ public:
     frmSettings* SettingsWindow() const { return m_settings; }
     frmDevices* DevicesWindow() const { return m_devices; }
     QMenu* PopupMenu() const { return m_popup; }
+    // The call history, one window of it; with a filter (missed calls since a time), an open one
+    // shows what the filter asks. Nothing while the settings offer no history.
+    void ShowCallHistory(const frmCallHistory::Filter& filter = {});
+    frmCallHistory* HistoryWindow() const { return m_history; }
+    QMenu* TrayMenu() const { return m_trayMenu; }
     // Unloads the window without the final close (the monitor's HideCallTable).
     void Unload();
     // The call whose row the user picked (click, keys): it stays the current row while calls
@@ -100,11 +106,14 @@ private:
     void setCurrentRow(int row);
     void showTrayIcon();
     void updateWatchedLines();
+    // The history's menu entries follow the setting that offers it.
+    void updateHistoryEntries();
 
     iMonitorForWindows* m_monitor;
     iProgramControl* m_program;
     QPointer<frmSettings> m_settings;
     QPointer<frmDevices> m_devices;
+    QPointer<frmCallHistory> m_history;
     CallTableModel* m_model;
     QTableView* m_grid;
     QMenu* m_popup = nullptr;
