@@ -215,7 +215,9 @@ void CallHistoryModel::Resort()
     std::vector<QString> keys;
     switch (m_sortColumn) {
     case colTime:
-        sortBy([this](size_t i) { return whenOf(m_rows[i].entry); });
+        // The file's order: calls are written as they end, so the newest is the last ended. Rows
+        // that arrive keep it without a sort, however long the history.
+        sortBy([this](size_t i) { return m_rows[i].order; });
         break;
     case colDirection:
         sortBy([this](size_t i) { return m_rows[i].entry.missed ? 0 : m_rows[i].entry.incoming ? 1 : 2; });

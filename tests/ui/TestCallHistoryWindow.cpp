@@ -109,6 +109,7 @@ private Q_SLOTS:
     void callBack();
     void openedForMissedCallsSince();
     void missingFileIsNoError();
+    void damagedLineIsSkipped();
     void closedWhileReading();
     void fromTheCallTablesMenus_data();
     void fromTheCallTablesMenus();
@@ -301,6 +302,31 @@ void TestCallHistoryWindow::missingFileIsNoError()
     modCallsFile::Append(folder.filePath(QStringLiteral("CALLS.TXT")),
                          callLine("20261206100000", "0175111222", "Eva Berg", true));
     QTRY_COMPARE(window.CountLabel()->text(), QStringLiteral("1 of 1 calls"));
+}
+
+void TestCallHistoryWindow::damagedLineIsSkipped()
+{
+    HistoryFixture f;
+    QTRY_COMPARE(f.count(), QStringLiteral("9 of 9 calls"));
+    // Another tool left a broken line between the calls; the file is read anew once it is shorter.
+    QFile file(f.path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray content = file.readAll();
+    file.close();
+    const qsizetype middle = content.indexOf("20261202140000");
+    content.insert(middle, "20261202\tbroken\r\n");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content.left(middle));
+    file.close();
+    QTRY_COMPARE(f.count(), QStringLiteral("4 of 4 calls"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    f.window->SetFilter({});
+    QTRY_COMPARE(f.count(), QStringLiteral("9 of 9 calls"));
+    QCOMPARE(f.window->StateLabel()->text(), QStringLiteral("1 damaged line skipped."));
+    QCOMPARE(f.cell(4, CallHistoryModel::colName), QStringLiteral("Jürgen Müller"));
+    QCOMPARE(f.cell(5, CallHistoryModel::colName), QStringLiteral("Pizza Roma"));
 }
 
 void TestCallHistoryWindow::closedWhileReading()
