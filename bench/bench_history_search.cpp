@@ -131,8 +131,10 @@ int main(int argc, char** argv)
         searchTimes.push_back(searchSeconds);
         firstTimes.push_back(first);
     }
-    // Everything read as calls, as the window does when it opens.
+    // A name without regard to case (the bytes are folded first), and everything read as calls,
+    // as the window does when it opens.
     double unused = 0;
+    const auto [nameSeconds, nameCount] = runSearch(QStringLiteral("RALF kr"), &unused);
     const auto [allSeconds, allCount] = runSearch(QString(), &unused);
 
     const double grepRate = megabytes / median(grepTimes);
@@ -146,6 +148,8 @@ int main(int argc, char** argv)
     figure("history search throughput", searchRate, "MB/s", "-", "-");
     figure("grep -c throughput", grepRate, "MB/s", "-", "-");
     figure("history search / grep -c", ratio, "", ">= 0.5", pass ? "ok" : "short");
+    figure("history search for a name, any case", nameSeconds * 1000, "ms", "-",
+           nameCount == kLines / 8 ? "-" : "short");
     figure("history, every call read (no search)", allSeconds * 1000, "ms", "-", allCount == kLines ? "-" : "short");
     if (!counted)
         std::printf("the counts differ from %lld\n", static_cast<long long>(kHits));
