@@ -5,14 +5,17 @@
 #include "iMonitorForWindows.h"
 #include "modGlobals.h"
 #include "modLog.h"
+#include "modWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -23,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -83,6 +87,7 @@ frmCallHistory::frmCallHistory(const QString& callsFile, iMonitorForWindows* mon
     m_search->setPlaceholderText(kSearchHint);
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(220);
+    m_search->installEventFilter(this);
     filters->addWidget(m_search, 1);
 
     m_direction = new QComboBox(central);
@@ -192,6 +197,44 @@ frmCallHistory::frmCallHistory(const QString& callsFile, iMonitorForWindows* mon
 }
 
 frmCallHistory::~frmCallHistory() = default;
+
+void frmCallHistory::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!std::exchange(m_placed, true))
+        modWindow::LoadWinPosSize(this);
+}
+
+void frmCallHistory::closeEvent(QCloseEvent* event)
+{
+    modWindow::StoreWinPosSize(this);
+    QMainWindow::closeEvent(event);
+}
+
+bool frmCallHistory::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_search || event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    // From the search box into the list with the arrow or Enter; Escape empties the box first.
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_model->rowCount() == 0)
+            return false;
+        if (!m_view->currentIndex().isValid())
+            m_view->setCurrentIndex(m_model->index(0, 0));
+        m_view->setFocus();
+        return true;
+    case Qt::Key_Escape:
+        if (m_search->text().isEmpty())
+            return false;
+        m_search->clear();
+        return true;
+    default:
+        return false;
+    }
+}
 
 void frmCallHistory::SetFilter(const Filter& filter)
 {

@@ -58,6 +58,11 @@ public:
 
     static const QString kCaption;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void restart();
     CallsFileSearch::Query query() const;
@@ -87,4 +92,5 @@ private:
     QSet<QString> m_lines;
     QSet<qint64> m_logged; // damaged lines already in the log
     bool m_reading = false;
+    bool m_placed = false;
 };

@@ -175,9 +175,15 @@ void TestCallHistoryWindow::searchAsYouType()
     QTRY_COMPARE(f.count(), count);
     QCOMPARE(f.window->Model()->rowCount(), count.section(u' ', 0, 0).toInt());
     QCOMPARE(f.cell(0, CallHistoryModel::colNumber), firstNumber);
-    // Emptied again: everything.
-    f.window->SearchBox()->selectAll();
-    QTest::keyClick(f.window->SearchBox(), Qt::Key_Backspace);
+    // Into the list with the arrow key, where the first call found is the current one.
+    if (!firstNumber.isEmpty()) {
+        QTest::keyClick(f.window->SearchBox(), Qt::Key_Down);
+        QCOMPARE(f.window->View()->currentIndex().row(), 0);
+        f.window->SearchBox()->setFocus();
+    }
+    // Emptied again with Escape: everything.
+    QTest::keyClick(f.window->SearchBox(), Qt::Key_Escape);
+    QCOMPARE(f.window->SearchBox()->text(), QString());
     QTRY_COMPARE(f.count(), QStringLiteral("9 of 9 calls"));
 }
 
