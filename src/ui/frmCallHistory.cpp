@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -101,7 +102,9 @@ frmCallHistory::frmCallHistory(const QString& callsFile, iMonitorForWindows* mon
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
         edit->setEnabled(false);
-        edit->setMinimumWidth(edit->sizeHint().width());
+        // Room for the whole date and time beside the calendar button, whatever the style.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) +
+                              edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent) * 2 + 16);
         return edit;
     };
     m_fromOn = new QCheckBox(QStringLiteral("&From"), central);
