@@ -26,6 +26,11 @@ rm -rf "$runtime"
 # The call table's durations counting up: what one second's tick changes and costs.
 QT_QPA_PLATFORM=offscreen build-release/bin/bench_live_durations
 
+# The call history's search against grep -c over the same 1,000,000-line calls file.
+runtime=$(mktemp -d); chmod 0700 "$runtime"
+XDG_RUNTIME_DIR="$runtime" build-release/bin/bench_history_search | grep -v '^\(PASS\|FAIL\)$' || true
+rm -rf "$runtime"
+
 # The server's broadcast against a plain write loop over the same sockets, in one process pair.
 runtime=$(mktemp -d); chmod 0700 "$runtime"
 XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen build-release/bin/bench_broadcast > "$out/broadcast.txt" 2>&1 || true

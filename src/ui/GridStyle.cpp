@@ -9,6 +9,8 @@
 
 namespace {
 
+QColor g_missedColour; // as the call table's layout has it
+
 QString colorText(const QColor& color)
 {
     return color.isValid() ? color.name(QColor::HexArgb) : QString();
@@ -146,6 +148,8 @@ GridPresentation* GridPresentation::Of(QTableView* grid)
 void GridPresentation::SetStyle(const GridStyle& style)
 {
     m_style = style;
+    if (qobject_cast<const CallTableModel*>(sourceModel()))
+        g_missedColour = style.missedFore;
     if (columnCount() > 0)
         Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     if (rowCount() > 0 && columnCount() > 0)
@@ -155,6 +159,11 @@ void GridPresentation::SetStyle(const GridStyle& style)
 QColor GridStyle::MissedDefault()
 {
     return QColor(0xc0, 0x1c, 0x28); // the red of the desktops' palettes, readable on light and dark
+}
+
+QColor GridStyle::MissedColour()
+{
+    return g_missedColour.isValid() ? g_missedColour : MissedDefault();
 }
 
 QIcon GridStyle::MissedIcon()

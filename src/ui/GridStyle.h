@@ -38,6 +38,8 @@ struct GridStyle
     // The text of a missed call's row while missed calls are marked (unset: MissedDefault).
     QColor missedFore;
     static QColor MissedDefault();
+    // The call table's colour for missed calls, which the call history shows them in too.
+    static QColor MissedColour();
     // What marks a missed call beside its colour: the desktop theme's icon, else the program's own.
     static QIcon MissedIcon();
     int tabAction = 0;   // 0 control, 1 column, 2 grid navigation

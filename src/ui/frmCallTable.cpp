@@ -118,6 +118,7 @@ frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program
         GridPresentation::Of(m_grid);
         setCentralWidget(m_grid);
         buildMenus();
+        updateHistoryEntries();
 
         for (size_t i = 0; i < m_panels.size(); ++i) {
             m_panels[i] = new QLabel(this);
@@ -221,6 +222,11 @@ void frmCallTable::buildMenus()
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("ViewMenu"));
+    QAction* history =
+        add(view, QStringLiteral("history"), QStringLiteral("Call &history"), QKeySequence(Qt::CTRL | Qt::Key_H), -1,
+            [this] { modLog::Guarded(QStringLiteral("mViewHistory:Click"), [this] { ShowCallHistory(); }); });
+    history->setIcon(QIcon::fromTheme(QStringLiteral("document-open-recent")));
+    connect(view, &QMenu::aboutToShow, this, &frmCallTable::updateHistoryEntries);
     QAction* statistics = add(view, QStringLiteral("statistics"), QStringLiteral("Call s&tatistics"), {}, -1, [this] {
         modLog::Guarded(QStringLiteral("mViewStatistics:Click"), [this] {
             showSingle(m_statistics, [this] {
@@ -490,22 +496,59 @@ void frmCallTable::showTrayIcon()
                 raise();
                 activateWindow();
             });
-            m_trayMissed = m_trayMenu->addAction(GridStyle::MissedIcon(), missedText(NewMissedCalls()));
-            m_trayMissed->setObjectName(QStringLiteral("trayMissed"));
-            m_trayMissed->setVisible(NewMissedCalls() > 0);
-            connect(m_trayMissed, &QAction::triggered, this, &frmCallTable::ShowMissedCalls);
+            QAction* history = m_trayMenu->addAction(QStringLiteral("Call &history"));
+            history->setObjectName(QStringLiteral("trayHistory"));
+            connect(history, &QAction::triggered, this,
+                    [this] { modLog::Guarded(QStringLiteral("mViewHistory:Click"), [this] { ShowCallHistory(); }); });
+            connect(m_trayMenu, &QMenu::aboutToShow, this, &frmCallTable::updateHistoryEntries);
             if (QAction* statistics = m_actions.value(QStringLiteral("statistics"))) {
                 m_trayMenu->addAction(statistics);
                 connect(m_trayMenu, &QMenu::aboutToShow, statistics,
                         [statistics] { statistics->setVisible(settings().CallStatistics()); });
             }
+            m_trayMissed = m_trayMenu->addAction(GridStyle::MissedIcon(), missedText(NewMissedCalls()));
+            m_trayMissed->setObjectName(QStringLiteral("trayMissed"));
+            m_trayMissed->setVisible(NewMissedCalls() > 0);
+            connect(m_trayMissed, &QAction::triggered, this, &frmCallTable::ShowMissedCalls);
             m_trayMenu->addSeparator();
             QAction* quit = m_trayMenu->addAction(modWindow::MenuImage(2), QStringLiteral("&Quit"));
             quit->setObjectName(QStringLiteral("trayQuit"));
             connect(quit, &QAction::triggered, m_actions.value(QStringLiteral("exit")), &QAction::trigger);
         }
+        updateHistoryEntries();
         icon->setContextMenu(m_trayMenu);
         icon->setToolTip(TrayToolTip());
+    }
+}
+
+void frmCallTable::ShowCallHistory(const frmCallHistory::Filter& filter)
+{
+    if (!settings().CallHistory())
+        return;
+    const bool filtered = filter.missedOnly || filter.since.isValid();
+    if (filtered && m_history && m_history->isVisible())
+        m_history->SetFilter(filter);
+    showSingle(m_history, [this, &filter] { return frmCallHistory::Open(this, m_monitor, filter); });
+}
+
+void frmCallTable::updateHistoryEntries()
+{
+    const bool offered = settings().CallHistory();
+    if (QAction* history = m_actions.value(QStringLiteral("history"))) {
+        history->setVisible(offered);
+        history->setEnabled(offered);
+    }
+    // A View menu with nothing to show is left out.
+    if (auto* view = menuBar()->findChild<QMenu*>(QStringLiteral("ViewMenu"))) {
+        const QList<QAction*> entries = view->actions();
+        view->menuAction()->setVisible(
+            std::any_of(entries.cbegin(), entries.cend(), [](const QAction* entry) { return entry->isVisible(); }));
+    }
+    if (m_trayMenu) {
+        if (auto* history = m_trayMenu->findChild<QAction*>(QStringLiteral("trayHistory"))) {
+            history->setVisible(offered);
+            history->setEnabled(offered);
+        }
     }
 }
 
@@ -562,23 +605,8 @@ void frmCallTable::ShowMissedCalls()
         modGlobals::Settings()->SetMissedCallsSeen(modHelper::DateToStamp(m_missedSeen));
         m_newMissed.clear();
         showMissedCount();
-        openMissedCalls(since);
+        ShowCallHistory({.missedOnly = true, .since = since});
     });
-}
-
-void frmCallTable::openMissedCalls(const QDateTime& since)
-{
-    Q_UNUSED(since);
-    if (!m_shown || isMinimized() || !isVisible())
-        ActivateEx();
-    // The newest missed call in the table.
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->data(m_model->index(row, 0), CallTableModel::MissedRole).toBool()) {
-            m_pinnedId = m_model->Value(row, CallTableModel::colId).toString();
-            setCurrentRow(row);
-            break;
-        }
-    }
 }
 
 void frmCallTable::updateWatchedLines()

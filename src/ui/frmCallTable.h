@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MonitorForWindows.h"
+#include "frmCallHistory.h"
 #include "frmCallStatistics.h"
 #include "frmDevices.h"
 #include "frmSettings.h"
@@ -69,6 +70,11 @@ public:
     frmDevices* DevicesWindow() const { return m_devices; }
     frmCallStatistics* StatisticsWindow() const { return m_statistics; }
     QMenu* PopupMenu() const { return m_popup; }
+    // The call history, one window of it; with a filter (missed calls since a time), an open one
+    // shows what the filter asks. Nothing while the settings offer no history.
+    void ShowCallHistory(const frmCallHistory::Filter& filter = {});
+    frmCallHistory* HistoryWindow() const { return m_history; }
+    QMenu* TrayMenu() const { return m_trayMenu; }
     // Unloads the window without the final close (the monitor's HideCallTable).
     void Unload();
     // The call whose row the user picked (click, keys): it stays the current row while calls
@@ -111,13 +117,15 @@ private:
     void updateWatchedLines();
     void countMissed(const clsCallInfo& call);
     void showMissedCount();
-    void openMissedCalls(const QDateTime& since);
+    // The history's menu entries follow the setting that offers it.
+    void updateHistoryEntries();
 
     iMonitorForWindows* m_monitor;
     iProgramControl* m_program;
     QPointer<frmSettings> m_settings;
     QPointer<frmDevices> m_devices;
     QPointer<frmCallStatistics> m_statistics;
+    QPointer<frmCallHistory> m_history;
     CallTableModel* m_model;
     QTableView* m_grid;
     QMenu* m_popup = nullptr;

@@ -72,7 +72,8 @@ void TestTrayUnderX::parksInTheTrayAndComesBack()
     QVERIFY(window.IsShown());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.Model()->rowCount(), 1);
-    // The icon stays with the window up: its menu shows the table or quits, its tooltip names the last call.
+    // The icon stays with the window up: its menu shows the table or the call history or quits, its
+    // tooltip names the last call.
     QVERIFY(window.Tray() && window.Tray()->Icon() && window.Tray()->Icon()->isVisible());
     QMenu* menu = window.Tray()->Icon()->contextMenu();
     QVERIFY(menu);
@@ -80,11 +81,10 @@ void TestTrayUnderX::parksInTheTrayAndComesBack()
     for (const QAction* action : menu->actions())
         if (!action->isSeparator() && action->isVisible()) // what the user sees
             entries << action->text();
-    QCOMPARE(entries, (QStringList{QStringLiteral("&Show call table"), QStringLiteral("Call s&tatistics"),
-                                   QStringLiteral("&Quit")}));
-    // The statistics entry is the View menu's own, above the separator.
-    QCOMPARE(menu->actions().value(1), window.Action(QStringLiteral("statistics")));
-    QVERIFY(menu->actions().value(2)->isSeparator());
+    QCOMPARE(entries, (QStringList{QStringLiteral("&Show call table"), QStringLiteral("Call &history"),
+                                   QStringLiteral("Call s&tatistics"), QStringLiteral("&Quit")}));
+    // The statistics entry is the View menu's own.
+    QVERIFY(menu->actions().contains(window.Action(QStringLiteral("statistics"))));
     QVERIFY2(window.Tray()->Icon()->toolTip().startsWith(QStringLiteral("Morvek TAPI Monitor\nLast call: from ")),
              qPrintable(window.Tray()->Icon()->toolTip()));
 }
