@@ -87,6 +87,8 @@ QVariant CallTableModel::data(const QModelIndex& index, int role) const
     const bool markedMissed = m_markMissed && row.missed;
     if (role == MissedRole)
         return markedMissed;
+    if (role == OpenRole)
+        return !row.cells[colEnd].toDateTime().isValid();
     if (role == Qt::ToolTipRole && markedMissed && index.column() == colMessage)
         return value;
     if (role != Qt::DisplayRole)

@@ -41,6 +41,8 @@ public:
     {
         // True in every cell of a missed call's row while missed calls are marked.
         MissedRole = Qt::UserRole + 1,
+        // True in every cell of a call that has not ended yet.
+        OpenRole = Qt::UserRole + 2,
     };
 
     explicit CallTableModel(QObject* parent = nullptr);

@@ -14,6 +14,7 @@ namespace {
 const QString kIncoming = QStringLiteral("Incoming");
 const QString kOutgoing = QStringLiteral("Outgoing");
 const QString kMissed = QStringLiteral("Missed");
+const QString kMissedCall = QStringLiteral("Missed call");
 
 QIcon themed(const QString& name)
 {
@@ -100,7 +101,9 @@ QString CallHistoryModel::textOf(const Row& row, int column) const
     case colDuration:
         return durationText(durationOf(entry));
     case colMessage:
-        return CallsFileSearch::FieldsOf(lineOf(row)).lastMsg;
+        // In plain words, as in the call table; the line's own stay in the tool tip.
+        return entry.missed && MissedCallColour().isValid() ? kMissedCall
+                                                            : CallsFileSearch::FieldsOf(lineOf(row)).lastMsg;
     default:
         return {};
     }
@@ -129,6 +132,8 @@ QVariant CallHistoryModel::data(const QModelIndex& index, int role) const
             return QStringLiteral("%1 – %2").arg(QLocale().toString(start, QLocale::LongFormat),
                                                  QLocale().toString(finish, QLocale::LongFormat));
         }
+        if (index.column() == colMessage && row.entry.missed)
+            return CallsFileSearch::FieldsOf(lineOf(row)).lastMsg;
         return {};
     case Qt::TextAlignmentRole:
         return index.column() == colDuration ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();

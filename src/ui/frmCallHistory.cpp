@@ -1,6 +1,7 @@
 #include "frmCallHistory.h"
 
 #include "CallHistoryModel.h"
+#include "CallTableModel.h"
 #include "clsSettings.h"
 #include "iMonitorForWindows.h"
 #include "modGlobals.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QSortFilterProxyModel>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -131,6 +133,15 @@ frmCallHistory::frmCallHistory(const QString& callsFile, iMonitorForWindows* mon
     filters->addWidget(m_line);
     layout->addLayout(filters);
 
+    m_inProgressCaption = new QLabel(QStringLiteral("Calls in progress"), central);
+    m_inProgressCaption->setObjectName(QStringLiteral("lblInProgress"));
+    m_inProgressCaption->hide();
+    layout->addWidget(m_inProgressCaption);
+    m_inProgress = new QTableView(central);
+    m_inProgress->setObjectName(QStringLiteral("grdInProgress"));
+    m_inProgress->hide();
+    layout->addWidget(m_inProgress);
+
     m_view = new QTableView(central);
     m_view->setObjectName(QStringLiteral("grdHistory"));
     m_view->setModel(m_model);
@@ -237,6 +248,61 @@ bool frmCallHistory::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+}
+
+namespace {
+
+// The call table's calls that have not ended.
+class OpenCalls : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        return sourceModel()->index(row, 0, parent).data(CallTableModel::OpenRole).toBool();
+    }
+};
+
+} // namespace
+
+void frmCallHistory::ShowCallsInProgress(QAbstractItemModel* callTable)
+{
+    if (!callTable || m_inProgress->model())
+        return;
+    auto* open = new OpenCalls(m_inProgress);
+    open->setDynamicSortFilter(true); // a call that ends leaves at once
+    open->setSourceModel(callTable);
+    m_inProgress->setModel(open);
+    m_inProgress->setSelectionMode(QAbstractItemView::NoSelection);
+    m_inProgress->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_inProgress->setFocusPolicy(Qt::NoFocus);
+    m_inProgress->verticalHeader()->hide();
+    m_inProgress->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_inProgress->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    m_inProgress->horizontalHeader()->setStretchLastSection(true);
+    m_inProgress->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    for (const int column :
+         {CallTableModel::colEnd, CallTableModel::colLocalNumber, CallTableModel::colLocalName, CallTableModel::colId})
+        m_inProgress->setColumnHidden(column, true);
+    // The remote party and the duration where the history has them.
+    QHeaderView* header = m_inProgress->horizontalHeader();
+    header->moveSection(header->visualIndex(CallTableModel::colDuration),
+                        header->visualIndex(CallTableModel::colMessage));
+    const auto fit = [this, open] {
+        const int rows = open->rowCount();
+        m_inProgress->setVisible(rows > 0);
+        m_inProgressCaption->setVisible(rows > 0);
+        // Up to four calls without scrolling; the history keeps the rest of the window.
+        m_inProgress->setFixedHeight(m_inProgress->horizontalHeader()->sizeHint().height() +
+                                     m_inProgress->verticalHeader()->defaultSectionSize() * std::min(rows, 4) +
+                                     2 * m_inProgress->frameWidth());
+    };
+    connect(open, &QAbstractItemModel::rowsInserted, this, fit);
+    connect(open, &QAbstractItemModel::rowsRemoved, this, fit);
+    connect(open, &QAbstractItemModel::modelReset, this, fit);
+    fit();
 }
 
 void frmCallHistory::SetFilter(const Filter& filter)

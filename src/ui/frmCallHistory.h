@@ -7,6 +7,7 @@
 #include <QSet>
 
 class CallHistoryModel;
+class QAbstractItemModel;
 class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
@@ -45,6 +46,10 @@ public:
 
     // Shows only what the filter asks for (the other filters are cleared).
     void SetFilter(const Filter& filter);
+    // The calls of the call table that have not ended (they are not in the calls file yet), above
+    // the history, their durations counting up with the call table's.
+    void ShowCallsInProgress(QAbstractItemModel* callTable);
+    QTableView* InProgressView() const { return m_inProgress; }
 
     QLineEdit* SearchBox() const { return m_search; }
     QLabel* CountLabel() const { return m_count; }
@@ -85,6 +90,8 @@ private:
     QDateTimeEdit* m_to = nullptr;
     QComboBox* m_line = nullptr;
     QTableView* m_view = nullptr;
+    QTableView* m_inProgress = nullptr;
+    QLabel* m_inProgressCaption = nullptr;
     QLabel* m_count = nullptr;
     QLabel* m_state = nullptr;
     QTimer* m_typing = nullptr;

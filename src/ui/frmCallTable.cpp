@@ -529,6 +529,8 @@ void frmCallTable::ShowCallHistory(const frmCallHistory::Filter& filter)
     if (filtered && m_history && m_history->isVisible())
         m_history->SetFilter(filter);
     showSingle(m_history, [this, &filter] { return frmCallHistory::Open(this, m_monitor, filter); });
+    if (m_history)
+        m_history->ShowCallsInProgress(m_model);
 }
 
 void frmCallTable::updateHistoryEntries()

@@ -14,6 +14,7 @@
 #include "clsSettings.h"
 #include "clsSystray.h"
 #include "frmAbout.h"
+#include "frmCallHistory.h"
 #include "frmCallTable.h"
 #include "frmHelp.h"
 #include "frmTrace.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -653,6 +655,9 @@ void TestCallTableWindow::missedCallsStandOutAndAreCounted()
     QVERIFY(button->isHidden());
     QCOMPARE(modGlobals::Settings()->MissedCallsSeen(), modHelper::DateToStamp(f.base.process.clock.Now()));
     QVERIFY(!window.TrayToolTip().contains(QLatin1String("missed")));
+    // They are listed: the call history, on the missed calls.
+    QVERIFY(window.HistoryWindow() && window.HistoryWindow()->isVisible());
+    QCOMPARE(window.HistoryWindow()->DirectionBox()->currentText(), QStringLiteral("Missed"));
 }
 
 void TestCallTableWindow::liveDurationsKeepTheUsersRow()
@@ -674,9 +679,23 @@ void TestCallTableWindow::liveDurationsKeepTheUsersRow()
     QCOMPARE(grid.currentIndex().row(), 2);
     QCOMPARE(grid.selectionModel()->selectedRows().size(), 1);
     QCOMPARE(grid.horizontalScrollBar()->value(), scrolled);
+    // The history shows the call in progress above the calls file's calls, counting up too.
+    window.Action(QStringLiteral("history"))->trigger();
+    QVERIFY(window.HistoryWindow());
+    QTableView& inProgress = *window.HistoryWindow()->InProgressView();
+    QVERIFY(inProgress.isVisible());
+    QCOMPARE(inProgress.model()->rowCount(), 3); // two still ring
+    const QModelIndex duration = inProgress.model()->index(1, CallTableModel::colDuration);
+    f.base.process.clock.Advance(3);
+    QTRY_COMPARE(duration.data().toString(), QStringLiteral("00:00:45"));
+    f.base.process.clock.Advance(-3);
     // Nothing left to count: the timer rests.
     f.exchange().State(handles[1], ls_Disconnected);
     QTRY_VERIFY(!window.LiveTimer()->isActive());
+    QCOMPARE(inProgress.model()->rowCount(), 2);
+    for (const qint32 handle : {handles[0], handles[2]})
+        f.exchange().State(handle, ls_Disconnected);
+    QVERIFY(!inProgress.isVisible());
     QCOMPARE(window.Model()->data(window.Model()->index(1, CallTableModel::colDuration)).toString(),
              QStringLiteral("00:00:42"));
 }
