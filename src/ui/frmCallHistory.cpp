@@ -286,8 +286,15 @@ void frmCallHistory::ShowCallsInProgress(QAbstractItemModel* callTable)
     for (const int column :
          {CallTableModel::colEnd, CallTableModel::colLocalNumber, CallTableModel::colLocalName, CallTableModel::colId})
         m_inProgress->setColumnHidden(column, true);
-    // The remote party and the duration where the history has them.
+    // The remote party and the duration where the history has them, wide enough for their texts.
     QHeaderView* header = m_inProgress->horizontalHeader();
+    for (const int column : {CallTableModel::colInOut, CallTableModel::colStart, CallTableModel::colRemoteNumber,
+                             CallTableModel::colRemoteName, CallTableModel::colDuration}) {
+        int width = header->sectionSizeHint(column);
+        for (const QString& text : CallTableModel::TypicalTexts(column))
+            width = std::max(width, fontMetrics().horizontalAdvance(text) + 16);
+        m_inProgress->setColumnWidth(column, width);
+    }
     header->moveSection(header->visualIndex(CallTableModel::colDuration),
                         header->visualIndex(CallTableModel::colMessage));
     const auto fit = [this, open] {

@@ -267,7 +267,7 @@ frmCallStatistics::frmCallStatistics(std::function<iNameLookup*()> book, QWidget
     , m_editPause(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmCallStatistics"));
-    setWindowTitle(kCaption + QStringLiteral(" \u2013 ") + modGlobals::kAppTitle);
+    setWindowTitle(kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/icons/morvek-tapi-monitor.svg")));
 
     auto* range = new QHBoxLayout;
