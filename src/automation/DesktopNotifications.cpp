@@ -49,6 +49,21 @@ DesktopNotifications::DesktopNotifications(TapiMonitor& monitor, QDBusConnection
     const clsSettings* settings = modGlobals::Settings();
     if (settings && settings->ShowNotifications())
         askCapabilities();
+    connect(&m_monitor, &TapiMonitor::missedCallsSeen, this, &DesktopNotifications::MissedCallsSeen);
+}
+
+void DesktopNotifications::MissedCallsSeen()
+{
+    QStringList missed;
+    for (auto it = m_calls.cbegin(); it != m_calls.cend(); ++it) {
+        if (it->phase == Phase::Missed)
+            missed << it.key();
+    }
+    for (const QString& callId : std::as_const(missed)) {
+        const auto it = m_calls.find(callId);
+        if (it != m_calls.end())
+            close(callId, *it);
+    }
 }
 
 DesktopNotifications::~DesktopNotifications()

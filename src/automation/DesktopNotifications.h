@@ -61,6 +61,8 @@ public:
     ~DesktopNotifications() override;
 
     void TakeChange(const CallInfoPtr& record) override;
+    // The user has looked at the missed calls in the program: their notifications are read.
+    void MissedCallsSeen();
 
 private Q_SLOTS:
     // The service's signals (QDBusConnection::connect takes slots by name only).

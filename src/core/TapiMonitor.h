@@ -67,6 +67,9 @@ public:
     void CallChanged(const CallInfoPtr& record) override;
     void CallerInfoChanged(const clsCaller& caller) override;
     void NetworkStatusChanged() override { Q_EMIT networkStatusChanged(); }
+    // The user has looked at the missed calls (the call table lists them): what still points at
+    // them, a notification of the desktop for one, can go.
+    void MissedCallsSeen() { Q_EMIT missedCallsSeen(); }
 
     QString AttachCallBack(const std::shared_ptr<iCallBack>& cCallBack);
     void FreeCallBack(const QString& pStrCallBackID);
@@ -96,6 +99,7 @@ public:
 Q_SIGNALS:
     // The network side's status changed (a client's connection made or lost).
     void networkStatusChanged();
+    void missedCallsSeen();
     void TapiMsg(const CallInfoPtr& pTapiMessage);
     // Connect directly: a handler may change the name, which is stored in the phone book.
     void CallArrive(const QString& pStrPhoneNo, QString& pStrName);

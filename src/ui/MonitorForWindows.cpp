@@ -88,3 +88,9 @@ void MonitorForWindows::Restart()
 {
     modMain::RestartProgram();
 }
+
+void MonitorForWindows::MissedCallsSeen()
+{
+    if (m_monitor)
+        m_monitor->MissedCallsSeen();
+}

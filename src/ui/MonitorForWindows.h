@@ -23,6 +23,7 @@ public:
     void Rename(const QString& number, const QString& name) override;
     iNameLookup* PhoneBook() override;
     bool StartedForApplication() const override;
+    void MissedCallsSeen() override;
 
     void Quit() override;
     void Restart() override;

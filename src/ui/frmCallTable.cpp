@@ -607,6 +607,8 @@ void frmCallTable::ShowMissedCalls()
         modGlobals::Settings()->SetMissedCallsSeen(modHelper::DateToStamp(m_missedSeen));
         m_newMissed.clear();
         showMissedCount();
+        if (m_monitor)
+            m_monitor->MissedCallsSeen();
         ShowCallHistory({.missedOnly = true, .since = since});
     });
 }

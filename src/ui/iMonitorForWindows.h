@@ -36,6 +36,8 @@ public:
     virtual iNameLookup* PhoneBook() = 0;
     // Started for an application: closing the call table only hides it.
     virtual bool StartedForApplication() const = 0;
+    // The user has looked at the missed calls.
+    virtual void MissedCallsSeen() {}
 };
 
 // How a window ends or restarts the program.

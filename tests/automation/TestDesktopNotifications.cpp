@@ -345,6 +345,16 @@ void TestDesktopNotifications::howTheCallGoesOn()
     f.exchange().CallerId(next, QStringLiteral("0409876"), QString());
     QTRY_COMPARE(service.lastSummary(), QStringLiteral("Incoming call from 0409876"));
     QVERIFY(service.lastId() != 1);
+
+    // The user looks at the missed calls in the program: a missed call's notification is read and
+    // goes; the ringing one stays.
+    const qsizetype seen = service.story().size();
+    f.monitor().MissedCallsSeen();
+    if (last.value(QStringLiteral("summary")).toString().startsWith(QLatin1String("Missed")))
+        QTRY_COMPARE(service.story().mid(seen), QStringList{QStringLiteral("Close 1")});
+    else
+        QTest::qWait(100);
+    QVERIFY(!service.story().mid(seen).contains(QStringLiteral("Close %1").arg(service.lastId())));
 }
 
 void TestDesktopNotifications::answerOrReject_data()
