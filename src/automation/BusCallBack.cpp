@@ -72,8 +72,11 @@ void BusCallBack::call(const QString& member, const QVariantList& arguments,
                                                      QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
                                                      QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
                                                      QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")};
-                    if (missing.contains(reply.errorName()) && !callBack.isEmpty())
-                        QTimer::singleShot(0, service, [service, callBack] { service->DetachMissing(callBack); });
+                    // Detached before the answer is taken, so that no later change asks it again.
+                    if (missing.contains(reply.errorName()) && !callBack.isEmpty()) {
+                        answer.gone = true;
+                        service->DetachMissing(callBack);
+                    }
                 }
                 handle(answer, reply);
             });

@@ -186,6 +186,11 @@ void AttachedApplications::answered(const QString& owner, const CallBackAnswer& 
         modLog::Quietly(kQuietName, [&] {
             modLog::LogError(answer.errorNumber, QStringLiteral("TapiMonitor:PromoteToCallBacks ") + answer.error);
         });
+        // A callback that is gone is no failure of its application: its other callbacks are told.
+        if (answer.gone) {
+            run();
+            return;
+        }
         // One application's failure costs only that application; one that keeps failing goes,
         // with every callback it attached.
         if (m_notification)

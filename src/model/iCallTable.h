@@ -34,6 +34,9 @@ struct CallBackAnswer
     QString name;
     qint32 errorNumber = 0;
     QString error;
+    // The callback no longer exists (it is detached): a failure, but none of its application's,
+    // whose other callbacks are still told.
+    bool gone = false;
 };
 
 // An application attached to the monitor: told of every new incoming call (and may name the

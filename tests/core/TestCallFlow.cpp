@@ -38,10 +38,12 @@ public:
             record->SetPromoted(true);
         answer(done, {});
     }
+    QString Owner() const override { return owner; }
     void answer(const Done& done, const QString& name)
     {
-        const CallBackAnswer given = fail ? CallBackAnswer{false, {}, 440, QStringLiteral("Automation error")}
-                                          : CallBackAnswer{true, name, 0, {}};
+        const CallBackAnswer given = gone   ? CallBackAnswer{false, {}, 440, QStringLiteral("gone"), true}
+                                     : fail ? CallBackAnswer{false, {}, 440, QStringLiteral("Automation error")}
+                                            : CallBackAnswer{true, name, 0, {}};
         if (silent)
             later << [done, given] { done(given); };
         else
@@ -52,6 +54,8 @@ public:
     QString rename;
     bool promote = false;
     bool fail = false;
+    bool gone = false; // its object no longer exists
+    QString owner;
     bool silent = false; // answers only when the test runs what is in later
     QList<std::function<void()>> later;
 };
@@ -95,6 +99,7 @@ private Q_SLOTS:
     void outgoingCallHasTheLinesOwnNumber_data();
     void outgoingCallHasTheLinesOwnNumber();
     void failingCallBackCostsOnlyThatApplication();
+    void goneCallBackCostsItsApplicationNothing();
     void slowApplicationHoldsNoCall();
     void freeCallBack();
     void finishedCallsInTheCallsFile();
@@ -239,6 +244,28 @@ void TestCallFlow::failingCallBackCostsOnlyThatApplication()
     QVERIFY(f.log().filter(QStringLiteral("failed 3 times in a row; it is detached")).size() == 1);
     QCOMPARE(after->messages.size(), 3);
     QCOMPARE(failing->messages.size(), 3);
+}
+
+// An application whose one callback object is gone is still told through its others: of every
+// change, and of the new call (which arrives once, with its number).
+void TestCallFlow::goneCallBackCostsItsApplicationNothing()
+{
+    MonitorFixture f;
+    f.start();
+    auto gone = std::make_shared<RecordingCallBack>();
+    auto alive = std::make_shared<RecordingCallBack>();
+    gone->gone = true;
+    gone->owner = alive->owner = QStringLiteral(":1.42");
+    f.monitor().AttachCallBack(gone);
+    f.monitor().AttachCallBack(alive);
+    for (int line = 0; line < 3; ++line) {
+        const qint32 handle = f.exchange().Offer(line);
+        f.exchange().CallerId(handle, QStringLiteral("030%1").arg(line), QString());
+    }
+    QCOMPARE(alive->arrivals, (QStringList{QStringLiteral("0300="), QStringLiteral("0301="), QStringLiteral("0302=")}));
+    QCOMPARE(alive->messages.size(), gone->messages.size());
+    QCOMPARE(f.monitor().CallBackCount(), 2); // what detaches the gone one is its bus's side
+    QVERIFY(f.log().filter(QStringLiteral("failed 3 times in a row")).isEmpty());
 }
 
 // While an application keeps its answer, the calls go on: rows, the calls file in the order the
