@@ -570,7 +570,8 @@ QChart* frmCallStatistics::makeDaysChart() const
     auto* x = new QBarCategoryAxis;
     x->append(labels);
     x->setTruncateLabels(false);
-    if (bins.size() > 12)
+    // Upright labels overlap past a dozen days or half a dozen months (theirs are longer).
+    if (bins.size() > (m_span == Span::Month ? 6 : 12))
         x->setLabelsAngle(-90);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
