@@ -99,11 +99,14 @@ void DesktopNotifications::askCapabilities()
         return;
     }
     m_service = Service::Asking;
+    m_asked = Clock::Now();
     // The service's signals come to every client; each is matched to our notifications by ID.
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                  SLOT(actionInvoked(uint, QString)));
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                  SLOT(notificationClosed(uint, uint)));
+    if (!std::exchange(m_signalsConnected, true)) {
+        m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                      SLOT(actionInvoked(uint, QString)));
+        m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                      SLOT(notificationClosed(uint, uint)));
+    }
     ask(QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities")),
         [this](const QDBusMessage& reply) { capabilitiesAnswered(reply); });
 }
@@ -126,6 +129,8 @@ void DesktopNotifications::capabilitiesAnswered(const QDBusMessage& reply)
     }
     m_service = Service::Ready;
     m_capabilities = reply.arguments().value(0).toStringList();
+    if (std::exchange(m_logged, false))
+        modLog::WriteLogQuietly(kShownAgain);
     // The calls that arrived meanwhile are shown now.
     const QStringList waiting = m_calls.keys();
     for (const QString& callId : waiting) {
@@ -163,9 +168,16 @@ void DesktopNotifications::failed(const QDBusMessage& reply)
 void DesktopNotifications::TakeChange(const CallInfoPtr& record)
 {
     modLog::Guarded(QStringLiteral("DesktopNotifications:TakeChange"), [&] {
-        if (!record || m_service == Service::Absent)
+        if (!record)
             return;
         const QString callId = record->ID();
+        if (m_service == Service::Absent) {
+            // A service may have come since: a new incoming call asks again, now and then.
+            const bool fresh = !m_calls.contains(callId) && record->Incoming() && !record->Done();
+            if (!fresh || !m_bus.isConnected() || !m_asked.isValid() || m_asked.secsTo(Clock::Now()) < kAskAgainAfter)
+                return;
+            m_service = Service::NotAsked;
+        }
         if (callId.isEmpty() || m_over.contains(callId))
             return;
         auto it = m_calls.find(callId);

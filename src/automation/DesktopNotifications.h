@@ -34,6 +34,9 @@ public:
     inline static const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
     // How long the service may take to answer (activating it included) before it counts as failed.
     static constexpr int kAnswerTime = 10000; // ms
+    // Without a service, a new call asks again after this long: the desktop's shell (which owns
+    // the service) may start after the monitor, and a notification daemon may be restarted.
+    static constexpr qint64 kAskAgainAfter = 60; // s
     // Missed calls whose notifications still offer their actions; older ones are forgotten.
     static constexpr int kMostRemembered = 100;
 
@@ -55,6 +58,9 @@ public:
     // The log line's beginning when nothing can be shown.
     inline static const QString kNotShown = QStringLiteral("Desktop notifications are not shown: %1");
     inline static const QString kWithoutWindows = QStringLiteral("the monitor runs without windows");
+    // Said when a service answers after one was missing or failing.
+    inline static const QString kShownAgain = QStringLiteral("Desktop notifications are shown: the notification "
+                                                             "service answers");
 
     explicit DesktopNotifications(TapiMonitor& monitor, QDBusConnection bus = QDBusConnection::sessionBus(),
                                   QObject* parent = nullptr);
@@ -119,6 +125,8 @@ private:
     void ask(const QDBusMessage& message, std::function<void(const QDBusMessage&)> answered);
 
     TapiMonitor& m_monitor;
+    QDateTime m_asked; // when the service was last asked for its capabilities
+    bool m_signalsConnected = false;
     QDBusConnection m_bus;
     Service m_service = Service::NotAsked;
     QStringList m_capabilities;

@@ -586,6 +586,23 @@ void TestDesktopNotifications::nothingShown()
     QCOMPARE(notShownLines(f), 1);
     if (service)
         QVERIFY(service->story().isEmpty());
+
+    if (where == QLatin1String("bus")) {
+        // The desktop's service comes later (its shell started after the monitor): a new call
+        // asks again once a minute has passed, and is shown.
+        NotificationDouble late;
+        QVERIFY(late.ready());
+        const qint32 early = f.exchange().Offer(2);
+        f.exchange().CallerId(early, QStringLiteral("0405555"), QString());
+        QTest::qWait(200);
+        QVERIFY(late.story().isEmpty()); // not within the minute
+        f.process.clock.Advance(DesktopNotifications::kAskAgainAfter);
+        const qint32 later = f.exchange().Offer(0);
+        f.exchange().CallerId(later, QStringLiteral("0407777"), QString());
+        QTRY_COMPARE(late.lastSummary(), QStringLiteral("Incoming call from 0407777"));
+        QVERIFY(f.log().contains(DesktopNotifications::kShownAgain));
+        QCOMPARE(notShownLines(f), 1);
+    }
 }
 
 void TestDesktopNotifications::hangingServiceHoldsNothing()
