@@ -620,18 +620,24 @@ QChart* frmCallStatistics::makeCallersChart() const
     y->setTruncateLabels(false);
     int maximum = 0;
     // A bar is labelled by its name (the table beside gives the numbers); by its number where it
-    // has none, and by both where two share a name.
+    // has none, and by both where two names read the same once shortened (a category axis keeps
+    // one of equal labels, and the bars would take their neighbours' names).
+    const auto shortName = [this](const CallerFigures& caller) {
+        return fontMetrics().elidedText(caller.name, Qt::ElideRight, 200);
+    };
     QHash<QString, int> names;
     for (const CallerFigures& caller : m_figures.topCallers)
-        ++names[caller.name];
+        ++names[shortName(caller)];
     // The bars run from the bottom up: the most frequent caller goes last, to stand on top.
     for (auto it = m_figures.topCallers.crbegin(); it != m_figures.topCallers.crend(); ++it) {
         incoming->append(it->incoming);
         outgoing->append(it->outgoing);
-        const QString name = fontMetrics().elidedText(it->name, Qt::ElideRight, 200);
-        y->append(name.isEmpty()              ? it->number
-                  : names.value(it->name) > 1 ? QStringLiteral("%1 (%2)").arg(name, it->number)
-                                              : name);
+        const QString name = shortName(*it);
+        const QString label = name.isEmpty()          ? it->number
+                              : names.value(name) > 1 ? QStringLiteral("%1 (%2)").arg(name, it->number)
+                                                      : name;
+        // The axis draws its labels as rich text: a name is shown as it reads, never as markup.
+        y->append(label.toHtmlEscaped());
         maximum = qMax(maximum, it->Total());
     }
     series->append(incoming);

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void perHour();
     void topCallers_data();
     void topCallers();
+    void callerLabelsReadAsTheyAre();
     void longRangesAreShownByMonth();
     void savedChartIsAPngOfTheSizeAsked_data();
     void savedChartIsAPngOfTheSizeAsked();
@@ -287,6 +288,38 @@ void TestCallStatisticsWindow::topCallers()
     QCOMPARE(axis->categories().value(bar), name);
     QCOMPARE(setOf(chart, 0)->at(bar), qreal(incoming));
     QCOMPARE(setOf(chart, 1)->at(bar), qreal(outgoing));
+}
+
+// The axis draws its labels as rich text; names that read the same once shortened keep bars of
+// their own.
+void TestCallStatisticsWindow::callerLabelsReadAsTheyAre()
+{
+    ShownWindow shown;
+    frmCallStatistics& window = shown.window;
+    QFile calls(modGlobals::Settings()->FileSaveCalls());
+    QVERIFY(calls.open(QIODevice::Append));
+    const QString longName = QStringLiteral("Stadtwerke Musterstadt GmbH, Kundenservice und Störungsannahme");
+    const QList<std::pair<QString, QString>> callers{{QStringLiteral("0601"), QStringLiteral("A & <b>B</b>")},
+                                                     {QStringLiteral("0602"), longName + QStringLiteral(" Nord")},
+                                                     {QStringLiteral("0603"), longName + QStringLiteral(" Süd")}};
+    for (const auto& [number, name] : callers) {
+        for (int i = 0; i < 5; ++i) // more calls than any caller of the fixture: these three lead
+            calls.write(QStringLiteral("20261203100000\t20261203100500\t1\t\t\t%1\t%2\t0\tCall finished \t1\r\n")
+                            .arg(number, name)
+                            .toUtf8());
+    }
+    calls.close();
+    window.SetRange(kFirst, kLast);
+    QVERIFY(settle(window));
+    QChart* chart = window.ChartOf(frmCallStatistics::ChartCallers);
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+    QVERIFY(axis);
+    QCOMPARE(axis->count(), window.TableOf(frmCallStatistics::ChartCallers)->rowCount());
+    const QStringList labels = axis->categories();
+    QVERIFY2(labels.contains(QStringLiteral("A &amp; &lt;b&gt;B&lt;/b&gt;")), qPrintable(labels.join(u'|')));
+    QVERIFY2(std::count_if(labels.cbegin(), labels.cend(),
+                           [](const QString& label) { return label.startsWith(QLatin1String("Stadtwerke")); }) == 2,
+             qPrintable(labels.join(u'|')));
 }
 
 void TestCallStatisticsWindow::longRangesAreShownByMonth()
