@@ -580,7 +580,7 @@ void frmCallTable::countMissed(const clsCallInfo& call)
         return;
     if (m_missedSeen.isValid() && call.FinishTime().isValid() && call.FinishTime() < m_missedSeen)
         return;
-    m_newMissed.insert(call.ID());
+    m_newMissed.insert(call.ID(), call.StartTime());
     showMissedCount();
 }
 
@@ -602,7 +602,13 @@ void frmCallTable::showMissedCount()
 void frmCallTable::ShowMissedCalls()
 {
     modLog::Guarded(QStringLiteral("CallTable:ShowMissedCalls"), [this] {
-        const QDateTime since = m_missedSeen;
+        // The list shows calls by their start: it begins with the earliest call counted, which
+        // may have begun ringing before the user last looked.
+        QDateTime since = m_missedSeen;
+        for (const QDateTime& start : std::as_const(m_newMissed)) {
+            if (start.isValid() && (!since.isValid() || start < since))
+                since = start;
+        }
         m_missedSeen = Clock::Now();
         modGlobals::Settings()->SetMissedCallsSeen(modHelper::DateToStamp(m_missedSeen));
         m_newMissed.clear();

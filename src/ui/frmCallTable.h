@@ -135,8 +135,8 @@ private:
     std::array<QLabel*, 5> m_panels{};
     QToolButton* m_missedButton = nullptr;
     QAction* m_trayMissed = nullptr;
-    QDateTime m_missedSeen;    // when the user last looked at the missed calls
-    QSet<QString> m_newMissed; // the IDs of the missed calls since
+    QDateTime m_missedSeen;                // when the user last looked at the missed calls
+    QHash<QString, QDateTime> m_newMissed; // the missed calls since, by ID: when they began
     std::unique_ptr<clsSystray> m_tray;
     clsMsgHook* m_hook;
     QHash<QString, QAction*> m_actions;

@@ -1,3 +1,4 @@
+#include "CallHistoryModel.h"
 #include "CallTableModel.h"
 #include "GridStyle.h"
 #include "LineEventAdapter.h"
@@ -658,6 +659,19 @@ void TestCallTableWindow::missedCallsStandOutAndAreCounted()
     // They are listed: the call history, on the missed calls.
     QVERIFY(window.HistoryWindow() && window.HistoryWindow()->isVisible());
     QCOMPARE(window.HistoryWindow()->DirectionBox()->currentText(), QStringLiteral("Missed"));
+
+    // A call that rang while the user looked, and was missed after: counted, and in the list.
+    const qint32 overlapping = f.exchange().Offer(2);
+    f.exchange().CallerId(overlapping, QStringLiteral("0777"), QString());
+    f.base.process.clock.Advance(90);
+    window.ShowMissedCalls();
+    f.base.process.clock.Advance(30);
+    f.exchange().State(overlapping, ls_Disconnected);
+    QCOMPARE(window.NewMissedCalls(), 1);
+    QTest::mouseClick(button, Qt::LeftButton);
+    const CallHistoryModel& listed = *window.HistoryWindow()->Model();
+    QTRY_VERIFY(listed.rowCount() >= 1);
+    QCOMPARE(listed.index(0, CallHistoryModel::colNumber).data().toString(), QStringLiteral("0777"));
 }
 
 void TestCallTableWindow::liveDurationsKeepTheUsersRow()
