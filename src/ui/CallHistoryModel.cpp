@@ -57,7 +57,7 @@ QColor CallHistoryModel::MissedCallColour()
 
 CallHistoryModel::CallHistoryModel(QObject* parent)
     : QAbstractTableModel(parent)
-    , m_missed(themed(QStringLiteral("call-missed")))
+    , m_missed(GridStyle::MissedIcon()) // as the call table marks them
     , m_incoming(themed(QStringLiteral("call-incoming")))
     , m_outgoing(themed(QStringLiteral("call-outgoing")))
 {}

@@ -118,7 +118,7 @@ frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program
         GridPresentation::Of(m_grid);
         setCentralWidget(m_grid);
         buildMenus();
-        updateHistoryEntries();
+        updateViewEntries();
 
         for (size_t i = 0; i < m_panels.size(); ++i) {
             m_panels[i] = new QLabel(this);
@@ -226,18 +226,14 @@ void frmCallTable::buildMenus()
         add(view, QStringLiteral("history"), QStringLiteral("Call &history"), QKeySequence(Qt::CTRL | Qt::Key_H), -1,
             [this] { modLog::Guarded(QStringLiteral("mViewHistory:Click"), [this] { ShowCallHistory(); }); });
     history->setIcon(QIcon::fromTheme(QStringLiteral("document-open-recent")));
-    connect(view, &QMenu::aboutToShow, this, &frmCallTable::updateHistoryEntries);
-    QAction* statistics = add(view, QStringLiteral("statistics"), QStringLiteral("Call s&tatistics"), {}, -1, [this] {
+    connect(view, &QMenu::aboutToShow, this, &frmCallTable::updateViewEntries);
+    add(view, QStringLiteral("statistics"), QStringLiteral("Call s&tatistics"), {}, -1, [this] {
         modLog::Guarded(QStringLiteral("mViewStatistics:Click"), [this] {
             showSingle(m_statistics, [this] {
                 return frmCallStatistics::Open([this] { return m_monitor ? m_monitor->PhoneBook() : nullptr; }, this);
             });
         });
     });
-    // Offered as the settings say, also when they changed since the menu was made.
-    statistics->setVisible(settings().CallStatistics());
-    connect(view, &QMenu::aboutToShow, statistics,
-            [statistics] { statistics->setVisible(settings().CallStatistics()); });
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     add(options, QStringLiteral("devices"), QStringLiteral("&Define Tapi Devices"), {}, 6, [this] {
@@ -500,12 +496,8 @@ void frmCallTable::showTrayIcon()
             history->setObjectName(QStringLiteral("trayHistory"));
             connect(history, &QAction::triggered, this,
                     [this] { modLog::Guarded(QStringLiteral("mViewHistory:Click"), [this] { ShowCallHistory(); }); });
-            connect(m_trayMenu, &QMenu::aboutToShow, this, &frmCallTable::updateHistoryEntries);
-            if (QAction* statistics = m_actions.value(QStringLiteral("statistics"))) {
-                m_trayMenu->addAction(statistics);
-                connect(m_trayMenu, &QMenu::aboutToShow, statistics,
-                        [statistics] { statistics->setVisible(settings().CallStatistics()); });
-            }
+            connect(m_trayMenu, &QMenu::aboutToShow, this, &frmCallTable::updateViewEntries);
+            m_trayMenu->addAction(m_actions.value(QStringLiteral("statistics")));
             m_trayMissed = m_trayMenu->addAction(GridStyle::MissedIcon(), missedText(NewMissedCalls()));
             m_trayMissed->setObjectName(QStringLiteral("trayMissed"));
             m_trayMissed->setVisible(NewMissedCalls() > 0);
@@ -515,7 +507,7 @@ void frmCallTable::showTrayIcon()
             quit->setObjectName(QStringLiteral("trayQuit"));
             connect(quit, &QAction::triggered, m_actions.value(QStringLiteral("exit")), &QAction::trigger);
         }
-        updateHistoryEntries();
+        updateViewEntries();
         icon->setContextMenu(m_trayMenu);
         icon->setToolTip(TrayToolTip());
     }
@@ -533,13 +525,15 @@ void frmCallTable::ShowCallHistory(const frmCallHistory::Filter& filter)
         m_history->ShowCallsInProgress(m_model);
 }
 
-void frmCallTable::updateHistoryEntries()
+void frmCallTable::updateViewEntries()
 {
     const bool offered = settings().CallHistory();
     if (QAction* history = m_actions.value(QStringLiteral("history"))) {
         history->setVisible(offered);
         history->setEnabled(offered);
     }
+    if (QAction* statistics = m_actions.value(QStringLiteral("statistics")))
+        statistics->setVisible(settings().CallStatistics());
     // A View menu with nothing to show is left out.
     if (auto* view = menuBar()->findChild<QMenu*>(QStringLiteral("ViewMenu"))) {
         const QList<QAction*> entries = view->actions();

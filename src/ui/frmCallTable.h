@@ -117,8 +117,9 @@ private:
     void updateWatchedLines();
     void countMissed(const clsCallInfo& call);
     void showMissedCount();
-    // The history's menu entries follow the setting that offers it.
-    void updateHistoryEntries();
+    // The View menu's entries (and the tray's) follow the settings that offer them, also when
+    // they changed since the menus were made.
+    void updateViewEntries();
 
     iMonitorForWindows* m_monitor;
     iProgramControl* m_program;
