@@ -54,6 +54,24 @@ public:
         CallHistory,
         CallStatistics,
         MissedCallsSeen,
+        CallActions,
+        ActionTimeLimit,
+        ActionsAtOnce,
+        UseBlockList,
+        RejectBlockedCalls,
+        UseMqtt,
+        MqttHost,
+        MqttPort,
+        MqttTls,
+        MqttCaFile,
+        MqttUser,
+        MqttPasswordFile,
+        MqttClientId,
+        MqttTopicPrefix,
+        MqttSite,
+        MqttFollowSites,
+        MqttQueueLimit,
+        MqttHomeAssistant,
         Count
     };
     static constexpr int kCount = static_cast<int>(Id::Count);
@@ -109,6 +127,31 @@ public:
     // When the user last looked at the missed calls (a calls-file time stamp, empty: never): the
     // missed calls after it are the new ones.
     QString MissedCallsSeen() const { return textOf(Id::MissedCallsSeen); }
+    // Programs and addresses started for calls by the user's rules: whether they run at all, the
+    // seconds after which a program still running is ended, and how many run at once (more wait).
+    bool CallActions() const { return boolOf(Id::CallActions); }
+    qint32 ActionTimeLimit() const { return numberOf(Id::ActionTimeLimit); }
+    qint32 ActionsAtOnce() const { return numberOf(Id::ActionsAtOnce); }
+    // The list of unwanted callers: whether it is looked at, and whether their calls are rejected
+    // on lines that can (else they are only marked).
+    bool UseBlockList() const { return boolOf(Id::UseBlockList); }
+    bool RejectBlockedCalls() const { return boolOf(Id::RejectBlockedCalls); }
+    // The link to a site's MQTT broker. Port 0: the standard one (1883, or 8883 with TLS); an empty
+    // client id or site: made from the host name; the password is read from a file only the user
+    // can read; the queue limit counts the events that wait on disk while the broker is away.
+    bool UseMqtt() const { return boolOf(Id::UseMqtt); }
+    QString MqttHost() const { return textOf(Id::MqttHost); }
+    qint32 MqttPort() const { return numberOf(Id::MqttPort); }
+    bool MqttTls() const { return boolOf(Id::MqttTls); }
+    QString MqttCaFile() const { return textOf(Id::MqttCaFile); }
+    QString MqttUser() const { return textOf(Id::MqttUser); }
+    QString MqttPasswordFile() const { return textOf(Id::MqttPasswordFile); }
+    QString MqttClientId() const { return textOf(Id::MqttClientId); }
+    QString MqttTopicPrefix() const { return textOf(Id::MqttTopicPrefix); }
+    QString MqttSite() const { return textOf(Id::MqttSite); }
+    QString MqttFollowSites() const { return textOf(Id::MqttFollowSites); }
+    qint32 MqttQueueLimit() const { return numberOf(Id::MqttQueueLimit); }
+    bool MqttHomeAssistant() const { return boolOf(Id::MqttHomeAssistant); }
 
     // A value equal to the current one, or outside the setter's range, changes nothing and
     // writes nothing. A store failure is thrown to the caller.
@@ -146,6 +189,24 @@ public:
     void SetCallHistory(bool value) { setBool(Id::CallHistory, value); }
     void SetCallStatistics(bool value) { setBool(Id::CallStatistics, value); }
     void SetMissedCallsSeen(const QString& value) { setText(Id::MissedCallsSeen, value); }
+    void SetCallActions(bool value) { setBool(Id::CallActions, value); }
+    void SetActionTimeLimit(qint32 value) { setNumber(Id::ActionTimeLimit, value); }
+    void SetActionsAtOnce(qint32 value) { setNumber(Id::ActionsAtOnce, value); }
+    void SetUseBlockList(bool value) { setBool(Id::UseBlockList, value); }
+    void SetRejectBlockedCalls(bool value) { setBool(Id::RejectBlockedCalls, value); }
+    void SetUseMqtt(bool value) { setBool(Id::UseMqtt, value); }
+    void SetMqttHost(const QString& value) { setText(Id::MqttHost, value); }
+    void SetMqttPort(qint32 value) { setNumber(Id::MqttPort, value); }
+    void SetMqttTls(bool value) { setBool(Id::MqttTls, value); }
+    void SetMqttCaFile(const QString& value) { setText(Id::MqttCaFile, value); }
+    void SetMqttUser(const QString& value) { setText(Id::MqttUser, value); }
+    void SetMqttPasswordFile(const QString& value) { setText(Id::MqttPasswordFile, value); }
+    void SetMqttClientId(const QString& value) { setText(Id::MqttClientId, value); }
+    void SetMqttTopicPrefix(const QString& value) { setText(Id::MqttTopicPrefix, value); }
+    void SetMqttSite(const QString& value) { setText(Id::MqttSite, value); }
+    void SetMqttFollowSites(const QString& value) { setText(Id::MqttFollowSites, value); }
+    void SetMqttQueueLimit(qint32 value) { setNumber(Id::MqttQueueLimit, value); }
+    void SetMqttHomeAssistant(bool value) { setBool(Id::MqttHomeAssistant, value); }
 
     bool IsNetClient() const;
     bool MustLogCalls() const;

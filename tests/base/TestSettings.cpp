@@ -343,7 +343,7 @@ void TestSettings::valuesByName()
     const QStringList names = clsSettings::ValueNames();
     QCOMPARE(names.size(), clsSettings::kCount);
     QCOMPARE(names.first(), QStringLiteral("TraceWindow"));
-    QCOMPARE(names.last(), QStringLiteral("MissedCallsSeen"));
+    QCOMPARE(names.last(), QStringLiteral("MqttHomeAssistant"));
     QCOMPARE(s.ValueText(QStringLiteral("networkport")), QStringLiteral("1960"));
     QCOMPARE(s.ValueText(QStringLiteral("unknown")), QString());
 }
