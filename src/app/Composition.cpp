@@ -1,5 +1,6 @@
 #include "Composition.h"
 
+#include "CallActions.h"
 #include "DesktopNotifications.h"
 #include "NetworkStart.h"
 #include "clsSettings.h"
@@ -61,7 +62,8 @@ private:
 };
 
 // In the order of the behaviour: applications hear of a change before the LAN and the table, the
-// desktop's notifications beside the table's own pop-up, the calls file last.
+// desktop's notifications beside the table's own pop-up, the user's call actions after them (a
+// program they start sees the call as the table shows it), the calls file last.
 void ConnectConsumers(TapiMonitor& monitor, Desktop desktop)
 {
     monitor.AddConsumer(monitor.Applications());
@@ -74,6 +76,9 @@ void ConnectConsumers(TapiMonitor& monitor, Desktop desktop)
         if (settings && settings->ShowNotifications())
             modLog::WriteLogQuietly(DesktopNotifications::kNotShown.arg(DesktopNotifications::kWithoutWindows));
     }
+    // An office server without windows runs them too.
+    if (desktop != Desktop::None)
+        monitor.AddConsumer(std::make_unique<CallActions>(monitor));
     monitor.AddConsumer(monitor.CallsFile());
 }
 
