@@ -5,6 +5,7 @@
 #include "TextConvert.h"
 #include "clsCommonDialog.h"
 #include "clsSettings.h"
+#include "frmCallActions.h"
 #include "modGlobals.h"
 #include "modLog.h"
 
@@ -79,6 +80,9 @@ enum class Field
     LiveDurations,
     History,
     Statistics,
+    CallActions,
+    ActionTimeLimit,
+    ActionsAtOnce,
     Count
 };
 constexpr int kFieldCount = static_cast<int>(Field::Count);
@@ -109,6 +113,7 @@ enum class Group
     Sip,
     Server,
     Desktop,
+    CallActions,
     Count
 };
 struct GroupSpec
@@ -128,6 +133,7 @@ constexpr std::array<GroupSpec, static_cast<int>(Group::Count)> kGroups{{
     {Group::Sip, Page::Lines, "SIP accounts", 2},
     {Group::Server, Page::Lines, "Office server", 1},
     {Group::Desktop, Page::Desktop, "On the desktop", -1},
+    {Group::CallActions, Page::Desktop, QT_TRANSLATE_NOOP("frmSettings", "Call actions"), 2},
 }};
 
 enum class Kind
@@ -305,6 +311,22 @@ constexpr std::array<FieldSpec, kFieldCount> kFields{{
      .row = 3, .column = 0, .caption = "Offer the call &history", .stored = 27, .id = Id::CallHistory},
     {.field = Field::Statistics, .name = "chkCallStatistics", .kind = Kind::Check, .group = Group::Desktop,
      .row = 4, .column = 0, .caption = "Offer the call s&tatistics", .stored = 28, .id = Id::CallStatistics},
+
+    {.field = Field::CallActions, .name = "chkCallActions", .kind = Kind::Check, .group = Group::CallActions,
+     .row = 0, .column = 0, .columnSpan = 3,
+     .caption = QT_TRANSLATE_NOOP("frmSettings", "Run the call a&ctions of the rules"), .stored = 29,
+     .id = Id::CallActions},
+    {.field = Field::ActionTimeLimit, .name = "txtActionTimeLimit", .kind = Kind::Number, .group = Group::CallActions,
+     .row = 1, .column = 1, .alignment = Qt::AlignLeft,
+     .caption = QT_TRANSLATE_NOOP("frmSettings", "End a program still running after &seconds"),
+     .named = QT_TRANSLATE_NOOP("frmSettings", "Time limit of a call action"), .stored = 30,
+     .id = Id::ActionTimeLimit,
+     .meaning = QT_TRANSLATE_NOOP("frmSettings", "a program still running then is ended.")},
+    {.field = Field::ActionsAtOnce, .name = "txtActionsAtOnce", .kind = Kind::Number, .group = Group::CallActions,
+     .row = 2, .column = 1, .alignment = Qt::AlignLeft,
+     .caption = QT_TRANSLATE_NOOP("frmSettings", "Most programs running at &once"), .stored = 31,
+     .id = Id::ActionsAtOnce,
+     .meaning = QT_TRANSLATE_NOOP("frmSettings", "further ones wait for their turn.")},
 }};
 // clang-format on
 
@@ -596,6 +618,12 @@ void frmSettings::makeFields(int page)
         }
         m_notes << note;
     }
+    if (page == index(Page::Desktop)) {
+        // The rules are a file of their own, written by their own window (whatever OK or Cancel does here).
+        m_editRules = new QPushButton(tr("Edit the &rules…"), this);
+        m_editRules->setObjectName(QStringLiteral("cmdCallActionRules"));
+        connect(m_editRules, &QPushButton::clicked, this, [this] { frmCallActions::Open(this); });
+    }
     if (page == index(Page::General)) {
         m_historyNote = new QLabel(QStringLiteral("Many records: the start reads them all and the call table holds "
                                                   "them all, which takes time and memory."),
@@ -643,6 +671,8 @@ QWidget* frmSettings::layOutPage(int page)
         }
         if (group.group == Group::Record)
             grid->addWidget(m_historyNote, grid->rowCount(), 0, 1, 3); // below the counts it speaks of
+        if (group.group == Group::CallActions)
+            grid->addWidget(m_editRules, grid->rowCount(), 0, 1, 2, Qt::AlignLeft);
         if (group.stretchColumn >= 0)
             grid->setColumnStretch(group.stretchColumn, 1);
         contentLayout->addWidget(box);

@@ -87,6 +87,7 @@ private:
     QList<QLabel*> m_notes;
     QList<QGroupBox*> m_groups;
     QLabel* m_historyNote;
+    QPushButton* m_editRules = nullptr;
 
     // The SIP accounts: a list, one account's fields, and the typed passwords beside the accounts.
     QListWidget* m_accountList;
