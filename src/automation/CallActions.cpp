@@ -260,7 +260,7 @@ bool CallActions::matches(const CallActionRule& rule, const clsCallInfo& record,
 
 void CallActions::fire(const clsCallInfo& record, Event event)
 {
-    if (m_rules.isEmpty())
+    if (m_rules.isEmpty() || !switchedOn())
         return;
     const QString line = lineName(record);
     const QHash<QString, QString> values = CallActionRules::Values(record, event, line);

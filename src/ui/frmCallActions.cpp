@@ -121,7 +121,9 @@ frmCallActions::frmCallActions(QWidget* parent, const QString& rulesFile)
     auto* program = new QHBoxLayout;
     program->addWidget(m_program);
     program->addWidget(m_browse);
-    fields->addRow(tr("&Program"), program);
+    auto* programLabel = new QLabel(tr("&Program"), this);
+    programLabel->setBuddy(m_program); // a row of a layout has no buddy of its own
+    fields->addRow(programLabel, program);
     fields->addRow(tr("Ar&guments\n(one a line)"), m_arguments);
     fields->addRow(tr("A&ddress"), m_url);
 
@@ -203,8 +205,10 @@ void frmCallActions::Load()
     if (m_fileNote->text().isEmpty())
         m_fileNote->setText(tr("Rules file: %1").arg(shownName));
     m_list->clear();
-    for (const CallActionRule& rule : std::as_const(m_rules))
-        m_list->addItem(summary(rule));
+    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+        m_list->addItem(QString());
+        refresh(static_cast<int>(i));
+    }
     m_list->setCurrentRow(m_rules.isEmpty() ? -1 : 0);
     showRule(m_list->currentRow());
 }
@@ -275,8 +279,10 @@ void frmCallActions::takeFields()
 
 void frmCallActions::refresh(int row)
 {
-    if (QListWidgetItem* item = m_list->item(row))
+    if (QListWidgetItem* item = m_list->item(row)) {
         item->setText(summary(m_rules[row]));
+        item->setToolTip(item->text()); // the list is narrower than many a program's path
+    }
 }
 
 void frmCallActions::enableFields()
@@ -294,7 +300,8 @@ void frmCallActions::enableFields()
 void frmCallActions::addRule()
 {
     m_rules << CallActionRule{};
-    m_list->addItem(summary(m_rules.last()));
+    m_list->addItem(QString());
+    refresh(static_cast<int>(m_rules.size()) - 1);
     m_list->setCurrentRow(static_cast<int>(m_rules.size()) - 1);
     m_event->setFocus();
 }

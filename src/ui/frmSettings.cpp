@@ -845,6 +845,8 @@ void frmSettings::ApplyRules()
         enable({SaveCalls, IdFile}, true);
     }
     m_groups[index(Group::Server)]->setEnabled(network && checked(Server));
+    // The rules stay open to editing while they are off.
+    enable({ActionTimeLimit, ActionsAtOnce}, checked(CallActions));
     const bool sip = chosen(Provider) == QLatin1String("sip");
     m_groups[index(Group::Sip)]->setEnabled(sip);
     m_fields[index(ControlAddress)]->setEnabled(sip && chosen(Mode) == QLatin1String("attach"));

@@ -116,9 +116,13 @@ void TestCallActionsWindow::settingsWindowHasTheGroup()
     QVERIFY(field<QCheckBox>(settings, "chkCallActions")->isChecked());
     QCOMPARE(field<QLineEdit>(settings, "txtActionTimeLimit")->text(), QStringLiteral("30"));
     QCOMPARE(field<QLineEdit>(settings, "txtActionsAtOnce")->text(), QStringLiteral("4"));
-    field<QCheckBox>(settings, "chkCallActions")->setChecked(false);
     field<QLineEdit>(settings, "txtActionTimeLimit")->setText(QStringLiteral("5"));
     field<QLineEdit>(settings, "txtActionsAtOnce")->setText(QStringLiteral("2"));
+    // Their limits go with them; their rules can be edited while they are off.
+    click(settings, "chkCallActions");
+    QVERIFY(!field<QCheckBox>(settings, "chkCallActions")->isChecked());
+    QVERIFY(!field(settings, "txtActionTimeLimit")->isEnabled());
+    QVERIFY(!field(settings, "txtActionsAtOnce")->isEnabled());
 
     // The rules' window from the group's button, over the settings window.
     click(settings, "cmdCallActionRules");
