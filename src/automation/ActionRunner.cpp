@@ -104,7 +104,10 @@ void ActionRunner::start(Job job)
     });
     running.limit->start(m_timeLimit * 1000);
     const QString program = running.job.program;
+    // A program that cannot start ends inside start(): the loop that started it goes on.
+    const bool starting = std::exchange(m_starting, true);
     process->start(QIODevice::ReadOnly);
+    m_starting = starting;
     // A start that failed has said so already, and the process is gone.
     if (m_running.contains(process)) {
         m_mostAtOnce = std::max(m_mostAtOnce, Running());
@@ -161,5 +164,6 @@ void ActionRunner::done(QProcess* process, const QString& how)
     process->deleteLater();
     modLog::WriteLogQuietly(line);
     Q_EMIT finished(line);
-    startWaiting();
+    if (!m_starting)
+        startWaiting();
 }

@@ -74,5 +74,6 @@ private:
     QList<Job> m_waiting;
     QHash<QProcess*, Started> m_running;
     bool m_fullLogged = false;
+    bool m_starting = false;
     int m_mostAtOnce = 0;
 };

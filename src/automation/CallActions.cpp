@@ -91,7 +91,10 @@ CallActions::UrlOpener CallActions::DesktopOpener()
 void CallActions::watch()
 {
     // The folder too: an editor that saves by replacing the file leaves a watch on the old one.
-    const QString folder = QFileInfo(m_file).absolutePath();
+    // A folder not made yet is waited for in the nearest one that is there.
+    QString folder = QFileInfo(m_file).absolutePath();
+    while (!QFileInfo(folder).isDir() && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
     if (QFileInfo(folder).isDir() && !m_watcher.directories().contains(folder))
         m_watcher.addPath(folder);
     if (QFileInfo::exists(m_file) && !m_watcher.files().contains(m_file))
@@ -109,7 +112,11 @@ void CallActions::ReadRules()
         QString damaged;
         if (exists) {
             const qint64 size = file.size();
-            if (size > CallActionRules::kMostBytes) {
+            if (!QFileInfo(m_file).isFile()) {
+                // A FIFO would hold the monitor in its open.
+                damaged = QStringLiteral("it is no regular file");
+                content = QByteArray("\0irregular", 10);
+            } else if (size > CallActionRules::kMostBytes) {
                 damaged = QStringLiteral("it is larger than %1 bytes").arg(CallActionRules::kMostBytes);
                 // Not read: its size and time stand for its content.
                 content = QByteArray("\0large ", 7) + QByteArray::number(size) + ' ' +

@@ -184,7 +184,9 @@ void frmCallActions::Load()
         modLog::Guarded(kGuardName, [&] {
             QString damaged;
             CallActionRules::Reading reading;
-            if (QFileInfo(m_file).size() > CallActionRules::kMostBytes)
+            if (!QFileInfo(m_file).isFile())
+                damaged = tr("it is no regular file");
+            else if (QFileInfo(m_file).size() > CallActionRules::kMostBytes)
                 damaged = tr("it is larger than %1 bytes").arg(CallActionRules::kMostBytes);
             else
                 reading = CallActionRules::Parse(ReadWholeFile(m_file));

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -550,6 +551,8 @@ void TestCallActions::damagedRulesFile_data()
     QTest::newRow("rules that are no list") << QByteArray("{\"rules\": {}}") << "it holds no list \"rules\"";
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe\x1b[2J", 7) << "at byte";
     QTest::newRow("too large") << QByteArray(CallActionRules::kMostBytes + 1, ' ') << "it is larger than 1048576 bytes";
+    QTest::newRow("a named pipe") << QByteArray("fifo") << "it is no regular file";
+    QTest::newRow("a folder") << QByteArray("folder") << "it is no regular file";
 }
 
 void TestCallActions::damagedRulesFile()
@@ -558,6 +561,14 @@ void TestCallActions::damagedRulesFile()
     QFETCH(QString, why);
 
     Fixture x(content);
+    const QString file = CallActionRules::DefaultFile();
+    if (content == "fifo" || content == "folder") {
+        QVERIFY(QFile::remove(file));
+        if (content == "fifo")
+            QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(file));
+    }
     x.start();
     QVERIFY(x.actions->Rules().isEmpty());
     const QStringList lines = x.logLines(QStringLiteral("Call actions: the rules file \""));
@@ -582,6 +593,10 @@ void TestCallActions::damagedRulesFile()
     QVERIFY(x.f.process.presenter.messages.isEmpty());
 
     // Corrected: read.
+    if (!QFileInfo(file).isFile()) {
+        QVERIFY(QFile::remove(file) || QDir(file).removeRecursively());
+        QVERIFY(read.wait(kPatience)); // gone
+    }
     writeFile(CallActionRules::DefaultFile(),
               rulesFile({recorderRule(QStringLiteral("offered"), QStringLiteral("both"), {})}));
     QVERIFY(read.wait(kPatience));
