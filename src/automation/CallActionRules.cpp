@@ -167,7 +167,7 @@ Reading Parse(const QByteArray& content)
     const QJsonArray rules = document.object().value(kRules).toArray();
     for (qsizetype i = 0; i < rules.size(); ++i) {
         if (reading.rules.size() >= kMostRules) {
-            reading.skipped << QStringLiteral("rules %1 to %2: no more than %3 rules are read")
+            reading.skipped << QStringLiteral("rules %1 to %2: no more than %3 rules are read; they are skipped")
                                    .arg(i + 1)
                                    .arg(rules.size())
                                    .arg(kMostRules);
@@ -177,7 +177,7 @@ Reading Parse(const QByteArray& content)
         if (const std::optional<CallActionRule> rule = readRule(rules.at(i), &why))
             reading.rules << *rule;
         else
-            reading.skipped << QStringLiteral("rule %1: %2").arg(i + 1).arg(why);
+            reading.skipped << QStringLiteral("rule %1: %2; it is skipped").arg(i + 1).arg(why);
     }
     return reading;
 }

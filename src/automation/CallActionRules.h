@@ -68,7 +68,7 @@ struct Reading
     QList<CallActionRule> rules;
     // Why the whole file does not read; empty when it does.
     QString damaged;
-    // One text per rule passed over: "rule 3: it names an unknown event \"rang\"".
+    // One text per rule passed over: "rule 3: it names an unknown event \"rang\"; it is skipped".
     QStringList skipped;
 };
 Reading Parse(const QByteArray& content);

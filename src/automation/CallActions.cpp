@@ -155,7 +155,7 @@ void CallActions::ReadRules()
             return;
         }
         for (const QString& why : std::as_const(reading.skipped))
-            modLog::WriteLogQuietly(QStringLiteral("Call actions: in the rules file \"%1\", %2; it is skipped")
+            modLog::WriteLogQuietly(QStringLiteral("Call actions: in the rules file \"%1\", %2")
                                         .arg(shownName, TextConvert::printable(why)));
         m_rules = reading.rules;
         modLog::WriteLogQuietly(QStringLiteral("Call actions: the rules file \"%1\" was read: %2 rules")

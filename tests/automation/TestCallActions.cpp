@@ -198,6 +198,7 @@ private Q_SLOTS:
     void damagedRulesFile_data();
     void damagedRulesFile();
     void skippedRules();
+    void tooManyRules();
     void settingOff();
     void headlessProgramRunsThem();
     void rulesRoundTrip();
@@ -644,6 +645,17 @@ void TestCallActions::skippedRules()
     x.place({true, 0, kAnna, QString(), {ls_Disconnected}});
     x.settle(1);
     QCOMPARE(x.runs(), QStringList{QStringLiteral("kept")});
+}
+
+void TestCallActions::tooManyRules()
+{
+    QList<QJsonObject> rules;
+    for (qsizetype i = 0; i < CallActionRules::kMostRules + 5; ++i)
+        rules << recorderRule(QStringLiteral("ended"), QStringLiteral("both"), {QString::number(i)});
+    const CallActionRules::Reading reading = CallActionRules::Parse(rulesFile(rules));
+    QCOMPARE(reading.rules.size(), CallActionRules::kMostRules);
+    QCOMPARE(reading.skipped,
+             QStringList{QStringLiteral("rules 1001 to 1005: no more than 1000 rules are read; they are skipped")});
 }
 
 void TestCallActions::settingOff()
