@@ -85,6 +85,8 @@ set(CPACK_PACKAGE_NAME morvek-tapi-monitor)
 set(CPACK_PACKAGE_VENDOR Morvek)
 set(CPACK_PACKAGE_CONTACT "Morvek <support@morvek.com>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Each package's description begins with its own synopsis; CPack would put the project's before it.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Absolute destinations (the system unit's /lib/systemd/system) stay inside the package.
 set(CPACK_SET_DESTDIR ON)

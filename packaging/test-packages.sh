@@ -72,7 +72,7 @@ for name in "${!deb_of[@]}"; do
 done
 
 echo "== lintian"
-lintian_output=$(lintian --no-tag-display-limit "${debs[@]}" 2>&1 || true)
+lintian_output=$(lintian --tag-display-limit 0 "${debs[@]}" 2>&1 | grep -v 'running with root privileges' || true)
 echo "$lintian_output"
 grep -q '^E: ' <<<"$lintian_output" && fail "lintian reports errors"
 
@@ -85,15 +85,22 @@ grep -qx 'Icon=morvek-tapi-monitor' "$root/usr/share/applications/com.morvek.Tap
     fail "the desktop entry names another icon"
 
 echo "== systemd units"
+# Verified where the package put the program: a copy of each unit starts the unpacked one.
 export MANPATH="$root/usr/share/man"
+runtime=$(mktemp -d)
+chmod 0700 "$runtime"
+mkdir "$root/verify"
 for unit in lib/systemd/system/morvek-tapi-monitor-server.service usr/lib/systemd/user/morvek-tapi-monitor.service; do
-    grep -qx 'ExecStart=/usr/bin/morvek-tapi-monitor.*' "$root/$unit" || fail "$unit starts another program"
+    grep -qE '^ExecStart=/usr/bin/morvek-tapi-monitor( |$)' "$root/$unit" || fail "$unit starts another program"
+    copy="$root/verify/$(basename "$unit")"
+    sed "s#=/usr/bin/morvek-tapi-monitor#=$root/usr/bin/morvek-tapi-monitor#" "$root/$unit" >"$copy"
     scope=--system
     [[ $unit == */user/* ]] && scope=--user
-    systemd-analyze verify "$scope" --root="$root" "/$unit" || fail "systemd-analyze verify $unit"
+    XDG_RUNTIME_DIR="$runtime" systemd-analyze "$scope" verify "$copy" || fail "systemd-analyze verify $unit"
 done
-exposure=$(systemd-analyze security --offline=yes --root="$root" \
-    "$root/lib/systemd/system/morvek-tapi-monitor-server.service" | grep 'Overall exposure level')
+rm -rf "$runtime"
+exposure=$(systemd-analyze security --offline=yes "$root/lib/systemd/system/morvek-tapi-monitor-server.service" |
+    grep 'Overall exposure level')
 echo "$exposure"
 grep -qE ': [0-9.]+ (SAFE|OK)' <<<"$exposure" || fail "the server unit's exposure is worse than OK"
 
