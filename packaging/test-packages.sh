@@ -45,6 +45,12 @@ expect morvek-tapi-monitor /usr/bin/morvek-tapi-monitor /usr/bin/morvek-line \
     /lib/systemd/system/morvek-tapi-monitor-server.service /usr/lib/systemd/user/morvek-tapi-monitor.service \
     /usr/share/doc/morvek-tapi-monitor/README.md /usr/share/doc/morvek-tapi-monitor/copyright \
     /usr/share/doc/morvek-tapi-monitor/changelog.gz
+# Translations the build made go with the program.
+build=$(realpath -m "${1:-build-deb}")
+while IFS= read -r catalogue; do
+    dpkg-deb -c "${deb_of[morvek-tapi-monitor]}" | grep -q "/$(basename "$catalogue")\$" ||
+        fail "morvek-tapi-monitor lacks the translation $(basename "$catalogue")"
+done < <(find "$build" -name '*.qm' -not -path '*/_CPack_Packages/*')
 libdir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 expect libmorvek-tapi-monitor1 "$libdir/libmorvek-tapi-monitor.so.1" "$libdir/libmorvek-tapi-monitor.so.1.0.0" \
     /usr/share/doc/libmorvek-tapi-monitor1/copyright /usr/share/doc/libmorvek-tapi-monitor1/changelog.gz
