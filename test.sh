@@ -2,8 +2,9 @@
 # Builds and runs every test, headless, under its own session bus and temporary XDG folders:
 #   1. the fuzz targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer), each for a bounded time;
 #   2. the base and core without the windows, under both sanitizers;
-#   3. everything with GCC, warnings as errors.
-# ./test.sh --quick runs only the last.
+#   3. everything with GCC, warnings as errors;
+#   4. the Debian packages, built from a Release build of their own and checked (packaging/test-packages.sh).
+# ./test.sh --quick runs only the third.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/ensure-packages.sh
@@ -43,3 +44,8 @@ echo "== Everything, warnings as errors"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVEK_WERROR=ON >/dev/null
 cmake --build build -j2
 run_ctest build
+
+if [ $quick -eq 0 ]; then
+    echo "== Debian packages"
+    packaging/test-packages.sh
+fi

@@ -23,12 +23,15 @@
 #include "frmCallTable.h"
 #include "frmTrace.h"
 
+#include <QAction>
 #include <QApplication>
 #endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTextStream>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -48,6 +51,8 @@ QTextStream& err()
     static QTextStream stream(stderr);
     return stream;
 }
+
+const char* const kSettingsFileVariable = "MORVEK_SETTINGS_FILE";
 
 [[maybe_unused]] bool hasArgument(int argc, char* argv[], std::initializer_list<const char*> names)
 {
@@ -234,6 +239,22 @@ int exportCalls(const QString& path)
     return 0;
 }
 
+// The settings store named on the command line, else by $MORVEK_SETTINGS_FILE (a service's
+// configuration folder, say); made absolute so that a restart from another folder finds it.
+bool chooseStoreFile(const QString& named)
+{
+    const QString path = named.isEmpty() ? qEnvironmentVariable(kSettingsFileVariable) : named;
+    if (path.isEmpty())
+        return true;
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        err() << "The settings file " << path << " is a folder\n";
+        return false;
+    }
+    mvkghlp::SetStoreFile(info.absoluteFilePath());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -283,7 +304,15 @@ int main(int argc, char* argv[])
         QStringLiteral("FILE"));
     const QCommandLineOption list(QStringLiteral("settings"),
                                   QStringLiteral("List every setting and its value, then the lines' stored choices."));
-    parser.addOptions({headless, demo, automation, get, set, list, exportCallsOption});
+    const QCommandLineOption settingsFile(
+        QStringLiteral("settings-file"),
+        QStringLiteral("Keep the settings in FILE instead of $XDG_CONFIG_HOME/Morvek/registry.ini (also "
+                       "$MORVEK_SETTINGS_FILE); the files the settings keep beside them go to FILE's folder."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption exportDialog(
+        QStringLiteral("export-dialog"),
+        QStringLiteral("Bring the call table forward and open its export (of a running monitor, else of this one)."));
+    parser.addOptions({headless, demo, automation, get, set, list, exportCallsOption, settingsFile, exportDialog});
     parser.addPositionalArgument(QStringLiteral("switches"),
                                  QStringLiteral("debug=1 shows the trace window and writes the communication "
                                                 "trace; /RESTART skips the single-instance test."),
@@ -293,6 +322,16 @@ int main(int argc, char* argv[])
     // on the command line and in the settings window.
     Admission::InstallSettingRules();
     modGlobals::SetCommandLine(QCoreApplication::arguments().mid(1));
+    if (parser.isSet(settingsFile) && parser.value(settingsFile).isEmpty()) {
+        err() << "--settings-file takes the path of a file\n";
+        return 2;
+    }
+    if (!chooseStoreFile(parser.value(settingsFile)))
+        return 2;
+    if (parser.isSet(exportDialog) && !windows) {
+        err() << "The call table's export needs a display (--export-calls FILE writes one without)\n";
+        return 1;
+    }
 
     if (parser.isSet(get) || parser.isSet(set) || parser.isSet(list))
         return settingsCommand(parser, get, set);
@@ -303,7 +342,10 @@ int main(int argc, char* argv[])
     const bool automationStart = parser.isSet(automation);
     if (!automationStart && !modGlobals::CommandLine().toUpper().contains(QLatin1String("/RESTART")) &&
         modMain::IsAlreadyRunning()) {
-        modMain::ActivatePreviousInstance(modGlobals::kCallTableCaption);
+        if (parser.isSet(exportDialog))
+            modMain::AskPreviousInstanceToExport();
+        else
+            modMain::ActivatePreviousInstance(modGlobals::kCallTableCaption);
         // Not a log line (there is none for this), but a word for whoever started it from a terminal.
         err() << "The monitor runs already; it was asked to bring its call table forward.\n";
         err().flush();
@@ -323,6 +365,8 @@ int main(int argc, char* argv[])
     if (windows) {
         QApplication::setQuitOnLastWindowClosed(false); // the call table's final close ends the program
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/morvek-tapi-monitor.svg")));
+        // The desktop entry's id: a Wayland compositor finds the entry's name and icon by it.
+        QGuiApplication::setDesktopFileName(QStringLiteral("com.morvek.TapiMonitor"));
         modLog::SetMessagePresenter(&boxes);
         frmTrace::InstallFactory();
         callTable = std::make_unique<CallTableHost>();
@@ -345,12 +389,25 @@ int main(int argc, char* argv[])
 #endif
     // A second start asks for the call table; a restart stops this monitor before the new one starts.
     modMain::OnActivation([&monitor] { monitor->ShowCallTable(); });
+    // The export asks for a file in a dialog of its own: after the request that asked for it is answered.
+    const auto openExport = [&] {
+        monitor->ShowCallTable();
+#ifdef MORVEK_WITH_UI
+        if (callTable && callTable->Window()) {
+            if (QAction* exportRows = callTable->Window()->Action(QStringLiteral("export")))
+                exportRows->trigger();
+        }
+#endif
+    };
+    modMain::OnExportRequest([&openExport] { QTimer::singleShot(0, QCoreApplication::instance(), openExport); });
     modMain::OnRestart([&monitor] {
         monitor->HideCallTable();
         monitor->Shutdown();
     });
     if (!automationStart)
         monitor->ShowCallTable();
+    if (parser.isSet(exportDialog))
+        QTimer::singleShot(0, QCoreApplication::instance(), openExport);
     // Other programs attach over the session bus; an automation start ends with its last reference.
     AutomationService::MonitorObjectFactory monitorObjects;
 #ifdef MORVEK_WITH_UI
@@ -375,6 +432,7 @@ int main(int argc, char* argv[])
     const int result = app->exec();
     modMain::ReleaseInstanceLock();
     modMain::OnActivation({});
+    modMain::OnExportRequest({});
     modMain::OnRestart({});
     bus.reset();
     monitor.reset();

@@ -302,7 +302,7 @@ void DesktopNotifications::send(const QString& callId, Call& call)
 {
     const QString from = who(call);
     QString summary;
-    QVariantMap hints{{QStringLiteral("desktop-entry"), kIcon}};
+    QVariantMap hints{{QStringLiteral("desktop-entry"), kDesktopEntry}};
     qint32 expires = 0; // until the call moves on, or the user has seen it
     switch (call.phase) {
     case Phase::Ringing:

@@ -43,6 +43,9 @@ public:
     // The texts the user sees.
     inline static const QString kAppName = QStringLiteral("Morvek TAPI Monitor");
     inline static const QString kIcon = QStringLiteral("morvek-tapi-monitor"); // as the desktop file names it
+    // The desktop entry's id (com.morvek.TapiMonitor.desktop): the notification service finds the
+    // program's name and the user's choices for its notifications by it.
+    inline static const QString kDesktopEntry = QStringLiteral("com.morvek.TapiMonitor");
     inline static const QString kIncoming = QStringLiteral("Incoming call");
     inline static const QString kIncomingFrom = QStringLiteral("Incoming call from %1");
     inline static const QString kAnswered = QStringLiteral("Call answered");

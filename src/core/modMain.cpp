@@ -35,7 +35,9 @@ namespace modMain {
 namespace {
 
 const QByteArray kActivate = "activate\n";
+const QByteArray kExport = "export\n";
 std::function<void()> g_activate;
+std::function<void()> g_export;
 std::function<void()> g_stopForRestart;
 
 struct InstanceLock
@@ -102,6 +104,8 @@ void listenForActivation()
                 const QByteArray request = peer->readLine(64);
                 if (request == kActivate && g_activate)
                     g_activate();
+                else if (request == kExport && g_export)
+                    g_export();
                 peer->disconnectFromServer();
             });
         }
@@ -144,15 +148,29 @@ bool IsAlreadyRunning()
     return false;
 }
 
-void ActivatePreviousInstance(const QString&)
+namespace {
+
+void askPreviousInstance(const QByteArray& request)
 {
     QLocalSocket socket;
     socket.connectToServer(InstanceSocketPath());
     if (!socket.waitForConnected(2000))
         return;
-    socket.write(kActivate);
+    socket.write(request);
     socket.waitForBytesWritten(2000);
     socket.waitForDisconnected(2000);
+}
+
+} // namespace
+
+void ActivatePreviousInstance(const QString&)
+{
+    askPreviousInstance(kActivate);
+}
+
+void AskPreviousInstanceToExport()
+{
+    askPreviousInstance(kExport);
 }
 
 bool HoldsInstanceLock()
@@ -194,6 +212,11 @@ void SetRestartHook(std::function<void()> hook)
 void OnActivation(std::function<void()> handler)
 {
     g_activate = std::move(handler);
+}
+
+void OnExportRequest(std::function<void()> handler)
+{
+    g_export = std::move(handler);
 }
 
 void OnRestart(std::function<void()> stopMonitor)

@@ -21,8 +21,12 @@ inline const char* const kDemoGoesOnVariable = "MORVEK_DEMO_GOES_ON";
 bool IsAlreadyRunning();
 // What a second start's request to bring the call table forward does here (the program sets it).
 void OnActivation(std::function<void()> handler);
+// What a second start's request to open the call table's export does here (the program sets it).
+void OnExportRequest(std::function<void()> handler);
 // Asks the running instance to bring its call table forward; every failure is ignored.
 void ActivatePreviousInstance(const QString& title);
+// Asks the running instance to bring its call table forward and open its export; failures are ignored.
+void AskPreviousInstanceToExport();
 bool HoldsInstanceLock();
 void ReleaseInstanceLock();
 // The per-user socket of the instance lock.

@@ -146,6 +146,12 @@ private Q_SLOTS:
     void headlessSaysOnceThatItShowsNoNotifications_data();
     void headlessSaysOnceThatItShowsNoNotifications();
     void demoCallsArrive();
+    void settingsFileNamed_data();
+    void settingsFileNamed();
+    void settingsFileRefused_data();
+    void settingsFileRefused();
+    void serviceStopKeepsEveryFinishedCall();
+    void exportDialogNeedsADisplay();
     void newUserWithFilesOfOtherTools();
     void restartArguments_data();
     void restartArguments();
@@ -450,6 +456,122 @@ void TestProgram::demoCallsArrive()
     QCOMPARE(ReadFileOrEmpty(store), settings);
     QCOMPARE(ReadFileOrEmpty(privateFolder() + "LMPhone.TXT"), book);
     QCOMPARE(QDir(privateFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+// The settings store named on the command line or by the environment, as the system service names
+// its file in its configuration folder; the option wins over the environment.
+void TestProgram::settingsFileNamed_data()
+{
+    QTest::addColumn<bool>("byOption");
+    QTest::addColumn<bool>("byEnvironment");
+    QTest::addColumn<bool>("optionWins");
+    QTest::newRow("option") << true << false << true;
+    QTest::newRow("environment") << false << true << false;
+    QTest::newRow("both") << true << true << true;
+}
+
+void TestProgram::settingsFileNamed()
+{
+    QFETCH(bool, byOption);
+    QFETCH(bool, byEnvironment);
+    QFETCH(bool, optionWins);
+    QTemporaryDir root;
+    const QString optionFile = root.filePath(QStringLiteral("etc/by-option.ini"));
+    const QString environmentFile = root.filePath(QStringLiteral("etc/by-environment.ini"));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("etc"))));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (byEnvironment)
+        environment.insert(QStringLiteral("MORVEK_SETTINGS_FILE"), environmentFile);
+    const QStringList option = byOption ? QStringList{QStringLiteral("--settings-file"), optionFile} : QStringList{};
+    const QString chosen = optionWins ? optionFile : environmentFile;
+    const QString userStore = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                              QStringLiteral("/Morvek/registry.ini");
+    const QByteArray userStoreBefore = ReadFileOrEmpty(userStore);
+
+    QCOMPARE(
+        run(kMonitor, option + QStringList{QStringLiteral("--set"), QStringLiteral("NetworkPort=1961")}, environment)
+            .exitCode,
+        0);
+    QVERIFY(ReadFileOrEmpty(chosen).contains("NetworkPort=1961"));
+    QCOMPARE(ReadFileOrEmpty(userStore), userStoreBefore); // the user's own settings are not touched
+    QCOMPARE(
+        run(kMonitor, option + QStringList{QStringLiteral("--get"), QStringLiteral("NetworkPort")}, environment).out,
+        QStringLiteral("1961\n"));
+    const Result listing = run(kMonitor, option + QStringList{QStringLiteral("--settings")}, environment);
+    QVERIFY2(listing.out.startsWith(QStringLiteral("Settings store: ") + chosen + u'\n'), qPrintable(listing.out));
+    if (byOption && byEnvironment)
+        QVERIFY(!QFile::exists(environmentFile));
+}
+
+void TestProgram::settingsFileRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty") << ""
+                           << "takes the path of a file";
+    QTest::newRow("a folder") << "<folder>"
+                              << "is a folder";
+}
+
+void TestProgram::settingsFileRefused()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    QTemporaryDir root;
+    file.replace(QLatin1String("<folder>"), root.path());
+    const Result result = run(kMonitor, {QStringLiteral("--settings-file"), file, QStringLiteral("--settings")});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(reason), qPrintable(result.err));
+    QCOMPARE(result.out, QString());
+}
+
+// The office server as the system service runs it: settings in a configuration folder it only
+// reads, the private folder in its state folder. Stopping it (SIGTERM, as systemctl stop does)
+// loses no call that has ended.
+void TestProgram::serviceStopKeepsEveryFinishedCall()
+{
+    QTemporaryDir root;
+    const QString configuration = root.filePath(QStringLiteral("etc/morvek-tapi-monitor"));
+    const QString state = root.filePath(QStringLiteral("var/lib/morvek-tapi-monitor"));
+    const QString runtime = root.filePath(QStringLiteral("run/morvek-tapi-monitor"));
+    for (const QString& folder : {configuration, state, runtime})
+        QVERIFY(QDir().mkpath(folder));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString store = configuration + QStringLiteral("/registry.ini");
+    QCOMPARE(run(kMonitor,
+                 {QStringLiteral("--settings-file"), store, QStringLiteral("--set"), QStringLiteral("ReadOldCalls=50")})
+                 .exitCode,
+             0);
+    const QMap<QString, QByteArray> configured = checksums(configuration);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MORVEK_SETTINGS_FILE"), store);
+    environment.insert(QStringLiteral("VOVOZARURA"), state);
+    environment.insert(QStringLiteral("HOME"), state);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    RunningMonitor server({QStringLiteral("--headless")}, environment);
+    QVERIFY(server.waitForLog(QStringLiteral("TapiMonitor:LoadInstances")));
+    QStringList numbers;
+    for (int i = 1; i <= 3; ++i) {
+        numbers << QStringLiteral("030111000%1").arg(i);
+        QVERIFY2(!callThrough(server, numbers.last()).isEmpty(), qPrintable(server.err()));
+    }
+    QCOMPARE(server.terminate(SIGTERM), 0);
+
+    const QByteArray calls = ReadFileOrEmpty(state + QStringLiteral("/Calls.TXT"));
+    for (const QString& number : std::as_const(numbers))
+        QVERIFY2(calls.contains(number.toLatin1()), calls.constData());
+    QCOMPARE(checksums(configuration), configured); // the service only reads its settings
+}
+
+void TestProgram::exportDialogNeedsADisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const Result result = run(kMonitor, {QStringLiteral("--export-dialog")}, environment);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QLatin1String("needs a display")), qPrintable(result.err));
 }
 
 void TestProgram::restartArguments_data()

@@ -280,7 +280,7 @@ void TestDesktopNotifications::incomingCall()
     QCOMPARE(last.value(QStringLiteral("expire_timeout")).toInt(), 0); // while it rings
     const QJsonObject hints = last.value(QStringLiteral("hints")).toObject();
     QCOMPARE(hints.value(QStringLiteral("urgency")).toInt(), 2);
-    QCOMPARE(hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("morvek-tapi-monitor"));
+    QCOMPARE(hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("com.morvek.TapiMonitor"));
     QVERIFY(service.calls(QStringLiteral("CloseNotification")).isEmpty());
     // Beside the call table's own rows, not instead of them.
     QVERIFY(!f.table.records.isEmpty());
