@@ -1,15 +1,15 @@
 #include "Admission.h"
 #include "AutomationService.h"
 #include "CallTableModel.h"
-#include "ContactsImport.h"
 #include "Composition.h"
 #include "ConsoleCallTable.h"
+#include "ContactsImport.h"
 #include "GridExport.h"
 #include "NetworkStart.h"
 #include "PhoneNumbers.h"
-#include "VCardFormat.h"
 #include "TapiMonitor.h"
 #include "TextConvert.h"
+#include "VCardFormat.h"
 #include "clsIdentification.h"
 #include "clsLineInfo.h"
 #include "clsSettings.h"
@@ -285,7 +285,8 @@ int importContacts(const QString& path, ContactsImport::Choice atConflict)
         const CsvContacts::Table table = CsvContacts::Read(bytes);
         const CsvContacts::Mapping mapping = CsvContacts::Guess(table.header);
         if (mapping.numbers.isEmpty() || (mapping.name.isEmpty() && mapping.fallback.isEmpty())) {
-            err() << "The header of " << path << " names no column of " << (mapping.numbers.isEmpty() ? "numbers" : "names")
+            err() << "The header of " << path << " names no column of "
+                  << (mapping.numbers.isEmpty() ? "numbers" : "names")
                   << " (it reads: " << table.header.join(QLatin1String(", ")) << ")\n";
             return 1;
         }
@@ -311,7 +312,10 @@ int importContacts(const QString& path, ContactsImport::Choice atConflict)
             return atConflict;
         });
     for (const QString& line : ContactsImport::Summary(result))
-        (line.startsWith(QLatin1String("line ")) ? err() : out()) << line << '\n';
+        out() << line << '\n';
+    out().flush();
+    for (const QString& line : ContactsImport::ProblemLines(result))
+        err() << line << '\n';
     out() << "Phone book: " << modGlobals::Settings()->IdFile() << '\n';
     return result.saved ? 0 : 1;
 }
@@ -430,9 +434,10 @@ int main(int argc, char* argv[])
         return 2;
     }
     if (parser.isSet(importContactsOption))
-        return importContacts(parser.value(importContactsOption), parser.isSet(replaceConflicts) ? ContactsImport::Choice::Replace
-                                                                  : parser.isSet(skipConflicts)  ? ContactsImport::Choice::Skip
-                                                                                                  : ContactsImport::Choice::Keep);
+        return importContacts(parser.value(importContactsOption),
+                              parser.isSet(replaceConflicts) ? ContactsImport::Choice::Replace
+                              : parser.isSet(skipConflicts)  ? ContactsImport::Choice::Skip
+                                                             : ContactsImport::Choice::Keep);
     if (parser.isSet(exportContactsOption))
         return exportContacts(parser.value(exportContactsOption));
     // The single-instance test comes before anything is written: a second start must leave the

@@ -207,14 +207,20 @@ QStringList ContactsImport::Summary(const Result& result)
     if (result.full > 0)
         lines << tr("%n number(s) not stored: the phone book holds as many entries as it takes.", nullptr, result.full);
     if (result.problemCount > 0) {
-        lines << tr("%n part(s) of the file could not be read and were skipped:", nullptr, result.problemCount);
-        for (const ContactProblem& problem : result.problems)
-            lines << (problem.line > 0 ? tr("line %1: %2").arg(problem.line).arg(problem.reason) : problem.reason);
-        if (result.problemCount > result.problems.size())
-            lines << tr("… and %n more.", nullptr, result.problemCount - int(result.problems.size()));
+        lines << tr("%n part(s) of the file could not be read and were skipped.", nullptr, result.problemCount);
     }
     if (!result.saved)
         lines << tr("The phone book could not be saved; the names are kept until a later save succeeds.");
+    return lines;
+}
+
+QStringList ContactsImport::ProblemLines(const Result& result)
+{
+    QStringList lines;
+    for (const ContactProblem& problem : result.problems)
+        lines << (problem.line > 0 ? tr("line %1: %2").arg(problem.line).arg(problem.reason) : problem.reason);
+    if (result.problemCount > result.problems.size())
+        lines << tr("… and %n more.", nullptr, result.problemCount - int(result.problems.size()));
     return lines;
 }
 

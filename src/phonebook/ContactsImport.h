@@ -61,6 +61,8 @@ public:
     static Result Run(clsIdentification& book, const ContactFile& file, const Decide& decide);
     // What the result says, one line each, for the dialog and the command line.
     static QStringList Summary(const Result& result);
+    // The parts of the file skipped, by line ("line 14: …").
+    static QStringList ProblemLines(const Result& result);
 
     // The book's entries as contacts: one per name, with its numbers in book order. Entries hidden
     // behind an earlier one of the same number and entries without a name are not written.

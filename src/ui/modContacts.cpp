@@ -1,0 +1,123 @@
+#include "modContacts.h"
+
+#include "ContactsImport.h"
+#include "MorvekError.h"
+#include "clsCommonDialog.h"
+#include "clsIdentification.h"
+#include "frmContactConflict.h"
+#include "frmImportContacts.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+#include <optional>
+
+namespace modContacts {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("modContacts", text);
+}
+
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void tell(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
+          const QString& details = {})
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("contactsResult"));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    clsCommonDialog::Run(box);
+}
+
+} // namespace
+
+bool Import(clsIdentification& book, QWidget* parent)
+{
+    clsCommonDialog dialogs;
+    clsCommonDialog::FileRequest request;
+    request.Owner = parent;
+    request.DlgTitle = tr("Import Contacts");
+    request.InitDir = startFolder();
+    request.Filter = tr("Contacts (*.vcf *.vcard *.csv)") + QStringLiteral("|*.vcf;*.vcard;*.csv|") +
+                     tr("vCard (*.vcf *.vcard)") + QStringLiteral("|*.vcf;*.vcard|") + tr("CSV (*.csv)") +
+                     QStringLiteral("|*.csv|") + tr("All files (*)") + QStringLiteral("|*");
+    request.OverWritePrompt = false;
+    if (!dialogs.VBGetOpenFileName(request))
+        return false;
+    const QString path = request.Filename;
+    QByteArray bytes;
+    try {
+        bytes = ContactsImport::ReadFile(path);
+    } catch (const MorvekError& error) {
+        tell(parent, QMessageBox::Warning, tr("Import Contacts"), tr("The contacts cannot be read."),
+             error.description());
+        return false;
+    }
+    frmImportContacts preview(path, bytes, ContactsImport::Sniff(path, bytes), parent);
+    if (clsCommonDialog::Run(preview) != QDialog::Accepted)
+        return false;
+
+    std::optional<ContactsImport::Choice> forAll;
+    const ContactsImport::Result result =
+        ContactsImport::Run(book, preview.Contacts(), [&forAll, parent](const ContactsImport::Conflict& conflict) {
+            if (forAll)
+                return *forAll;
+            frmContactConflict ask(conflict, parent);
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            clsCommonDialog::Run(ask);
+            QApplication::restoreOverrideCursor();
+            if (ask.ApplyToAll())
+                forAll = ask.Choice();
+            return ask.Choice();
+        });
+    tell(parent, result.saved ? QMessageBox::Information : QMessageBox::Warning, tr("Import Contacts"),
+         ContactsImport::Summary(result).join(u'\n'), ContactsImport::ProblemLines(result).join(u'\n'));
+    return result.added + result.replaced > 0;
+}
+
+void Export(const clsIdentification& book, QWidget* parent)
+{
+    clsCommonDialog dialogs;
+    clsCommonDialog::FileRequest request;
+    request.Owner = parent;
+    request.DlgTitle = tr("Export Contacts");
+    request.InitDir = startFolder();
+    request.Filename = startFolder() + QStringLiteral("/contacts.vcf");
+    request.Filter = tr("vCard 4.0 (*.vcf)") + QStringLiteral("|*.vcf|") + tr("CSV (*.csv)") + QStringLiteral("|*.csv");
+    request.FileMustExist = false;
+    request.DefaultExt = QStringLiteral("vcf");
+    if (!dialogs.VBGetSaveFileName(request))
+        return;
+    QString path = request.Filename;
+    ContactsImport::Format format = ContactsImport::FormatOf(path);
+    if (format == ContactsImport::Format::Unknown) {
+        // A name without a known ending takes the chosen filter's.
+        const bool csv = request.Filter.contains(QLatin1String("*.csv"));
+        path += csv ? QStringLiteral(".csv") : QStringLiteral(".vcf");
+        format = csv ? ContactsImport::Format::Csv : ContactsImport::Format::VCard;
+    }
+    try {
+        const auto [contacts, numbers] = ContactsImport::Export(book, path, format);
+        tell(parent, QMessageBox::Information, tr("Export Contacts"),
+             QCoreApplication::translate("modContacts", "%n contact(s)", nullptr, contacts) +
+                 QCoreApplication::translate("modContacts", " with %n number(s) exported to ", nullptr, numbers) +
+                 QFileInfo(path).fileName() + QLatin1Char('.'));
+    } catch (const MorvekError& error) {
+        tell(parent, QMessageBox::Warning, tr("Export Contacts"), tr("The contacts cannot be exported."),
+             error.description());
+    }
+}
+
+} // namespace modContacts
