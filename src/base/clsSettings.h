@@ -155,9 +155,9 @@ public:
     QString MqttFollowSites() const { return textOf(Id::MqttFollowSites); }
     qint32 MqttQueueLimit() const { return numberOf(Id::MqttQueueLimit); }
     bool MqttHomeAssistant() const { return boolOf(Id::MqttHomeAssistant); }
-    // How a number written in international form reads at home, for the phone book's lookup: the
-    // country's calling code (empty: no such rule), the prefix of a national call ("0"), and the
-    // prefix that begins an international call ("00").
+    // How numbers written in other forms are matched by the phone book: the home country's calling
+    // code (empty: numbers match only exactly), the prefix of a national call ("0"), and the prefix
+    // that begins an international call ("00").
     QString CountryCode() const { return textOf(Id::CountryCode); }
     QString TrunkPrefix() const { return textOf(Id::TrunkPrefix); }
     QString InternationalPrefix() const { return textOf(Id::InternationalPrefix); }

@@ -136,10 +136,13 @@ QString clsIdentification::Info(const QString& pStrId)
         }
         const QString number = storedText(pStrId);
         QString name = m_book.nameOf(number);
+        // Only with a home country set: without one, numbers match exactly, as they always did.
         if (name.isNull()) {
-            const QString canonical = PhoneNumbers::Canonical(number);
-            if (!canonical.isEmpty() && canonical != number)
-                name = m_book.nameOf(canonical);
+            if (const PhoneNumbers::Rules rules = PhoneNumbers::FromSettings(); !rules.countryCode.isEmpty()) {
+                const QString canonical = PhoneNumbers::Canonical(number, rules);
+                if (!canonical.isEmpty() && canonical != number)
+                    name = m_book.nameOf(canonical);
+            }
         }
         return name;
     } catch (...) {

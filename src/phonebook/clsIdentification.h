@@ -30,9 +30,10 @@ public:
 // it over the old one, so a failed save leaves the old phone book whole; a file that held text
 // but no readable entry is moved aside before a save, never overwritten.
 //
-// A number that is not in the book as it is asked for is looked for once more in its one written
-// form (PhoneNumbers::Canonical), the form in which imported contacts are stored; wherever the
-// first lookup finds a name, it decides.
+// Where the settings name a home country (CountryCode), a number that is not in the book as it is
+// asked for is looked for once more in its one written form (PhoneNumbers::Canonical), the form in
+// which imported contacts are stored; wherever the first lookup finds a name, it decides. Without
+// a home country numbers match exactly.
 class clsIdentification : public iNameLookup
 {
 public:
