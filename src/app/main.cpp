@@ -241,8 +241,8 @@ int exportCalls(const QString& path)
     return 0;
 }
 
-// The phone book of this machine, for the contacts commands; none on a network client.
-std::unique_ptr<clsIdentification> localPhoneBook()
+// The settings for the contacts commands; false on a network client, which has no phone book.
+bool hasLocalPhoneBook()
 {
     modGlobals::SetSettings(std::make_unique<clsSettings>(modGlobals::CommandLine()));
     // Why a save fails (a full disk) is said where the admin looks.
@@ -250,9 +250,9 @@ std::unique_ptr<clsIdentification> localPhoneBook()
     if (!clsIdentification::IsLocal()) {
         err() << "This monitor is a network client: its names are the phone book of the office server "
               << modGlobals::Settings()->Server() << ". Import and export the contacts there.\n";
-        return nullptr;
+        return false;
     }
-    return std::make_unique<clsIdentification>();
+    return true;
 }
 
 // Contacts from a vCard or CSV file into the phone book, for an admin without windows. A monitor
@@ -265,6 +265,8 @@ int importContacts(const QString& path, ContactsImport::Choice atConflict)
         err() << "The format of " << path << " is told by its name's ending: .vcf or .vcard for vCard, .csv for CSV\n";
         return 2;
     }
+    if (!hasLocalPhoneBook())
+        return 1;
     if (!modGlobals::CommandLine().toUpper().contains(QLatin1String("/RESTART")) && modMain::IsAlreadyRunning()) {
         err() << "The monitor runs and holds the phone book: import the contacts from its File menu, or stop it "
                  "first.\n";
@@ -298,9 +300,7 @@ int importContacts(const QString& path, ContactsImport::Choice atConflict)
             err() << "line " << problem.line << ": " << problem.reason << '\n';
         return 1;
     }
-    const std::unique_ptr<clsIdentification> book = localPhoneBook();
-    if (!book)
-        return 1;
+    const auto book = std::make_unique<clsIdentification>();
     const ContactsImport::Result result =
         ContactsImport::Run(*book, file, [atConflict](const ContactsImport::Conflict& conflict) {
             out() << conflict.number << ": \"" << conflict.bookName << "\" in the phone book, \""
@@ -327,9 +327,9 @@ int exportContacts(const QString& path)
         err() << "The format of " << path << " is told by its name's ending: .vcf or .vcard for vCard, .csv for CSV\n";
         return 2;
     }
-    const std::unique_ptr<clsIdentification> book = localPhoneBook();
-    if (!book)
+    if (!hasLocalPhoneBook())
         return 1;
+    const auto book = std::make_unique<clsIdentification>();
     try {
         const auto [contacts, numbers] = ContactsImport::Export(*book, path, format);
         out() << "Exported " << contacts << " contacts with " << numbers << " numbers to " << path << '\n';
