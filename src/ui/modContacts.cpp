@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -89,24 +90,28 @@ bool Import(clsIdentification& book, QWidget* parent)
 
 void Export(const clsIdentification& book, QWidget* parent)
 {
-    clsCommonDialog dialogs;
-    clsCommonDialog::FileRequest request;
-    request.Owner = parent;
-    request.DlgTitle = tr("Export Contacts");
-    request.InitDir = startFolder();
-    request.Filename = startFolder() + QStringLiteral("/contacts.vcf");
-    request.Filter = tr("vCard 4.0 (*.vcf)") + QStringLiteral("|*.vcf|") + tr("CSV (*.csv)") + QStringLiteral("|*.csv");
-    request.FileMustExist = false;
-    request.DefaultExt = QStringLiteral("vcf");
-    if (!dialogs.VBGetSaveFileName(request))
+    QFileDialog dialog(parent, tr("Export Contacts"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QString vCard = tr("vCard 4.0 (*.vcf)");
+    const QString csv = tr("CSV, UTF-8 (*.csv)");
+    dialog.setNameFilters({vCard, csv});
+    dialog.setDirectory(startFolder());
+    dialog.selectFile(QStringLiteral("contacts.vcf"));
+    // The name takes the chosen format's ending, so that the question before overwriting is
+    // asked of the file that will be written.
+    dialog.setDefaultSuffix(QStringLiteral("vcf"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, csv](const QString& filter) {
+        dialog.setDefaultSuffix(filter == csv ? QStringLiteral("csv") : QStringLiteral("vcf"));
+    });
+    if (clsCommonDialog::Run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    QString path = request.Filename;
+    QString path = dialog.selectedFiles().constFirst();
     ContactsImport::Format format = ContactsImport::FormatOf(path);
     if (format == ContactsImport::Format::Unknown) {
-        // A name without a known ending takes the chosen filter's.
-        const bool csv = request.Filter.contains(QLatin1String("*.csv"));
-        path += csv ? QStringLiteral(".csv") : QStringLiteral(".vcf");
-        format = csv ? ContactsImport::Format::Csv : ContactsImport::Format::VCard;
+        const bool asCsv = dialog.selectedNameFilter() == csv;
+        path += asCsv ? QStringLiteral(".csv") : QStringLiteral(".vcf");
+        format = asCsv ? ContactsImport::Format::Csv : ContactsImport::Format::VCard;
     }
     try {
         const auto [contacts, numbers] = ContactsImport::Export(book, path, format);
