@@ -88,6 +88,8 @@ private Q_SLOTS:
     void refusals();
     void networkClientHasNoBook();
     void runningMonitorIsNotOverwritten();
+    void homeCountryTakesDigitsOnly_data();
+    void homeCountryTakesDigitsOnly();
     void helpNamesTheOptions();
 };
 
@@ -253,6 +255,31 @@ void TestContactsCommandLine::runningMonitorIsNotOverwritten()
     QCOMPARE(home.content(), QByteArray("0301\tKeep Me\r\n"));
     // Exporting reads the file and leaves the monitor alone.
     QCOMPARE(home.run({QStringLiteral("--export-contacts"), home.path(QStringLiteral("out.csv"))}).exitCode, 0);
+}
+
+void TestContactsCommandLine::homeCountryTakesDigitsOnly_data()
+{
+    QTest::addColumn<QString>("assignment");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("country code") << "CountryCode=41" << 0;
+    QTest::newRow("no country code") << "CountryCode=" << 0;
+    QTest::newRow("no trunk prefix") << "TrunkPrefix=" << 0;
+    QTest::newRow("North America's exit") << "InternationalPrefix=011" << 0;
+    QTest::newRow("a plus") << "CountryCode=+49" << 1;
+    QTest::newRow("too long") << "CountryCode=4949" << 1;
+    QTest::newRow("letters") << "TrunkPrefix=o" << 1;
+    QTest::newRow("blank inside") << "InternationalPrefix=0 0" << 1;
+}
+
+void TestContactsCommandLine::homeCountryTakesDigitsOnly()
+{
+    QFETCH(QString, assignment);
+    QFETCH(int, exitCode);
+    Home home;
+    const Result result = home.run({QStringLiteral("--set"), assignment});
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode != 0)
+        QVERIFY2(result.err.contains(QStringLiteral("digits and nothing else")), qPrintable(result.err));
 }
 
 void TestContactsCommandLine::helpNamesTheOptions()
