@@ -79,6 +79,7 @@ enum class Field
     LiveDurations,
     History,
     Statistics,
+    CountryCode,
     Count
 };
 constexpr int kFieldCount = static_cast<int>(Field::Count);
@@ -305,6 +306,13 @@ constexpr std::array<FieldSpec, kFieldCount> kFields{{
      .row = 3, .column = 0, .caption = "Offer the call &history", .stored = 27, .id = Id::CallHistory},
     {.field = Field::Statistics, .name = "chkCallStatistics", .kind = Kind::Check, .group = Group::Desktop,
      .row = 4, .column = 0, .caption = "Offer the call s&tatistics", .stored = 28, .id = Id::CallStatistics},
+
+    // Numbers imported in international form name the calls that the lines report in national form;
+    // on this page, whose rows come last in the table.
+    {.field = Field::CountryCode, .name = "txtCountryCode", .kind = Kind::Text, .group = Group::Desktop,
+     .row = 5, .column = 1, .alignment = Qt::AlignLeft,
+     .caption = QT_TRANSLATE_NOOP("frmSettings", "Home countr&y code"), .stored = 29, .id = Id::CountryCode,
+     .trimmed = true, .maxLength = 3, .placeholder = QT_TRANSLATE_NOOP("frmSettings", "none"), .narrow = true},
 }};
 // clang-format on
 
