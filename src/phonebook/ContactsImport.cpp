@@ -50,7 +50,10 @@ QByteArray ContactsImport::ReadFile(const QString& path)
     QFile file(path);
     if (!QFileInfo::exists(path))
         throw fileError(MorvekError::FileNotFound, path, tr("there is no such file"));
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    // A device or a pipe could be endless.
+    if (!QFileInfo(path).isFile())
+        throw fileError(MorvekError::PathFileAccessError, path, tr("this is no regular file"));
+    if (!file.open(QIODevice::ReadOnly))
         throw fileError(MorvekError::PathFileAccessError, path, file.errorString());
     if (file.size() > ContactFile::kMaxFileBytes)
         throw fileError(MorvekError::Overflow, path,
@@ -60,6 +63,10 @@ QByteArray ContactsImport::ReadFile(const QString& path)
     const QByteArray bytes = file.read(ContactFile::kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw fileError(MorvekError::PathFileAccessError, path, file.errorString());
+    if (bytes.size() > ContactFile::kMaxFileBytes)
+        throw fileError(
+            MorvekError::Overflow, path,
+            tr("contacts files of more than %1 MB are not read").arg(ContactFile::kMaxFileBytes / (1024 * 1024)));
     return bytes;
 }
 

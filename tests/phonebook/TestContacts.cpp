@@ -2,6 +2,7 @@
 // one written form of numbers, conflicts and the round trip.
 #include "ContactsImport.h"
 #include "CsvContacts.h"
+#include "MorvekError.h"
 #include "PhoneNumbers.h"
 #include "TestSupport.h"
 #include "VCardFormat.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void roundTrip();
     void exportLeavesOutHiddenAndNamelessEntries();
     void namesFromOutsideAreCleaned();
+    void hugeLinesAndFilesAreRefused();
     void formatByName_data();
     void formatByName();
 };
@@ -473,6 +475,31 @@ void TestContacts::namesFromOutsideAreCleaned()
     ContactsImport::Run(*book.book, VCardFormat::Read(card), {});
     QCOMPARE(book.entries(), QStringList{QStringLiteral("0301 2\t[31mEvil Name")});
     QVERIFY(!book.content().contains('\x1b'));
+}
+
+void TestContacts::hugeLinesAndFilesAreRefused()
+{
+    // A card with a line of 2 MB (folded, as a photo would be) is skipped; the next one comes in.
+    QByteArray cards = "BEGIN:VCARD\r\nFN:Huge\r\nNOTE:x";
+    for (int i = 0; i < 30000; ++i)
+        cards += "\r\n " + QByteArray(70, 'y');
+    cards += "\r\nTEL:0301\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:After\r\nTEL:0302\r\nEND:VCARD\r\n";
+    const ContactFile read = VCardFormat::Read(cards);
+    QCOMPARE(listed(read), QStringList{QStringLiteral("After: 0302")});
+    QCOMPARE(problems(read),
+             QStringList{QStringLiteral("1 the card is skipped: line 3 is longer than a card's line may be")});
+
+    // Many broken cards: every one counted, a bounded number told.
+    QByteArray broken;
+    for (int i = 0; i < 1000; ++i)
+        broken += "BEGIN:VCARD\r\nbroken\r\nEND:VCARD\r\n";
+    const ContactFile many = VCardFormat::Read(broken);
+    QCOMPARE(many.problemCount, 1000);
+    QCOMPARE(many.problems.size(), ContactFile::kMaxProblems);
+
+    // Only regular files are read: a device could be endless.
+    QVERIFY_THROWS_EXCEPTION(MorvekError, ContactsImport::ReadFile(QStringLiteral("/dev/zero")));
+    QVERIFY_THROWS_EXCEPTION(MorvekError, ContactsImport::ReadFile(QStringLiteral("/")));
 }
 
 void TestContacts::formatByName_data()
