@@ -3,10 +3,14 @@
 #include "CallTableModel.h"
 #include "Composition.h"
 #include "ConsoleCallTable.h"
+#include "ContactsImport.h"
 #include "GridExport.h"
 #include "NetworkStart.h"
+#include "PhoneNumbers.h"
 #include "TapiMonitor.h"
 #include "TextConvert.h"
+#include "VCardFormat.h"
+#include "clsIdentification.h"
 #include "clsLineInfo.h"
 #include "clsSettings.h"
 #include "modCallsFile.h"
@@ -30,6 +34,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <QTimer>
 
@@ -69,7 +74,9 @@ const char* const kSettingsFileVariable = "MORVEK_SETTINGS_FILE";
 bool wantsWindows(int argc, char* argv[])
 {
 #ifdef MORVEK_WITH_UI
-    if (hasArgument(argc, argv, {"--headless", "--get", "--set", "--settings", "--help", "-h", "--version", "-v"}))
+    if (hasArgument(argc, argv,
+                    {"--headless", "--get", "--set", "--settings", "--help", "-h", "--version", "-v",
+                     "--import-contacts", "--export-contacts"}))
         return false;
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 #else
@@ -255,6 +262,105 @@ bool chooseStoreFile(const QString& named)
     return true;
 }
 
+// The settings for the contacts commands; false on a network client, which has no phone book.
+bool hasLocalPhoneBook()
+{
+    modGlobals::SetSettings(std::make_unique<clsSettings>(modGlobals::CommandLine()));
+    // Why a save fails (a full disk) is said where the admin looks.
+    modLog::SetEchoToStandardError(true);
+    if (!clsIdentification::IsLocal()) {
+        err() << "This monitor is a network client: its names are the phone book of the office server "
+              << modGlobals::Settings()->Server() << ". Import and export the contacts there.\n";
+        return false;
+    }
+    return true;
+}
+
+// Contacts from a vCard or CSV file into the phone book, for an admin without windows. A monitor
+// that runs holds the phone book in memory and would write its own over the import: it is asked
+// to stop first.
+int importContacts(const QString& path, ContactsImport::Choice atConflict)
+{
+    const ContactsImport::Format format = ContactsImport::FormatOf(path);
+    if (format == ContactsImport::Format::Unknown) {
+        err() << "The format of " << path << " is told by its name's ending: .vcf or .vcard for vCard, .csv for CSV\n";
+        return 2;
+    }
+    if (!hasLocalPhoneBook())
+        return 1;
+    if (!modGlobals::CommandLine().toUpper().contains(QLatin1String("/RESTART")) && modMain::IsAlreadyRunning()) {
+        err() << "The monitor runs and holds the phone book: import the contacts from its File menu, or stop it "
+                 "first.\n";
+        return 1;
+    }
+    const auto release = qScopeGuard([] { modMain::ReleaseInstanceLock(); });
+    QByteArray bytes;
+    try {
+        bytes = ContactsImport::ReadFile(path);
+    } catch (const MorvekError& error) {
+        err() << "The contacts cannot be read: " << error.description() << '\n';
+        return 1;
+    }
+    ContactFile file;
+    if (format == ContactsImport::Format::VCard) {
+        file = VCardFormat::Read(bytes);
+    } else {
+        const CsvContacts::Table table = CsvContacts::Read(bytes);
+        const CsvContacts::Mapping mapping = CsvContacts::Guess(table.header);
+        if (mapping.numbers.isEmpty() || (mapping.name.isEmpty() && mapping.fallback.isEmpty())) {
+            err() << "The header of " << path << " names no column of "
+                  << (mapping.numbers.isEmpty() ? "numbers" : "names")
+                  << " (it reads: " << table.header.join(QLatin1String(", ")) << ")\n";
+            return 1;
+        }
+        file = CsvContacts::Contacts(table, mapping);
+    }
+    if (file.contacts.isEmpty() && file.problemCount > 0) {
+        err() << "No contact of " << path << " can be read:\n";
+        for (const ContactProblem& problem : std::as_const(file.problems))
+            err() << "line " << problem.line << ": " << problem.reason << '\n';
+        return 1;
+    }
+    const auto book = std::make_unique<clsIdentification>();
+    const ContactsImport::Result result =
+        ContactsImport::Run(*book, file, [atConflict](const ContactsImport::Conflict& conflict) {
+            out() << conflict.number << ": \"" << conflict.bookName << "\" in the phone book, \""
+                  << conflict.contact.name << "\" in the file (line " << conflict.contact.line << "): "
+                  << (atConflict == ContactsImport::Choice::Keep      ? "kept"
+                      : atConflict == ContactsImport::Choice::Replace ? "replaced"
+                                                                      : "contact skipped")
+                  << '\n';
+            return atConflict;
+        });
+    for (const QString& line : ContactsImport::Summary(result))
+        out() << line << '\n';
+    out().flush();
+    for (const QString& line : ContactsImport::ProblemLines(result))
+        err() << line << '\n';
+    out() << "Phone book: " << modGlobals::Settings()->IdFile() << '\n';
+    return result.saved ? 0 : 1;
+}
+
+int exportContacts(const QString& path)
+{
+    const ContactsImport::Format format = ContactsImport::FormatOf(path);
+    if (format == ContactsImport::Format::Unknown) {
+        err() << "The format of " << path << " is told by its name's ending: .vcf or .vcard for vCard, .csv for CSV\n";
+        return 2;
+    }
+    if (!hasLocalPhoneBook())
+        return 1;
+    const auto book = std::make_unique<clsIdentification>();
+    try {
+        const auto [contacts, numbers] = ContactsImport::Export(*book, path, format);
+        out() << "Exported " << contacts << " contacts with " << numbers << " numbers to " << path << '\n';
+    } catch (const MorvekError& error) {
+        err() << "The contacts cannot be exported: " << error.description() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -302,6 +408,24 @@ int main(int argc, char* argv[])
         QStringLiteral("Write the last calls of the calls file (as many as ReadOldCalls) to FILE: HTML when its "
                        "name holds \".ht\", \";\"-delimited text otherwise."),
         QStringLiteral("FILE"));
+    const QCommandLineOption importContactsOption(
+        QStringLiteral("import-contacts"),
+        QStringLiteral("Read the contacts of FILE into the phone book: vCard when its name ends in .vcf or .vcard, "
+                       "CSV when in .csv (the columns of names and numbers found by its header). A number that the "
+                       "phone book names otherwise keeps the phone book's name."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption replaceConflicts(
+        QStringLiteral("replace-conflicts"),
+        QStringLiteral("With --import-contacts: the file's name replaces the phone book's where they differ."));
+    const QCommandLineOption skipConflicts(
+        QStringLiteral("skip-conflicts"),
+        QStringLiteral("With --import-contacts: a contact with a number that the phone book names otherwise is "
+                       "skipped whole."));
+    const QCommandLineOption exportContactsOption(
+        QStringLiteral("export-contacts"),
+        QStringLiteral("Write the names and numbers of the phone book to FILE: vCard 4.0 when its name ends in .vcf "
+                       "or .vcard, CSV when in .csv."),
+        QStringLiteral("FILE"));
     const QCommandLineOption list(QStringLiteral("settings"),
                                   QStringLiteral("List every setting and its value, then the lines' stored choices."));
     const QCommandLineOption settingsFile(
@@ -312,7 +436,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption exportDialog(
         QStringLiteral("export-dialog"),
         QStringLiteral("Bring the call table forward and open its export (of a running monitor, else of this one)."));
-    parser.addOptions({headless, demo, automation, get, set, list, exportCallsOption, settingsFile, exportDialog});
+    parser.addOptions({headless, demo, automation, get, set, list, exportCallsOption, settingsFile, exportDialog,
+                       importContactsOption, replaceConflicts, skipConflicts, exportContactsOption});
     parser.addPositionalArgument(QStringLiteral("switches"),
                                  QStringLiteral("debug=1 shows the trace window and writes the communication "
                                                 "trace; /RESTART skips the single-instance test."),
@@ -321,6 +446,7 @@ int main(int argc, char* argv[])
     // The office server's address and network settings are checked wherever they are changed:
     // on the command line and in the settings window.
     Admission::InstallSettingRules();
+    PhoneNumbers::InstallSettingRules();
     modGlobals::SetCommandLine(QCoreApplication::arguments().mid(1));
     if (parser.isSet(settingsFile) && parser.value(settingsFile).isEmpty()) {
         err() << "--settings-file takes the path of a file\n";
@@ -337,6 +463,22 @@ int main(int argc, char* argv[])
         return settingsCommand(parser, get, set);
     if (parser.isSet(exportCallsOption))
         return exportCalls(parser.value(exportCallsOption));
+    if (parser.isSet(replaceConflicts) && parser.isSet(skipConflicts)) {
+        err() << "--replace-conflicts and --skip-conflicts exclude each other\n";
+        return 2;
+    }
+    if ((parser.isSet(replaceConflicts) || parser.isSet(skipConflicts)) && !parser.isSet(importContactsOption)) {
+        err() << (parser.isSet(replaceConflicts) ? "--replace-conflicts" : "--skip-conflicts")
+              << " goes with --import-contacts\n";
+        return 2;
+    }
+    if (parser.isSet(importContactsOption))
+        return importContacts(parser.value(importContactsOption),
+                              parser.isSet(replaceConflicts) ? ContactsImport::Choice::Replace
+                              : parser.isSet(skipConflicts)  ? ContactsImport::Choice::Skip
+                                                             : ContactsImport::Choice::Keep);
+    if (parser.isSet(exportContactsOption))
+        return exportContacts(parser.value(exportContactsOption));
     // The single-instance test comes before anything is written: a second start must leave the
     // running monitor's files (a running demo's folder too) as they are.
     const bool automationStart = parser.isSet(automation);

@@ -104,6 +104,9 @@ const std::array<clsSettings::Definition, clsSettings::kCount>& clsSettings::def
         {Id::MqttFollowSites, "MqttFollowSites", "MqttFollowSites", K::Text, "", 0, 0, true},
         {Id::MqttQueueLimit, "MqttQueueLimit", "MqttQueueLimit", K::Number, "100000", 1, kNoLimit, true},
         {Id::MqttHomeAssistant, "MqttHomeAssistant", "MqttHomeAssistant", K::Boolean, "0", 0, 0, true},
+        {Id::CountryCode, "CountryCode", "CountryCode", K::Text, "", 0, 0, true},
+        {Id::TrunkPrefix, "TrunkPrefix", "TrunkPrefix", K::Text, "0", 0, 0, true},
+        {Id::InternationalPrefix, "InternationalPrefix", "InternationalPrefix", K::Text, "00", 0, 0, true},
     }};
     return table;
 }

@@ -72,6 +72,9 @@ public:
         MqttFollowSites,
         MqttQueueLimit,
         MqttHomeAssistant,
+        CountryCode,
+        TrunkPrefix,
+        InternationalPrefix,
         Count
     };
     static constexpr int kCount = static_cast<int>(Id::Count);
@@ -152,6 +155,12 @@ public:
     QString MqttFollowSites() const { return textOf(Id::MqttFollowSites); }
     qint32 MqttQueueLimit() const { return numberOf(Id::MqttQueueLimit); }
     bool MqttHomeAssistant() const { return boolOf(Id::MqttHomeAssistant); }
+    // How numbers written in other forms are matched by the phone book: the home country's calling
+    // code (empty: numbers match only exactly), the prefix of a national call ("0"), and the prefix
+    // that begins an international call ("00").
+    QString CountryCode() const { return textOf(Id::CountryCode); }
+    QString TrunkPrefix() const { return textOf(Id::TrunkPrefix); }
+    QString InternationalPrefix() const { return textOf(Id::InternationalPrefix); }
 
     // A value equal to the current one, or outside the setter's range, changes nothing and
     // writes nothing. A store failure is thrown to the caller.
@@ -207,6 +216,9 @@ public:
     void SetMqttFollowSites(const QString& value) { setText(Id::MqttFollowSites, value); }
     void SetMqttQueueLimit(qint32 value) { setNumber(Id::MqttQueueLimit, value); }
     void SetMqttHomeAssistant(bool value) { setBool(Id::MqttHomeAssistant, value); }
+    void SetCountryCode(const QString& value) { setText(Id::CountryCode, value); }
+    void SetTrunkPrefix(const QString& value) { setText(Id::TrunkPrefix, value); }
+    void SetInternationalPrefix(const QString& value) { setText(Id::InternationalPrefix, value); }
 
     bool IsNetClient() const;
     bool MustLogCalls() const;

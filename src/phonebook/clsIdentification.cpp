@@ -1,6 +1,7 @@
 #include "clsIdentification.h"
 
 #include "MorvekError.h"
+#include "PhoneNumbers.h"
 #include "TextConvert.h"
 #include "clsCallInfo.h"
 #include "clsSettings.h"
@@ -91,6 +92,16 @@ void clsIdentification::SetFailedSaveRetry(int milliseconds)
     g_failedSaveRetry = milliseconds;
 }
 
+bool clsIdentification::IsFull() const
+{
+    return m_book.size() >= g_maxEntries;
+}
+
+bool clsIdentification::IsLocal()
+{
+    return !isNetClient();
+}
+
 void clsIdentification::Save()
 {
     m_saveTimer.stop();
@@ -123,7 +134,17 @@ QString clsIdentification::Info(const QString& pStrId)
                 m_network->RequestCallerInfo(pStrId);
             return {};
         }
-        return m_book.nameOf(storedText(pStrId));
+        const QString number = storedText(pStrId);
+        QString name = m_book.nameOf(number);
+        // Only with a home country set: without one, numbers match exactly, as they always did.
+        if (name.isNull()) {
+            if (const PhoneNumbers::Rules rules = PhoneNumbers::FromSettings(); !rules.countryCode.isEmpty()) {
+                const QString canonical = PhoneNumbers::Canonical(number, rules);
+                if (!canonical.isEmpty() && canonical != number)
+                    name = m_book.nameOf(canonical);
+            }
+        }
+        return name;
     } catch (...) {
         modLog::ReportError(QStringLiteral("Indentification:Info:Get"));
         return {};

@@ -29,6 +29,11 @@ public:
 // Lines are read with any line end and written with CR LF. A save writes a new file and renames
 // it over the old one, so a failed save leaves the old phone book whole; a file that held text
 // but no readable entry is moved aside before a save, never overwritten.
+//
+// Where the settings name a home country (CountryCode), a number that is not in the book as it is
+// asked for is looked for once more in its one written form (PhoneNumbers::Canonical), the form in
+// which imported contacts are stored; wherever the first lookup finds a name, it decides. Without
+// a home country numbers match exactly.
 class clsIdentification : public iNameLookup
 {
 public:
@@ -50,6 +55,15 @@ public:
 
     bool Changed() const { return m_isChanged; }
     qsizetype RowCount() const { return m_book.size(); }
+    // The entries in book order, for the contacts export and import.
+    QString NumberAt(qsizetype row) const { return m_book.number(row).toString(); }
+    QString NameAt(qsizetype row) const { return m_book.name(row).toString(); }
+    // Whether the row is the one found for its number (not hidden behind an earlier one).
+    bool IsFound(qsizetype row) const { return m_book.find(m_book.number(row)) == row; }
+    // Whether a new number would not be stored (SetMaxEntries).
+    bool IsFull() const;
+    // A network client keeps no book: its names are the server's.
+    static bool IsLocal();
     // The pause between save retries (2000 ms).
     static void SetRetryDelay(int milliseconds);
     // How soon after the first unsaved change the file is written (2000 ms), for books made after

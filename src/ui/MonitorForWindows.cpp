@@ -70,6 +70,11 @@ iNameLookup* MonitorForWindows::PhoneBook()
     return m_monitor ? m_monitor->PhoneBook() : nullptr;
 }
 
+clsIdentification* MonitorForWindows::ContactsBook()
+{
+    return m_monitor && clsIdentification::IsLocal() ? m_monitor->PhoneBook() : nullptr;
+}
+
 bool MonitorForWindows::StartedForApplication() const
 {
     return m_monitor && m_monitor->Kind() == TapiMonitor::StartKind::Automation;

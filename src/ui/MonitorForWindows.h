@@ -22,6 +22,7 @@ public:
     void ControlCall(const QString& id, bool answer) override;
     void Rename(const QString& number, const QString& name) override;
     iNameLookup* PhoneBook() override;
+    clsIdentification* ContactsBook() override;
     bool StartedForApplication() const override;
     void MissedCallsSeen() override;
 

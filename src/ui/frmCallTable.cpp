@@ -5,6 +5,7 @@
 #include "GridStyle.h"
 #include "clsCaller.h"
 #include "clsGridHelper.h"
+#include "clsIdentification.h"
 #include "clsLineInfo.h"
 #include "clsMsgHook.h"
 #include "clsSettings.h"
@@ -13,6 +14,7 @@
 #include "frmDevices.h"
 #include "frmHelp.h"
 #include "frmSettings.h"
+#include "modContacts.h"
 #include "modGlobals.h"
 #include "modHelper.h"
 #include "modLog.h"
@@ -191,6 +193,19 @@ void frmCallTable::buildMenus()
             [this] { fileCommand([this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); }); });
     // Ctrl+X is everywhere else Cut: Ctrl+E is the export key people look for.
     exportRows->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_E)});
+    file->addSeparator();
+    // The phone book's contacts in and out; a network client has no phone book of its own.
+    QAction* importContacts = add(file, QStringLiteral("importcontacts"), tr("&Import Contacts…"), {}, -1,
+                                  [this] { fileCommand([this] { ImportContacts(); }); });
+    importContacts->setIcon(QIcon::fromTheme(QStringLiteral("document-import")));
+    QAction* exportContacts = add(file, QStringLiteral("exportcontacts"), tr("Export C&ontacts…"), {}, -1,
+                                  [this] { fileCommand([this] { ExportContacts(); }); });
+    exportContacts->setIcon(QIcon::fromTheme(QStringLiteral("document-export")));
+    connect(file, &QMenu::aboutToShow, this, [this, importContacts, exportContacts] {
+        const bool local = m_monitor && m_monitor->ContactsBook();
+        importContacts->setEnabled(local);
+        exportContacts->setEnabled(local);
+    });
     file->addSeparator();
     add(file, QStringLiteral("exit"), QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q), 2, [this] {
         m_exiting = true;
@@ -867,6 +882,31 @@ void frmCallTable::EditNamesInfo(bool remote)
     } catch (...) {
         modLog::ReportError(QStringLiteral("CallTable:EditNamesInfo"));
     }
+}
+
+void frmCallTable::ImportContacts()
+{
+    clsIdentification* book = m_monitor ? m_monitor->ContactsBook() : nullptr;
+    if (!book || !modContacts::Import(*book, this))
+        return;
+    // Rows of numbers that the lines wrote in another form than the imported one take their
+    // names too.
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        for (const int column : {int(CallTableModel::colRemoteNumber), int(CallTableModel::colLocalNumber)}) {
+            const QString number = m_model->Value(row, column).toString();
+            if (number.isEmpty())
+                continue;
+            const QString name = book->Info(number);
+            if (!name.isEmpty() && name != m_model->Value(row, column + 1).toString())
+                m_model->NewCallerInformation(number, name);
+        }
+    }
+}
+
+void frmCallTable::ExportContacts()
+{
+    if (const clsIdentification* book = m_monitor ? m_monitor->ContactsBook() : nullptr)
+        modContacts::Export(*book, this);
 }
 
 void frmCallTable::closeEvent(QCloseEvent* event)

@@ -51,6 +51,9 @@ public:
     void ActivateEx();
     void CallBackRemote();
     void EditNamesInfo(bool remote);
+    // The File menu's contacts entries (modContacts).
+    void ImportContacts();
+    void ExportContacts();
     // Answers or hangs up the current row's call through its line (a softphone can).
     void ControlCurrentCall(bool answer);
     void UpdateCallActions();

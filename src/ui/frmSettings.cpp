@@ -83,6 +83,7 @@ enum class Field
     CallActions,
     ActionTimeLimit,
     ActionsAtOnce,
+    CountryCode,
     Count
 };
 constexpr int kFieldCount = static_cast<int>(Field::Count);
@@ -327,6 +328,12 @@ constexpr std::array<FieldSpec, kFieldCount> kFields{{
      .caption = QT_TRANSLATE_NOOP("frmSettings", "Most programs running at &once"), .stored = 31,
      .id = Id::ActionsAtOnce,
      .meaning = QT_TRANSLATE_NOOP("frmSettings", "further ones wait for their turn.")},
+    // Numbers imported in international form name the calls that the lines report in national form;
+    // on this page, whose rows come last in the table.
+    {.field = Field::CountryCode, .name = "txtCountryCode", .kind = Kind::Text, .group = Group::Desktop,
+     .row = 5, .column = 1, .alignment = Qt::AlignLeft,
+     .caption = QT_TRANSLATE_NOOP("frmSettings", "Home countr&y code"), .stored = 32, .id = Id::CountryCode,
+     .trimmed = true, .maxLength = 3, .placeholder = QT_TRANSLATE_NOOP("frmSettings", "none"), .narrow = true},
 }};
 // clang-format on
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QObject;
+class clsIdentification;
 class iNameLookup;
 
 // What the windows ask of the monitor. They are given it when they are made and reach nothing of
@@ -34,6 +35,9 @@ public:
     virtual void Rename(const QString& number, const QString& name) = 0;
     // The phone book's lookup now (a restarted monitor has a new one); nullptr without one.
     virtual iNameLookup* PhoneBook() = 0;
+    // The phone book itself, for importing and exporting contacts; nullptr on a network client
+    // (its names are the server's) and without a monitor.
+    virtual clsIdentification* ContactsBook() { return nullptr; }
     // Started for an application: closing the call table only hides it.
     virtual bool StartedForApplication() const = 0;
     // The user has looked at the missed calls.

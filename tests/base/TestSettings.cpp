@@ -343,8 +343,12 @@ void TestSettings::valuesByName()
     const QStringList names = clsSettings::ValueNames();
     QCOMPARE(names.size(), clsSettings::kCount);
     QCOMPARE(names.first(), QStringLiteral("TraceWindow"));
-    QCOMPARE(names.last(), QStringLiteral("MqttHomeAssistant"));
+    QCOMPARE(names.last(), QStringLiteral("InternationalPrefix"));
     QCOMPARE(s.ValueText(QStringLiteral("networkport")), QStringLiteral("1960"));
+    // The phone book's number rules: no home country, the usual prefixes.
+    QCOMPARE(s.ValueText(QStringLiteral("CountryCode")), QString());
+    QCOMPARE(s.ValueText(QStringLiteral("TrunkPrefix")), QStringLiteral("0"));
+    QCOMPARE(s.ValueText(QStringLiteral("InternationalPrefix")), QStringLiteral("00"));
     QCOMPARE(s.ValueText(QStringLiteral("unknown")), QString());
 }
 

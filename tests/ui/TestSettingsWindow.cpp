@@ -104,6 +104,7 @@ private Q_SLOTS:
     void enablingRules_data();
     void enablingRules();
     void okStoresEveryFieldInOrderAndRestarts();
+    void homeCountryCodeIsStored();
     void okWithNothingChangedWritesNothingAndRestarts();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
@@ -257,6 +258,19 @@ void TestSettingsWindow::okStoresEveryFieldInOrderAndRestarts()
     QCOMPARE(s.MaxConnections(), 40);
     // What the next start reads.
     QCOMPARE(reg_GetSettingString(clsSettings::kKeyPath, QStringLiteral("UseNetWork"), {}), QStringLiteral("1"));
+}
+
+void TestSettingsWindow::homeCountryCodeIsStored()
+{
+    // Numbers of imported contacts find their calls in other written forms once it is set.
+    SettingsFixture f;
+    QPointer<frmSettings> dialog = &f.open();
+    QCOMPARE(f.field<QLineEdit>("txtCountryCode")->text(), QString());
+    f.type("txtCountryCode", QStringLiteral("49"));
+    f.press("OK");
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(f.writes, QStringList{QStringLiteral("CountryCode")});
+    QCOMPARE(f.settings().CountryCode(), QStringLiteral("49"));
 }
 
 void TestSettingsWindow::okWithNothingChangedWritesNothingAndRestarts()
