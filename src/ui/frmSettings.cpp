@@ -5,6 +5,7 @@
 #include "TextConvert.h"
 #include "clsCommonDialog.h"
 #include "clsSettings.h"
+#include "frmBlockList.h"
 #include "modGlobals.h"
 #include "modLog.h"
 
@@ -79,6 +80,8 @@ enum class Field
     LiveDurations,
     History,
     Statistics,
+    UseBlockList,
+    RejectBlocked,
     Count
 };
 constexpr int kFieldCount = static_cast<int>(Field::Count);
@@ -109,6 +112,7 @@ enum class Group
     Sip,
     Server,
     Desktop,
+    BlockList,
     Count
 };
 struct GroupSpec
@@ -128,6 +132,7 @@ constexpr std::array<GroupSpec, static_cast<int>(Group::Count)> kGroups{{
     {Group::Sip, Page::Lines, "SIP accounts", 2},
     {Group::Server, Page::Lines, "Office server", 1},
     {Group::Desktop, Page::Desktop, "On the desktop", -1},
+    {Group::BlockList, Page::Desktop, QT_TRANSLATE_NOOP("frmSettings", "Block list"), 1},
 }};
 
 enum class Kind
@@ -305,6 +310,14 @@ constexpr std::array<FieldSpec, kFieldCount> kFields{{
      .row = 3, .column = 0, .caption = "Offer the call &history", .stored = 27, .id = Id::CallHistory},
     {.field = Field::Statistics, .name = "chkCallStatistics", .kind = Kind::Check, .group = Group::Desktop,
      .row = 4, .column = 0, .caption = "Offer the call s&tatistics", .stored = 28, .id = Id::CallStatistics},
+
+    {.field = Field::UseBlockList, .name = "chkUseBlockList", .kind = Kind::Check, .group = Group::BlockList,
+     .row = 0, .column = 0, .caption = QT_TRANSLATE_NOOP("frmSettings", "Keep calls from numbers on the &block list quiet"),
+     .stored = 29, .id = Id::UseBlockList},
+    {.field = Field::RejectBlocked, .name = "chkRejectBlocked", .kind = Kind::Check, .group = Group::BlockList,
+     .row = 1, .column = 0,
+     .caption = QT_TRANSLATE_NOOP("frmSettings", "&Reject them on lines that can (a softphone, the simulated lines)"),
+     .stored = 30, .id = Id::RejectBlockedCalls},
 }};
 // clang-format on
 
@@ -643,6 +656,13 @@ QWidget* frmSettings::layOutPage(int page)
         }
         if (group.group == Group::Record)
             grid->addWidget(m_historyNote, grid->rowCount(), 0, 1, 3); // below the counts it speaks of
+        if (group.group == Group::BlockList) {
+            auto* edit = new QPushButton(tr("&Edit block list…"), this);
+            edit->setObjectName(QStringLiteral("cmdBlockList"));
+            edit->setToolTip(tr("The numbers, prefixes and withheld callers whose calls are kept quiet"));
+            connect(edit, &QPushButton::clicked, this, [this] { frmBlockList::Show(this); });
+            grid->addWidget(edit, 0, 1, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+        }
         if (group.stretchColumn >= 0)
             grid->setColumnStretch(group.stretchColumn, 1);
         contentLayout->addWidget(box);
