@@ -3,13 +3,13 @@
 #include "MorvekError.h"
 #include "TextConvert.h"
 #include "clsIdentification.h"
+#include "modFile.h"
 #include "modLog.h"
 #include "mvkghlp.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <sys/stat.h>
 
 namespace {
@@ -259,14 +259,14 @@ QStringList BlockList::readLines() const
 void BlockList::write(const QStringList& lines)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw MorvekError(MorvekError::PathFileAccessError, kSource,
-                          QStringLiteral("Path/File access error: %1: %2").arg(m_path, file.errorString()));
+    // A new list is the user's alone, like every file the monitor makes; one that is there keeps its modes.
+    const QFileDevice::Permissions mode =
+        QFileInfo::exists(m_path) ? QFileDevice::Permissions() : (QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_stamp.reset();
+    WriteWholeFile(m_path, bytes, mode);
 }
 
 bool BlockList::Add(const QString& text, QString* why)

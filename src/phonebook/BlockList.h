@@ -15,7 +15,7 @@
 //
 // The file is the truth: it is read again whenever it changed on disk (another program, a second
 // monitor, the user's editor), and a change made here re-reads it first and is written as a whole
-// new file renamed over the old one, so a reader never sees half of it. Lines that do not read as
+// new file renamed over the old one, so a reader never sees half of it (a new file is 0600). Lines that do not read as
 // an entry are skipped with one log line each; a huge file is read up to kMaxEntries entries.
 class BlockList
 {

@@ -241,6 +241,7 @@ void TestBlockList::addAndRemoveKeepTheRest()
     QVERIFY(list.Add(QStringLiteral("0900*")));
     // A new file explains itself to whoever opens it.
     QVERIFY(readFile(list.Path()).startsWith("# Morvek TAPI Monitor block list"));
+    QCOMPARE(QFile::permissions(list.Path()) & 0x0077, QFileDevice::Permissions()); // the user's alone
     writeFile(list.Path(), "# mine\n0301 234\n0900*\nanonymous\n");
     QVERIFY(list.Add(QStringLiteral("0301-234"))); // there already, in another form
     QVERIFY(list.Add(QStringLiteral("ANONYMOUS")));
