@@ -316,12 +316,12 @@ void frmCallTable::buildMenus()
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
             return;
-        const QModelIndex index = m_grid->indexAt(at);
+        // The row clicked is the current one by now; from the keyboard it is the current row too.
+        const int row = currentRow();
         QAction* blockEntry = m_actions.value(QStringLiteral("block"));
-        blockEntry->setVisible(index.isValid());
-        if (index.isValid())
-            frmBlockList::PrepareAction(blockEntry,
-                                        m_model->Value(index.row(), CallTableModel::colRemoteNumber).toString());
+        blockEntry->setVisible(row >= 0);
+        if (row >= 0)
+            frmBlockList::PrepareAction(blockEntry, m_model->Value(row, CallTableModel::colRemoteNumber).toString());
         m_popup->popup(m_grid->viewport()->mapToGlobal(at));
     });
     connect(m_grid, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
