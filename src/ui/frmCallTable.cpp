@@ -391,9 +391,11 @@ void frmCallTable::FollowCalls()
 void frmCallTable::AddRecord(const clsCallInfo& call)
 {
     try {
-        ResetInactivity();
-        // A call from a number on the block list only gets its row.
-        const bool popUp = settings().PopUpOnNewCall() && !BlockedCall::IsBlocked(call);
+        // A call from a number on the block list only gets its row: it is no activity either.
+        const bool blocked = BlockedCall::IsBlocked(call);
+        if (!blocked)
+            ResetInactivity();
+        const bool popUp = settings().PopUpOnNewCall() && !blocked;
         if (!m_shown && m_activated && popUp) {
             ActivateEx();
             m_pinnedId.clear(); // the window came back for this call: it is the one to show
