@@ -1,6 +1,7 @@
 #include "Composition.h"
 
 #include "CallActions.h"
+#include "CallBlocker.h"
 #include "DesktopNotifications.h"
 #include "NetworkStart.h"
 #include "clsSettings.h"
@@ -93,6 +94,8 @@ std::unique_ptr<TapiMonitor> MakeMonitor(TapiMonitor::StartKind kind, iCallTable
                                          TapiMonitor::NetworkFactory network, Desktop desktop)
 {
     auto monitor = std::make_unique<TapiMonitor>(kind, TapiMonitor::Parts{table, std::move(network)});
+    // The block list works below the windows: a headless office server rejects the same calls.
+    monitor->SetScreen(std::make_unique<CallBlocker>(*monitor));
     ConnectConsumers(*monitor, desktop);
     return monitor;
 }

@@ -1,5 +1,6 @@
 #include "DesktopNotifications.h"
 
+#include "BlockedCall.h"
 #include "Clock.h"
 #include "LineEventAdapter.h"
 #include "TapiMonitor.h"
@@ -181,6 +182,11 @@ void DesktopNotifications::TakeChange(const CallInfoPtr& record)
         if (callId.isEmpty() || m_over.contains(callId))
             return;
         auto it = m_calls.find(callId);
+        // A call from a number on the block list raises none; one shown before its number was
+        // listed goes as an ended call's does.
+        const bool blocked = BlockedCall::IsBlocked(*record);
+        if (blocked && it == m_calls.end())
+            return;
         if (it == m_calls.end()) {
             // A new call: offered or ringing here, or on the server's lines.
             const eLineStates state = record->LineState();
@@ -197,7 +203,9 @@ void DesktopNotifications::TakeChange(const CallInfoPtr& record)
         }
         Call& call = *it;
         Phase phase = Phase::Ringing;
-        if (record->Done())
+        if (blocked)
+            phase = Phase::Ended;
+        else if (record->Done())
             phase = record->Missed() && !call.rejected ? Phase::Missed : Phase::Ended;
         else if (record->WasConnected())
             phase = Phase::Answered;

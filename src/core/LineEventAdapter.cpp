@@ -200,12 +200,16 @@ void LineEventAdapter::VERazad_OnCallState(qint16 k, qint32 state, qint32 code, 
     }
 }
 
-bool LineEventAdapter::changed(const CallInfoPtr& record)
+bool LineEventAdapter::changed(const CallInfoPtr& record, bool callerKnown)
 {
     // A consumer's error box runs an event loop, in which a stop may end the monitor's lines and
     // free this adapter.
     const QPointer<LineEventAdapter> self(this);
-    m_monitor.CallChanged(record);
+    bool admitted = true;
+    if (iCallScreen* screen = m_monitor.Screen())
+        CallChangedStep(30, [&] { admitted = screen->Admit(record, callerKnown); });
+    if (admitted)
+        m_monitor.CallChanged(record);
     if (!self)
         return false;
     if (record->Done())
@@ -236,8 +240,13 @@ void LineEventAdapter::partyEvent(bool calling, qint16 k, qint32 result, const Q
         const QString party = calling ? QStringLiteral("Caller") : QStringLiteral("Called");
         if (result != 0 && result != 153) {
             record->SetLastMsg(party + QStringLiteral(" ID Error: ") + Control(k)->ErrorText(result));
-            if (!calling)
+            if (!calling) {
                 m_calls.Remove(handle);
+            } else if (const iCallScreen* screen = m_monitor.Screen(); screen && screen->WaitsForCaller(*record)) {
+                // A withheld number is what the screen waited for.
+                if (!changed(record, true))
+                    return;
+            }
         } else {
             record->SetLastMsg(party + QStringLiteral(" ID Number: ") + number + QLatin1Char(' ') + party +
                                QStringLiteral(" ÌD Name: ") + name);
@@ -255,7 +264,7 @@ void LineEventAdapter::partyEvent(bool calling, qint16 k, qint32 result, const Q
                 if (record->CalledName().isEmpty())
                     record->SetCalledName(lineName);
             }
-            if (!changed(record))
+            if (!changed(record, calling))
                 return;
         }
         LogCallEvent(*record);

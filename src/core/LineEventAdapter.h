@@ -56,9 +56,10 @@ private:
     QString lineName(qint32 j) const;
     void LogLineEvent(qint16 k, const QString& text);
     void LogCallEvent(const clsCallInfo& record);
-    // The monitor hears of the change; an ended call is then forgotten. False when the adapter
-    // was freed meanwhile (the monitor stopped).
-    bool changed(const CallInfoPtr& record);
+    // The monitor hears of the change (unless its screen holds it back); an ended call is then
+    // forgotten. callerKnown: the change brought the calling number. False when the adapter was
+    // freed meanwhile (the monitor stopped).
+    bool changed(const CallInfoPtr& record, bool callerKnown = false);
     void partyEvent(bool calling, qint16 k, qint32 result, const QString& number, const QString& name, qint32 handle);
 
     TapiMonitor& m_monitor;

@@ -7,6 +7,7 @@
 #include "clsCallInfo.h"
 #include "clsLineInfo.h"
 #include "iCallConsumer.h"
+#include "iCallScreen.h"
 #include "iCallTable.h"
 
 #include <QObject>
@@ -95,6 +96,10 @@ public:
     // own failure (CallChangedStep), so every one of them hears of the change.
     void AddConsumer(iCallConsumer& consumer);
     void AddConsumer(std::unique_ptr<iCallConsumer> consumer);
+    // What looks at each change of a call on the own lines before the consumers (none: they hear
+    // of every change at once).
+    void SetScreen(std::unique_ptr<iCallScreen> screen) { m_screen = std::move(screen); }
+    iCallScreen* Screen() const { return m_screen.get(); }
 
 Q_SIGNALS:
     // The network side's status changed (a client's connection made or lost).
@@ -118,6 +123,7 @@ private:
     bool m_terminating = false;
     LineTable m_lines;
     Dialler m_dialler{*this};
+    std::unique_ptr<iCallScreen> m_screen; // goes after the lines' adapter, which asks it
     std::unique_ptr<LineEventAdapter> m_host;
     std::unique_ptr<clsIdentification> m_phoneBook;
     std::unique_ptr<iMonitorNetwork> m_network;

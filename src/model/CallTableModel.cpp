@@ -1,5 +1,6 @@
 #include "CallTableModel.h"
 
+#include "BlockedCall.h"
 #include "Clock.h"
 #include "clsCallInfo.h"
 
@@ -87,6 +88,8 @@ QVariant CallTableModel::data(const QModelIndex& index, int role) const
     const bool markedMissed = m_markMissed && row.missed;
     if (role == MissedRole)
         return markedMissed;
+    if (role == BlockedRole)
+        return row.blocked;
     if (role == OpenRole)
         return !row.cells[colEnd].toDateTime().isValid();
     if (role == Qt::ToolTipRole && markedMissed && index.column() == colMessage)
@@ -159,7 +162,8 @@ int CallTableModel::AddRecord(const clsCallInfo& call, qint32 maxCallLines)
     }
     Row filled;
     filled.serial = isNew ? m_nextSerial++ : m_rows[row].serial;
-    filled.missed = call.Missed();
+    filled.blocked = BlockedCall::IsBlocked(call);
+    filled.missed = call.Missed() && !filled.blocked;
     filled.live = live;
     if (live && !m_live.contains(call.ID())) {
         m_live << call.ID();

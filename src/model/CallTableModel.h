@@ -43,6 +43,8 @@ public:
         MissedRole = Qt::UserRole + 1,
         // True in every cell of a call that has not ended yet.
         OpenRole = Qt::UserRole + 2,
+        // True in every cell of a call from a number on the block list (never a missed call).
+        BlockedRole = Qt::UserRole + 3,
     };
 
     explicit CallTableModel(QObject* parent = nullptr);
@@ -85,6 +87,7 @@ private:
         quint64 serial = 0; // rows are in falling serial order: newest first
         std::array<QVariant, kColumns> cells;
         bool missed = false;
+        bool blocked = false;
         bool live = false; // connected and not finished
     };
 

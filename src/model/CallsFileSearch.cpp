@@ -1,5 +1,6 @@
 #include "CallsFileSearch.h"
 
+#include "BlockedCall.h"
 #include "MorvekError.h"
 #include "TextConvert.h"
 #include "clsCallInfo.h"
@@ -20,6 +21,9 @@
 namespace {
 
 constexpr int kFieldCount = 10;
+// A blocked call's message field, as the file holds it.
+constexpr QByteArrayView kBlockedMessage(BlockedCall::kMessageText);
+
 enum FieldIndex
 {
     fStart,
@@ -292,7 +296,9 @@ public:
         if (!readFast(line, fields, entry) && !readSlow(line, fields, entry, fileOffset))
             return;
         ++m_summary.calls;
-        entry.missed = entry.incoming && !entry.wasConnected && entry.finish != CallsFileSearch::kNoTime;
+        entry.blocked = entry.incoming && !entry.wasConnected && fields[fLastMsg] == QByteArrayView(kBlockedMessage);
+        entry.missed =
+            entry.incoming && !entry.wasConnected && entry.finish != CallsFileSearch::kNoTime && !entry.blocked;
         const QByteArrayView own = entry.incoming ? fields[fCalledId] : fields[fCallingId];
         if (batch.ownNumbers.size() < kMaxOwnNumbers && !own.isEmpty())
             batch.ownNumbers.insert(fieldText(own, clsCallInfo::kMaxNumberLength));

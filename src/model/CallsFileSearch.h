@@ -70,7 +70,8 @@ public:
         quint32 length = 0;
         bool incoming = false;
         bool wasConnected = false;
-        bool missed = false;
+        bool missed = false;  // never a blocked call
+        bool blocked = false; // from a number on the block list
     };
 
     // The calls of one block, newest first, and the bytes of their lines (only of these).

@@ -53,6 +53,10 @@ public:
     void SetChangedHandler(std::function<void(const clsCaller&)> handler) { m_changed = std::move(handler); }
     void SetNetwork(iPhoneBookNetwork* network) { m_network = network; }
 
+    // A number as the book keeps and looks it up (others that match numbers, the block list, start
+    // from the same text).
+    static QString LookupText(const QString& number) { return storedText(number); }
+
     bool Changed() const { return m_isChanged; }
     qsizetype RowCount() const { return m_book.size(); }
     // The entries in book order, for the contacts export and import.

@@ -60,6 +60,7 @@ CallHistoryModel::CallHistoryModel(QObject* parent)
     , m_missed(GridStyle::MissedIcon()) // as the call table marks them
     , m_incoming(themed(QStringLiteral("call-incoming")))
     , m_outgoing(themed(QStringLiteral("call-outgoing")))
+    , m_blocked(GridStyle::BlockedIcon())
 {}
 
 CallHistoryModel::~CallHistoryModel() = default;
@@ -89,6 +90,8 @@ QString CallHistoryModel::textOf(const Row& row, int column) const
         return when.isValid() ? QLocale().toString(when, QLocale::ShortFormat) : QString();
     }
     case colDirection:
+        if (entry.blocked)
+            return tr("Blocked");
         return entry.missed ? kMissed : entry.incoming ? kIncoming : kOutgoing;
     case colNumber: {
         const CallsFileSearch::Fields fields = CallsFileSearch::FieldsOf(lineOf(row));
@@ -119,11 +122,16 @@ QVariant CallHistoryModel::data(const QModelIndex& index, int role) const
         return textOf(row, index.column());
     case Qt::DecorationRole:
         if (index.column() == colDirection)
-            return row.entry.missed ? m_missed : row.entry.incoming ? m_incoming : m_outgoing;
+            return row.entry.blocked    ? m_blocked
+                   : row.entry.missed   ? m_missed
+                   : row.entry.incoming ? m_incoming
+                                        : m_outgoing;
         return {};
     case Qt::ForegroundRole:
         if (const QColor missed = MissedCallColour(); row.entry.missed && missed.isValid())
             return missed;
+        if (row.entry.blocked)
+            return GridStyle::BlockedColour();
         return {};
     case Qt::ToolTipRole:
         if (index.column() == colTime) {
@@ -141,6 +149,8 @@ QVariant CallHistoryModel::data(const QModelIndex& index, int role) const
         return textOf(row, colNumber);
     case MissedRole:
         return row.entry.missed;
+    case BlockedRole:
+        return row.entry.blocked;
     default:
         return {};
     }

@@ -30,6 +30,8 @@ public:
     // The remote party's number of a row (what "Call back" dials).
     static constexpr int NumberRole = Qt::UserRole + 1;
     static constexpr int MissedRole = Qt::UserRole + 2;
+    // A call from a number on the block list.
+    static constexpr int BlockedRole = Qt::UserRole + 3;
 
     explicit CallHistoryModel(QObject* parent = nullptr);
     ~CallHistoryModel() override;
@@ -65,5 +67,5 @@ private:
     qint64 m_oldest = 0;
     int m_sortColumn = colTime;
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
-    QIcon m_missed, m_incoming, m_outgoing;
+    QIcon m_missed, m_incoming, m_outgoing, m_blocked;
 };

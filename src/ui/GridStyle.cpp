@@ -173,6 +173,25 @@ QIcon GridStyle::MissedIcon()
     return icon;
 }
 
+QColor GridStyle::BlockedColour()
+{
+    return QColor(0x77, 0x76, 0x7b); // the desktops' neutral grey, readable on light and dark
+}
+
+QIcon GridStyle::BlockedIcon()
+{
+    static const QIcon icon =
+        QIcon::fromTheme(QStringLiteral("action-unavailable"), QIcon(QStringLiteral(":/icons/call-blocked.svg")));
+    return icon;
+}
+
+bool GridPresentation::blocked(const QModelIndex& index) const
+{
+    // The role is the call table's own; other grids' models may use its number for something else.
+    return qobject_cast<const CallTableModel*>(sourceModel()) &&
+           QIdentityProxyModel::data(index, CallTableModel::BlockedRole).toBool();
+}
+
 bool GridPresentation::missed(const QModelIndex& index) const
 {
     return QIdentityProxyModel::data(index, CallTableModel::MissedRole).toBool();
@@ -198,6 +217,8 @@ QVariant GridPresentation::data(const QModelIndex& index, int role) const
         return color.isValid() ? QVariant(color) : QIdentityProxyModel::data(index, role);
     }
     case Qt::DecorationRole:
+        if (index.column() == CallTableModel::colInOut && blocked(index))
+            return GridStyle::BlockedIcon();
         if (index.column() == CallTableModel::colInOut && missed(index))
             return GridStyle::MissedIcon();
         return QIdentityProxyModel::data(index, role);
@@ -205,6 +226,8 @@ QVariant GridPresentation::data(const QModelIndex& index, int role) const
         // A missed call stands out from the rows; a column's own colour still wins.
         if (missed(index) && !(hasColumn && column->fore.isValid()))
             return m_style.missedFore.isValid() ? m_style.missedFore : GridStyle::MissedDefault();
+        if (blocked(index) && !(hasColumn && column->fore.isValid()))
+            return GridStyle::BlockedColour();
         const QColor rowColor = m_style.alternatingRows ? (even ? m_style.evenFore : m_style.oddFore) : m_style.fore;
         const QColor color = hasColumn && column->fore.isValid() ? column->fore : rowColor;
         return color.isValid() ? QVariant(color) : QIdentityProxyModel::data(index, role);

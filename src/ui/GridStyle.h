@@ -42,6 +42,9 @@ struct GridStyle
     static QColor MissedColour();
     // What marks a missed call beside its colour: the desktop theme's icon, else the program's own.
     static QIcon MissedIcon();
+    // A call from a number on the block list: greyed, with the theme's "unavailable" sign.
+    static QColor BlockedColour();
+    static QIcon BlockedIcon();
     int tabAction = 0;   // 0 control, 1 column, 2 grid navigation
     int multiSelect = 0; // 0 none, 1 mouse only, 2 keyboard and mouse
     QMap<int, Column> columns;
@@ -79,6 +82,7 @@ public:
 
 private:
     bool missed(const QModelIndex& index) const;
+    bool blocked(const QModelIndex& index) const;
 
     GridStyle m_style;
 };

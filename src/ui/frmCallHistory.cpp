@@ -3,6 +3,7 @@
 #include "CallHistoryModel.h"
 #include "CallTableModel.h"
 #include "clsSettings.h"
+#include "frmBlockList.h"
 #include "iMonitorForWindows.h"
 #include "modGlobals.h"
 #include "modLog.h"
@@ -187,6 +188,11 @@ frmCallHistory::frmCallHistory(const QString& callsFile, iMonitorForWindows* mon
     QAction* copy = m_rowMenu->addAction(QIcon::fromTheme(QStringLiteral("edit-copy")), QStringLiteral("&Copy number"));
     copy->setObjectName(QStringLiteral("actCopyNumber"));
     connect(copy, &QAction::triggered, this, [this] { QApplication::clipboard()->setText(selectedNumber()); });
+    QAction* block = m_rowMenu->addAction(
+        QIcon::fromTheme(QStringLiteral("action-unavailable"), QIcon(QStringLiteral(":/icons/call-blocked.svg"))),
+        tr("&Block this number"));
+    block->setObjectName(QStringLiteral("actBlockNumber"));
+    connect(block, &QAction::triggered, this, [this] { frmBlockList::ToggleNumber(selectedNumber()); });
     connect(m_view, &QWidget::customContextMenuRequested, this, &frmCallHistory::showRowMenu);
 
     m_typing->setSingleShot(true);
@@ -457,5 +463,6 @@ void frmCallHistory::showRowMenu(const QPoint& at)
     const QList<QAction*> actions = m_rowMenu->actions();
     actions.at(0)->setEnabled(hasNumber && m_monitor);
     actions.at(1)->setEnabled(hasNumber);
+    frmBlockList::PrepareAction(actions.at(2), selectedNumber());
     m_rowMenu->popup(m_view->viewport()->mapToGlobal(at));
 }

@@ -1,5 +1,6 @@
 #include "frmCallTable.h"
 
+#include "BlockedCall.h"
 #include "CallTableModel.h"
 #include "Clock.h"
 #include "GridStyle.h"
@@ -11,6 +12,7 @@
 #include "clsSettings.h"
 #include "clsSystray.h"
 #include "frmAbout.h"
+#include "frmBlockList.h"
 #include "frmDevices.h"
 #include "frmHelp.h"
 #include "frmSettings.h"
@@ -311,6 +313,17 @@ void frmCallTable::buildMenus()
     m_popup->addSeparator();
     m_popup->addAction(m_actions[QStringLiteral("user")]);
     m_popup->addAction(m_actions[QStringLiteral("localname")]);
+    // The caller's number on the block list or off it; the text follows the row (see below).
+    QAction* block = m_popup->addAction(
+        QIcon::fromTheme(QStringLiteral("action-unavailable"), QIcon(QStringLiteral(":/icons/call-blocked.svg"))),
+        tr("&Block this number"));
+    block->setObjectName(QStringLiteral("actBlockNumber"));
+    m_actions.insert(QStringLiteral("block"), block);
+    connect(block, &QAction::triggered, this, [this] {
+        const int row = currentRow();
+        if (row >= 0)
+            frmBlockList::ToggleNumber(m_model->Value(row, CallTableModel::colRemoteNumber).toString());
+    });
     m_popup->addSeparator();
     m_popup->addAction(m_actions[QStringLiteral("columnorder")]);
     m_popup->addAction(m_actions[QStringLiteral("editlayout")]);
@@ -318,6 +331,12 @@ void frmCallTable::buildMenus()
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
             return;
+        // The row clicked is the current one by now; from the keyboard it is the current row too.
+        const int row = currentRow();
+        QAction* blockEntry = m_actions.value(QStringLiteral("block"));
+        blockEntry->setVisible(row >= 0);
+        if (row >= 0)
+            frmBlockList::PrepareAction(blockEntry, m_model->Value(row, CallTableModel::colRemoteNumber).toString());
         m_popup->popup(m_grid->viewport()->mapToGlobal(at));
     });
     connect(m_grid, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
@@ -387,8 +406,11 @@ void frmCallTable::FollowCalls()
 void frmCallTable::AddRecord(const clsCallInfo& call)
 {
     try {
-        ResetInactivity();
-        const bool popUp = settings().PopUpOnNewCall();
+        // A call from a number on the block list only gets its row: it is no activity either.
+        const bool blocked = BlockedCall::IsBlocked(call);
+        if (!blocked)
+            ResetInactivity();
+        const bool popUp = settings().PopUpOnNewCall() && !blocked;
         if (!m_shown && m_activated && popUp) {
             ActivateEx();
             m_pinnedId.clear(); // the window came back for this call: it is the one to show
@@ -585,7 +607,7 @@ QString frmCallTable::TrayToolTip() const
 
 void frmCallTable::countMissed(const clsCallInfo& call)
 {
-    if (!m_model->MarksMissed() || !call.Missed() || m_newMissed.contains(call.ID()))
+    if (!m_model->MarksMissed() || !BlockedCall::MissedForUser(call) || m_newMissed.contains(call.ID()))
         return;
     if (m_missedSeen.isValid() && call.FinishTime().isValid() && call.FinishTime() < m_missedSeen)
         return;

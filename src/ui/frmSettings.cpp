@@ -6,6 +6,7 @@
 #include "clsCommonDialog.h"
 #include "clsSettings.h"
 #include "frmCallActions.h"
+#include "frmBlockList.h"
 #include "modGlobals.h"
 #include "modLog.h"
 
@@ -84,6 +85,8 @@ enum class Field
     ActionTimeLimit,
     ActionsAtOnce,
     CountryCode,
+    UseBlockList,
+    RejectBlocked,
     Count
 };
 constexpr int kFieldCount = static_cast<int>(Field::Count);
@@ -115,6 +118,7 @@ enum class Group
     Server,
     Desktop,
     CallActions,
+    BlockList,
     Count
 };
 struct GroupSpec
@@ -135,6 +139,7 @@ constexpr std::array<GroupSpec, static_cast<int>(Group::Count)> kGroups{{
     {Group::Server, Page::Lines, "Office server", 1},
     {Group::Desktop, Page::Desktop, "On the desktop", -1},
     {Group::CallActions, Page::Desktop, QT_TRANSLATE_NOOP("frmSettings", "Call actions"), 2},
+    {Group::BlockList, Page::Desktop, QT_TRANSLATE_NOOP("frmSettings", "Block list"), 1},
 }};
 
 enum class Kind
@@ -334,6 +339,13 @@ constexpr std::array<FieldSpec, kFieldCount> kFields{{
      .row = 5, .column = 1, .alignment = Qt::AlignLeft,
      .caption = QT_TRANSLATE_NOOP("frmSettings", "Home countr&y code"), .stored = 32, .id = Id::CountryCode,
      .trimmed = true, .maxLength = 3, .placeholder = QT_TRANSLATE_NOOP("frmSettings", "none"), .narrow = true},
+    {.field = Field::UseBlockList, .name = "chkUseBlockList", .kind = Kind::Check, .group = Group::BlockList,
+     .row = 0, .column = 0, .caption = QT_TRANSLATE_NOOP("frmSettings", "Keep calls from numbers on the &block list quiet"),
+     .stored = 33, .id = Id::UseBlockList},
+    {.field = Field::RejectBlocked, .name = "chkRejectBlocked", .kind = Kind::Check, .group = Group::BlockList,
+     .row = 1, .column = 0,
+     .caption = QT_TRANSLATE_NOOP("frmSettings", "&Reject them on lines that can (a softphone, the simulated lines)"),
+     .stored = 34, .id = Id::RejectBlockedCalls},
 }};
 // clang-format on
 
@@ -680,6 +692,13 @@ QWidget* frmSettings::layOutPage(int page)
             grid->addWidget(m_historyNote, grid->rowCount(), 0, 1, 3); // below the counts it speaks of
         if (group.group == Group::CallActions)
             grid->addWidget(m_editRules, grid->rowCount(), 0, 1, 2, Qt::AlignLeft);
+        if (group.group == Group::BlockList) {
+            auto* edit = new QPushButton(tr("&Edit block list…"), this);
+            edit->setObjectName(QStringLiteral("cmdBlockList"));
+            edit->setToolTip(tr("The numbers, prefixes and withheld callers whose calls are kept quiet"));
+            connect(edit, &QPushButton::clicked, this, [this] { frmBlockList::Show(this); });
+            grid->addWidget(edit, 0, 1, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+        }
         if (group.stretchColumn >= 0)
             grid->setColumnStretch(group.stretchColumn, 1);
         contentLayout->addWidget(box);

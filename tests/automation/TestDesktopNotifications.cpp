@@ -1,3 +1,4 @@
+#include "BlockList.h"
 #include "Composition.h"
 #include "DesktopNotifications.h"
 #include "MonitorFixture.h"
@@ -191,6 +192,8 @@ private Q_SLOTS:
     void dismissedWhileRinging_data();
     void dismissedWhileRinging();
     void settingOff();
+    void blockedCallIsNotShown_data();
+    void blockedCallIsNotShown();
     void nothingShown_data();
     void nothingShown();
     void hangingServiceHoldsNothing();
@@ -534,6 +537,35 @@ void TestDesktopNotifications::settingOff()
     QCOMPARE(service.story(), QStringList{QStringLiteral("Notify 0 Incoming call from 0409876")});
     QCOMPARE(service.calls(QStringLiteral("GetCapabilities")).size(), 1);
     QCOMPARE(notShownLines(f), 0);
+}
+
+void TestDesktopNotifications::blockedCallIsNotShown_data()
+{
+    QTest::addColumn<bool>("reject");
+    QTest::newRow("rejected") << true;
+    QTest::newRow("ringing on") << false;
+}
+
+void TestDesktopNotifications::blockedCallIsNotShown()
+{
+    QFETCH(bool, reject);
+    NotificationDouble service;
+    QVERIFY(service.ready());
+    MonitorFixture f;
+    reg_SaveSettingString(clsSettings::kKeyPath, QStringLiteral("RejectBlockedCalls"), reject ? "1" : "0");
+    BlockList list;
+    QVERIFY(list.Add(QStringLiteral("0900*")));
+    startOnTheDesktop(f);
+    const qint32 blocked = f.exchange().Offer(1);
+    f.exchange().CallerId(blocked, QStringLiteral("0900 1234"), QString());
+    if (!reject) {
+        f.exchange().State(blocked, ls_Ring);
+        f.exchange().State(blocked, ls_Disconnected); // unanswered: still no missed call to show
+    }
+    // A call after it is shown: the service heard of nothing before it.
+    annaCalls(f);
+    QTRY_COMPARE(service.lastSummary(), QStringLiteral("Incoming call from Anna Berg"));
+    QCOMPARE(service.story(), QStringList{QStringLiteral("Notify 0 Incoming call from Anna Berg")});
 }
 
 void TestDesktopNotifications::nothingShown_data()

@@ -1,6 +1,7 @@
 // The call history window as a user has it: typing in the search box, picking filters, calls that
 // the monitor appends while it is open, "Call back", a calls file that is not there yet, a window
 // closed while it reads a long file, and its entries in the call table's menus.
+#include "BlockList.h"
 #include "CallHistoryModel.h"
 #include "TestSupport.h"
 #include "clsSettings.h"
@@ -22,6 +23,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -114,6 +116,7 @@ private Q_SLOTS:
     void closedWhileReading();
     void fromTheCallTablesMenus_data();
     void fromTheCallTablesMenus();
+    void blockedCalls();
 };
 
 void TestCallHistoryWindow::everyCallNewestFirst()
@@ -398,6 +401,47 @@ void TestCallHistoryWindow::fromTheCallTablesMenus()
     QTRY_COMPARE(window->CountLabel()->text(), QStringLiteral("3 of 9 calls"));
     window->close();
     QTRY_VERIFY(!window);
+}
+
+void TestCallHistoryWindow::blockedCalls()
+{
+    HistoryFixture f;
+    QTRY_COMPARE(f.count(), QStringLiteral("9 of 9 calls"));
+    modCallsFile::Append(f.path, "20261206120000\t20261206120005\t1\t0301234560\t\t0900 1234\t\t9\tBlocked\t0\r\n");
+    QTRY_COMPARE(f.count(), QStringLiteral("10 of 10 calls"));
+    const QModelIndex row = f.window->Model()->index(0, CallHistoryModel::colDirection);
+    QCOMPARE(row.data().toString(), QStringLiteral("Blocked"));
+    QVERIFY(row.data(CallHistoryModel::BlockedRole).toBool());
+    QVERIFY(!row.data(CallHistoryModel::MissedRole).toBool());
+    QCOMPARE(f.cell(0, CallHistoryModel::colMessage), QStringLiteral("Blocked"));
+    // Not one of the missed calls.
+    f.window->DirectionBox()->setCurrentIndex(f.window->DirectionBox()->findText(QStringLiteral("Missed")));
+    QTRY_VERIFY(!f.count().contains(QStringLiteral("reading")));
+    for (int i = 0; i < f.window->Model()->rowCount(); ++i)
+        QVERIFY(f.cell(i, CallHistoryModel::colNumber) != QStringLiteral("0900 1234"));
+    f.window->DirectionBox()->setCurrentIndex(0);
+    QTRY_COMPARE(f.count(), QStringLiteral("10 of 10 calls"));
+
+    // The row's menu, through a right click: unblock it, block it again.
+    QVERIFY(BlockList().Add(QStringLiteral("09001234")));
+    QTableView* view = f.window->View();
+    QMenu* menu = f.window->RowMenu();
+    auto* block = menu->findChild<QAction*>(QStringLiteral("actBlockNumber"));
+    QVERIFY(block);
+    const auto rightClick = [&] {
+        const QRect cell = view->visualRect(view->model()->index(0, CallHistoryModel::colNumber));
+        QTest::mouseClick(f.window->windowHandle(), Qt::RightButton, {},
+                          view->viewport()->mapTo(f.window.data(), cell.center()));
+        QTRY_VERIFY(menu->isVisible());
+    };
+    rightClick();
+    QCOMPARE(block->text(), QStringLiteral("Un&block this number"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(block).center());
+    QTRY_VERIFY(!menu->isVisible());
+    QVERIFY(!BlockList().Match(QStringLiteral("09001234")));
+    rightClick();
+    QCOMPARE(block->text(), QStringLiteral("&Block this number"));
+    menu->close();
 }
 
 QTEST_MAIN(TestCallHistoryWindow)

@@ -1,3 +1,5 @@
+#include "BlockList.h"
+#include "BlockedCall.h"
 #include "CallHistoryModel.h"
 #include "CallTableModel.h"
 #include "GridStyle.h"
@@ -38,6 +40,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -86,6 +89,8 @@ private Q_SLOTS:
     void inactivity_data();
     void inactivity();
     void neverMinimisesWithInactiveTimeZero();
+    void blockedCallDoesNotPopUp();
+    void blockThisNumberFromTheRowMenu();
     void editNamesUpdatesEveryRowOfTheNumber();
     void callRemoteNumberNeedsARow();
     void answerAndHangUpFromTheTable();
@@ -609,6 +614,87 @@ void TestCallTableWindow::traceWindowFromTheMenu()
     QVERIFY(trace->Model()->rowCount() > 0);
     show->trigger();
     QVERIFY(trace->isVisible());
+}
+
+void TestCallTableWindow::blockedCallDoesNotPopUp()
+{
+    clsSystray::SetAvailableForTests(true);
+    const auto restore = qScopeGuard([] { clsSystray::SetAvailableForTests(std::nullopt); });
+    WindowFixture f;
+    setting(QStringLiteral("MinimizeToTray"), QStringLiteral("1"));
+    setting(QStringLiteral("PopUpOnNewCall"), QStringLiteral("1"));
+    setting(QStringLiteral("MarkMissedCalls"), QStringLiteral("1"));
+    setting(QStringLiteral("RejectBlockedCalls"), QStringLiteral("0")); // it rings on: no pop-up all the same
+    QVERIFY(BlockList().Add(QStringLiteral("0900*")));
+    frmCallTable& window = f.start();
+    f.base.process.clock.Advance(61);
+    window.Tick();
+    QTRY_VERIFY(!window.IsShown());
+
+    const qint32 handle = f.exchange().Offer(0);
+    f.exchange().CallerId(handle, QStringLiteral("09001234"), QString());
+    f.exchange().State(handle, ls_Ring);
+    QVERIFY(!window.IsShown());
+    f.exchange().State(handle, ls_Disconnected);
+    QVERIFY(!window.IsShown());
+    QCOMPARE(window.NewMissedCalls(), 0);
+    // Its row says so: the grid's icon, colour and the message.
+    QAbstractItemModel* rows = window.Grid()->model();
+    QCOMPARE(rows->index(0, CallTableModel::colMessage).data().toString(), BlockedCall::kMessage);
+    QCOMPARE(rows->index(0, CallTableModel::colInOut).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+             GridStyle::BlockedIcon().cacheKey());
+    QCOMPARE(rows->index(0, CallTableModel::colRemoteNumber).data(Qt::ForegroundRole).value<QColor>(),
+             GridStyle::BlockedColour());
+
+    // Another caller brings the window back, as ever.
+    const qint32 other = f.exchange().Offer(0);
+    f.exchange().CallerId(other, QStringLiteral("0301234"), QString());
+    QVERIFY(window.IsShown());
+}
+
+void TestCallTableWindow::blockThisNumberFromTheRowMenu()
+{
+    WindowFixture f;
+    frmCallTable& window = f.start();
+    window.resize(900, 400);
+    const qint32 handle = f.exchange().Offer(0);
+    f.exchange().CallerId(handle, QStringLiteral("0301 234"), QString());
+    f.exchange().State(handle, ls_Disconnected);
+    QTableView* grid = window.Grid();
+    QMenu* menu = window.PopupMenu();
+    auto* block = menu->findChild<QAction*>(QStringLiteral("actBlockNumber"));
+    QVERIFY(block);
+    const auto rightClickOnTheRow = [&] {
+        const QRect cell = grid->visualRect(grid->model()->index(0, CallTableModel::colRemoteNumber));
+        QVERIFY(cell.isValid());
+        // Through the window system, which turns the right button into the context menu's request.
+        QTest::mouseClick(window.windowHandle(), Qt::RightButton, {}, grid->viewport()->mapTo(&window, cell.center()));
+        QTRY_VERIFY(menu->isVisible());
+    };
+    const auto choose = [&] {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(block).center());
+        QTRY_VERIFY(!menu->isVisible());
+    };
+
+    rightClickOnTheRow();
+    QCOMPARE(block->text(), QStringLiteral("&Block this number"));
+    QVERIFY(block->isEnabled());
+    choose();
+    BlockList list;
+    QVERIFY(list.Match(QStringLiteral("0301234")));
+    QCOMPARE(list.Entries().constFirst().text, QStringLiteral("0301 234"));
+
+    rightClickOnTheRow();
+    QCOMPARE(block->text(), QStringLiteral("Un&block this number"));
+    choose();
+    QVERIFY(!list.Match(QStringLiteral("0301234")));
+
+    // A number that a prefix blocks is taken off the list only in its dialog.
+    QVERIFY(list.Add(QStringLiteral("030*")));
+    rightClickOnTheRow();
+    QCOMPARE(block->text(), QStringLiteral("Blocked by “030*”"));
+    QVERIFY(!block->isEnabled());
+    menu->close();
 }
 
 QTEST_MAIN(TestCallTableWindow)

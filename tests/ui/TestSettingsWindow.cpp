@@ -3,6 +3,7 @@
 // leaves alone, the file pickers, and where a SIP password goes. A restart is seen through the
 // restart hook, never made.
 #include "Admission.h"
+#include "BlockList.h"
 #include "LineProviders.h"
 #include "MonitorForWindows.h"
 #include "SipPhone.h"
@@ -10,6 +11,7 @@
 #include "TestSupport.h"
 #include "clsCommonDialog.h"
 #include "clsSettings.h"
+#include "frmBlockList.h"
 #include "frmSettings.h"
 #include "modGlobals.h"
 #include "modMain.h"
@@ -116,6 +118,7 @@ private Q_SLOTS:
     void browseButtonsPickAFile_data();
     void browseButtonsPickAFile();
     void sipPasswordStaysInItsOwnFile();
+    void blockListGroupAndItsDialog();
 };
 
 void TestSettingsWindow::showsTheStoredValues()
@@ -582,6 +585,58 @@ void TestSettingsWindow::sipPasswordStaysInItsOwnFile()
     QVERIFY(!QFile::exists(passwordFile));
 }
 
+void TestSettingsWindow::blockListGroupAndItsDialog()
+{
+    SettingsFixture f;
+    f.open();
+    // The two settings, stored through their setters.
+    QVERIFY(f.field<QCheckBox>(QStringLiteral("chkUseBlockList"))->isChecked());
+    QVERIFY(f.field<QCheckBox>(QStringLiteral("chkRejectBlocked"))->isChecked());
+    f.press(QStringLiteral("chkRejectBlocked"));
+    f.press(QStringLiteral("OK"));
+    QCOMPARE(f.writes, QStringList{QStringLiteral("RejectBlockedCalls")});
+    QVERIFY(!f.settings().RejectBlockedCalls());
+
+    // The list's own dialog, from the group's button.
+    f.open();
+    f.press(QStringLiteral("cmdBlockList"));
+    QPointer<frmBlockList> dialog = f.dialog->findChild<frmBlockList*>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("lblBlockListHelp"))->text().contains(u"0900*"));
+    auto* entry = dialog->findChild<QLineEdit*>(QStringLiteral("txtBlockEntry"));
+    auto* add = dialog->findChild<QPushButton*>(QStringLiteral("cmdAddEntry"));
+    auto* remove = dialog->findChild<QPushButton*>(QStringLiteral("cmdRemoveEntry"));
+    auto* entries = dialog->findChild<QListWidget*>(QStringLiteral("lstBlockList"));
+    QVERIFY(!add->isEnabled());
+    QTest::keyClicks(entry, QStringLiteral("0900 *"));
+    QVERIFY(add->isEnabled());
+    add->click();
+    QTest::keyClicks(entry, QStringLiteral("anonymous"));
+    QTest::keyClick(entry, Qt::Key_Return);
+    QTest::keyClicks(entry, QStringLiteral("*"));
+    add->click();
+    QCOMPARE(dialog->Why(), QStringLiteral("Not added: a prefix needs at least one digit before the *"));
+    QCOMPARE(entry->text(), QStringLiteral("*")); // kept for mending
+    QCOMPARE(dialog->EntryTexts(), (QStringList{QStringLiteral("0900 *"), QStringLiteral("anonymous")}));
+    BlockList list;
+    QVERIFY(list.Match(QStringLiteral("09001")));
+    QVERIFY(list.Match(QString()));
+
+    // What another program writes shows up while the dialog is open.
+    QVERIFY(BlockList().Add(QStringLiteral("0301234")));
+    QTRY_COMPARE(dialog->EntryTexts().size(), 3);
+
+    QVERIFY(!remove->isEnabled());
+    entries->item(0)->setSelected(true);
+    QVERIFY(remove->isEnabled());
+    remove->click();
+    QCOMPARE(dialog->EntryTexts(), (QStringList{QStringLiteral("anonymous"), QStringLiteral("0301234")}));
+    QVERIFY(!list.Match(QStringLiteral("09001")));
+    dialog->close();
+    QTRY_VERIFY(!dialog); // gone when closed
+}
+
 int main(int argc, char* argv[])
 {
     // A netbook's screen, 1024 x 600, for the offscreen platform (another platform keeps its own).
@@ -599,4 +654,5 @@ int main(int argc, char* argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+
 #include "TestSettingsWindow.moc"

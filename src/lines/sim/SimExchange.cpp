@@ -54,6 +54,7 @@ void SimExchange::LoadConfiguration()
         device.name = storedText(QStringLiteral("Line%1Name").arg(i), QStringLiteral("Simulated line %1").arg(i + 1));
         device.number = storedText(QStringLiteral("Line%1Number").arg(i), QString());
         device.callerId = storedNumber(QStringLiteral("Line%1CallerId").arg(i), 1) != 0;
+        device.controlsCalls = storedNumber(QStringLiteral("Line%1ControlsCalls").arg(i), 1) != 0;
         device.capsError = storedNumber(QStringLiteral("Line%1CapsError").arg(i), 0);
         device.openError = storedNumber(QStringLiteral("Line%1OpenError").arg(i), 0);
         devices << device;

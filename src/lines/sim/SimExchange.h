@@ -24,8 +24,9 @@ public:
         QString name;
         QString number; // the line's own number; empty: the line does not know it
         bool callerId = true;
-        qint32 capsError = 0; // non-zero: operation 1 fails with it
-        qint32 openError = 0; // non-zero: operation 11 fails with it
+        bool controlsCalls = true; // false: a plain telephony driver, which cannot answer or reject
+        qint32 capsError = 0;      // non-zero: operation 1 fails with it
+        qint32 openError = 0;      // non-zero: operation 11 fails with it
     };
 
     inline static const QString kKeyPath = QStringLiteral("Software\\Morvek\\CTI\\Sim");

@@ -48,11 +48,15 @@ QString SimLineControl::ErrorText(qint32 pLngCode)
 
 bool SimLineControl::CanControlCalls() const
 {
-    return true;
+    if (!m_exchange || m_device < 0 || m_device >= m_exchange->Devices().size())
+        return true;
+    return m_exchange->Devices()[m_device].controlsCalls;
 }
 
 qint32 SimLineControl::Answer(qint32 pLngHandle)
 {
+    if (!CanControlCalls())
+        return 3;
     if (!m_exchange || !m_exchange->IsLive(pLngHandle))
         return 3;
     m_exchange->State(pLngHandle, ls_Connected);
@@ -61,6 +65,8 @@ qint32 SimLineControl::Answer(qint32 pLngHandle)
 
 qint32 SimLineControl::HangUp(qint32 pLngHandle)
 {
+    if (!CanControlCalls())
+        return 3;
     if (!m_exchange || !m_exchange->IsLive(pLngHandle))
         return 3;
     m_exchange->State(pLngHandle, ls_Disconnected);
