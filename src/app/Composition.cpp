@@ -2,6 +2,7 @@
 
 #include "DesktopNotifications.h"
 #include "NetworkStart.h"
+#include "SiteBroker.h"
 #include "clsSettings.h"
 #include "iCallTable.h"
 #include "modGlobals.h"
@@ -75,6 +76,11 @@ void ConnectConsumers(TapiMonitor& monitor, Desktop desktop)
             modLog::WriteLogQuietly(DesktopNotifications::kNotShown.arg(DesktopNotifications::kWithoutWindows));
     }
     monitor.AddConsumer(monitor.CallsFile());
+    // The site's broker hears of a change last: what it publishes has been recorded here.
+    modLog::Guarded(QStringLiteral("TapiMonitor:Class_Initialize"), [&] {
+        if (std::unique_ptr<SiteBroker> site = SiteBroker::FromSettings(monitor))
+            monitor.AddConsumer(std::move(site));
+    });
 }
 
 } // namespace

@@ -25,7 +25,8 @@ enum class Desktop
 
 // The monitor with its call table (none: no rows are shown) and network side, each change of a
 // call reaching its consumers in this order: the attached applications, the LAN, the call table,
-// the desktop's notifications (with windows), the calls file. A consumer's failure is reported
+// the desktop's notifications (with windows), the calls file, the site's message broker (when
+// UseMqtt is on). A consumer's failure is reported
 // with its step and costs only that consumer.
 std::unique_ptr<TapiMonitor> MakeMonitor(TapiMonitor::StartKind kind, iCallTable* table,
                                          TapiMonitor::NetworkFactory network = LanNetwork(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AttachedApplications.h"
+#include "BrokerStatus.h"
 #include "CallsFileWriter.h"
 #include "Dialler.h"
 #include "MorvekError.h"
@@ -95,11 +96,17 @@ public:
     // own failure (CallChangedStep), so every one of them hears of the change.
     void AddConsumer(iCallConsumer& consumer);
     void AddConsumer(std::unique_ptr<iCallConsumer> consumer);
+    // The site's message broker as its link reports it (brokerStatusChanged when it differs).
+    const BrokerStatus& Broker() const { return m_broker; }
+    void SetBroker(const BrokerStatus& status);
 
 Q_SIGNALS:
     // The network side's status changed (a client's connection made or lost).
     void networkStatusChanged();
     void missedCallsSeen();
+    void brokerStatusChanged();
+    // A name of the phone book is new or changed (from here or from the network).
+    void callerInfoChanged(const clsCaller& caller);
     void TapiMsg(const CallInfoPtr& pTapiMessage);
     // Connect directly: a handler may change the name, which is stored in the phone book.
     void CallArrive(const QString& pStrPhoneNo, QString& pStrName);
@@ -125,4 +132,5 @@ private:
     CallsFileWriter m_callsFile;
     QList<iCallConsumer*> m_consumers;
     std::vector<std::unique_ptr<iCallConsumer>> m_ownedConsumers;
+    BrokerStatus m_broker;
 };
