@@ -5,6 +5,7 @@
 #include "MosquittoBroker.h"
 #include "MqttPayloads.h"
 #include "SimExchange.h"
+#include "Workstation.h"
 #include "clsIdentification.h"
 #include "clsSettings.h"
 #include "modGlobals.h"
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void tls();
+    void twoSitesFollowEachOther();
 };
 
 void TestSiteBroker::initTestCase()
@@ -382,6 +384,68 @@ void TestSiteBroker::tls()
     const QStringList expected = tableEvents(f.table.records);
     QTRY_COMPARE_WITH_TIMEOUT(callEvents(subscriber.Messages()), expected, 20000);
     QCOMPARE(f.monitor().Broker().broker, QStringLiteral("127.0.0.1:%1").arg(broker.TlsPort()));
+}
+
+void TestSiteBroker::twoSitesFollowEachOther()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.Start());
+    MqttSubscriber subscriber(broker, {QStringLiteral("morvek/#")});
+    QVERIFY(subscriber.WaitReady());
+    Workstation alpha;
+    Workstation beta;
+    const QString port = QString::number(broker.Port());
+    for (auto [station, site, other] : {std::tuple(&alpha, QStringLiteral("alpha"), QStringLiteral("beta")),
+                                        std::tuple(&beta, QStringLiteral("beta"), QStringLiteral("alpha"))}) {
+        QVERIFY(station->set(QStringLiteral("UseMqtt=1")));
+        QVERIFY(station->set(QStringLiteral("MqttHost=127.0.0.1")));
+        QVERIFY(station->set(QStringLiteral("MqttPort=") + port));
+        QVERIFY(station->set(QStringLiteral("MqttSite=") + site));
+        // The own site among those followed is left out.
+        QVERIFY(station->set(QStringLiteral("MqttFollowSites=") + other + QStringLiteral(", ") + site));
+        QVERIFY(station->set(QStringLiteral("FileSaveCalls=") + station->home(QStringLiteral("calls.txt"))));
+        station->start();
+    }
+    const QString connected = QStringLiteral("MQTT broker 127.0.0.1:%1: connected").arg(port);
+    QVERIFY2(alpha.waitFor(connected), qPrintable(alpha.log()));
+    QVERIFY2(beta.waitFor(connected), qPrintable(beta.log()));
+
+    for (auto [station, number] :
+         {std::pair(&alpha, QStringLiteral("0301111")), std::pair(&beta, QStringLiteral("0402222"))}) {
+        const QString handle = station->line({QStringLiteral("offer"), QStringLiteral("0")});
+        QVERIFY(!handle.isEmpty());
+        station->line({QStringLiteral("callerid"), handle, number});
+        station->line({QStringLiteral("state"), handle, QStringLiteral("connected")});
+        station->line({QStringLiteral("state"), handle, QStringLiteral("disconnected")});
+    }
+    const auto callsOf = [](Workstation& station) {
+        QFile file(station.home(QStringLiteral("calls.txt")));
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                   : QStringList();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(callsOf(alpha).size(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(callsOf(beta).size(), 2, 20000);
+    // Each shows the other's call once, marked with its site.
+    QCOMPARE(callsOf(alpha).filter(QStringLiteral("0402222")).size(), 1);
+    QVERIFY(callsOf(alpha).filter(QStringLiteral("0402222")).first().contains(QStringLiteral("\tbeta")));
+    QCOMPARE(callsOf(beta).filter(QStringLiteral("0301111")).size(), 1);
+    QVERIFY(callsOf(beta).filter(QStringLiteral("0301111")).first().contains(QStringLiteral("\talpha")));
+
+    // Nothing echoed: every call message is on its own site's topic and says so, four of each.
+    QVERIFY(subscriber.WaitFor(8, 20000));
+    alpha.stop();
+    beta.stop();
+    QStringList sites;
+    for (const MqttSubscriber::Message& message : subscriber.Messages()) {
+        if (!message.topic.contains("/calls/"))
+            continue;
+        const QString site = json(message.payload).value(QStringLiteral("Site")).toString();
+        QVERIFY(message.topic.startsWith("morvek/" + site.toUtf8() + "/calls/"));
+        sites << site;
+    }
+    QCOMPARE(sites.count(QStringLiteral("alpha")), 4);
+    QCOMPARE(sites.count(QStringLiteral("beta")), 4);
 }
 
 QTEST_GUILESS_MAIN(TestSiteBroker)
