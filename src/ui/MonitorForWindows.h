@@ -24,6 +24,8 @@ public:
     iNameLookup* PhoneBook() override;
     bool StartedForApplication() const override;
     void MissedCallsSeen() override;
+    BrokerStatus Broker() const override;
+    void WatchBroker(QObject* context, std::function<void()> changed) override;
 
     void Quit() override;
     void Restart() override;
