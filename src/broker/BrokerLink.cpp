@@ -122,6 +122,8 @@ void BrokerLink::connectNow()
         return;
     }
     mosquitto_int_option(m_client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // A call event goes out at once, not after the acknowledgement of the one before.
+    mosquitto_int_option(m_client, MOSQ_OPT_TCP_NODELAY, 1);
     // The window is ours (kWindow): libmosquitto sends at once what it is given.
     mosquitto_max_inflight_messages_set(m_client, 0);
     mosquitto_connect_callback_set(m_client, &BrokerLink::onConnect);

@@ -159,10 +159,21 @@ qint64 BrokerQueue::TakeDropped()
 
 void BrokerQueue::write(const QByteArray& bytes)
 {
+    if (!m_error.isEmpty()) {
+        // After a failure the journal may end in half a line: once a second it is written anew
+        // whole, from what waits in memory (which holds these bytes' events too).
+        if (m_failedAt.isValid() && m_failedAt.elapsed() < 1000)
+            return;
+        rewrite();
+        if (!m_error.isEmpty())
+            m_failedAt.start();
+        return;
+    }
     if (!m_file.isOpen()) {
         QDir().mkpath(QFileInfo(m_file.fileName()).absolutePath());
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             m_error = m_file.errorString();
+            m_failedAt.start();
             return;
         }
         m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -170,10 +181,10 @@ void BrokerQueue::write(const QByteArray& bytes)
     if (m_file.write(bytes) != bytes.size()) {
         // The events still wait in memory; the journal is written anew with the next rewrite.
         m_error = m_file.errorString();
+        m_failedAt.start();
         m_file.close();
         return;
     }
-    m_error.clear();
     m_journalLines += bytes.count('\n');
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 
@@ -66,4 +67,5 @@ private:
     qint64 m_journalLines = 0;
     QByteArray m_buffered;
     QString m_error;
+    QElapsedTimer m_failedAt;
 };

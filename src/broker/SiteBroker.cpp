@@ -1,5 +1,6 @@
 #include "SiteBroker.h"
 
+#include "MorvekError.h"
 #include "MqttPayloads.h"
 #include "TapiMonitor.h"
 #include "TextConvert.h"
@@ -23,6 +24,8 @@ namespace {
 const QString kLogName = QStringLiteral("SiteBroker");
 // The followed sites' call IDs kept to tell their changes from ours.
 constexpr qsizetype kRemembered = 4096;
+// No call of ours comes near this: a longer message is not read.
+constexpr qsizetype kLongestCall = 64 * 1024;
 // Tests only: the pause before connecting again, in milliseconds, instead of 1 s growing to 16 s.
 const char* const kRetryVariable = "MORVEK_TEST_MQTT_RETRY_MS";
 
@@ -172,7 +175,8 @@ SiteBroker::~SiteBroker()
 
 QString SiteBroker::BrokerName() const
 {
-    return m_config.broker.host + QLatin1Char(':') + QString::number(m_link.Port());
+    const BrokerLink::Options& broker = m_config.broker;
+    return broker.host + QLatin1Char(':') + QString::number(broker.port > 0 ? broker.port : broker.tls ? 8883 : 1883);
 }
 
 QString SiteBroker::lineName(qint32 line) const
@@ -184,6 +188,15 @@ QString SiteBroker::lineName(qint32 line) const
 void SiteBroker::publish(const QByteArray& topic, const QByteArray& payload, bool retain)
 {
     m_link.Publish(topic, payload, retain);
+    // Said once an outage of the disk; the events wait in memory meanwhile.
+    if (m_queue.Error() != m_journalError) {
+        m_journalError = m_queue.Error();
+        if (!m_journalError.isEmpty())
+            modLog::LogErrorQuietly(MorvekError::DiskFull,
+                                    QStringLiteral("MQTT broker queue %1 cannot be written: %2; the events wait in "
+                                                   "memory")
+                                        .arg(m_queue.Path(), m_journalError));
+    }
     const qint64 dropped = m_queue.TakeDropped();
     if (dropped > 0) {
         m_dropped += dropped;
@@ -254,6 +267,14 @@ void SiteBroker::arrived(const QByteArray& topic, const QByteArray& payload)
         if (site.isEmpty() || site == m_config.site)
             return;
         QString why;
+        if (payload.size() > kLongestCall) {
+            modLog::WriteLogQuietly(QStringLiteral("MQTT broker %1: a message of %2 bytes on %3 is skipped: longer "
+                                                   "than a call")
+                                        .arg(BrokerName())
+                                        .arg(payload.size())
+                                        .arg(TextConvert::printable(TextConvert::fromExternal(topic))));
+            return;
+        }
         const CallInfoPtr record = MqttPayloads::ReadCall(payload, site, &why);
         if (!record) {
             modLog::WriteLogQuietly(QStringLiteral("MQTT broker %1: a message on %2 is skipped: %3")

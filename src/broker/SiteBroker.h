@@ -83,4 +83,5 @@ private:
     QTimer m_statusTimer;
     QTimer m_dropTimer;
     qint64 m_dropped = 0;
+    QString m_journalError;
 };

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -87,6 +88,24 @@ bool waitQueueEmpty(MonitorFixture& f, int milliseconds = 60000)
         QTest::qWait(50);
     }
     return false;
+}
+
+// The keys that docs/mqtt-schema.json requires of a kind of message.
+QStringList schemaKeys(const char* kind)
+{
+    QFile file(QStringLiteral(MORVEK_TEST_SOURCE "/docs/mqtt-schema.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject schema = QJsonDocument::fromJson(file.readAll()).object();
+    QStringList keys;
+    for (const QJsonValue& key : schema.value(QStringLiteral("$defs"))
+                                     .toObject()
+                                     .value(QLatin1String(kind))
+                                     .toObject()
+                                     .value(QStringLiteral("required"))
+                                     .toArray())
+        keys << key.toString();
+    return keys;
 }
 
 QString offset(const QDateTime& when)
@@ -223,9 +242,12 @@ void TestSiteBroker::fullIncomingCall()
     QCOMPARE(names.size(), 1);
     QCOMPARE(names[0].payload,
              QByteArray("{\"Name\":\"Anna \\\"Berg\\\"\",\"Number\":\"0301234\",\"Site\":\"branch1\"}"));
-    QVERIFY(
-        f.log().contains(QStringLiteral("MQTT broker 127.0.0.1:%1: connected, 0 events queued").arg(broker.Port())) ||
-        f.log().filter(QStringLiteral("MQTT broker 127.0.0.1:%1: connected").arg(broker.Port())).size() == 1);
+    // As the schema in the documentation says.
+    QCOMPARE(json(calls[0].payload).keys(), schemaKeys("call"));
+    QCOMPARE(json(line[1].payload).keys(), schemaKeys("line"));
+    QCOMPARE(json(names[0].payload).keys(), schemaKeys("name"));
+    // Said once, on the change.
+    QCOMPARE(f.log().filter(QStringLiteral("MQTT broker 127.0.0.1:%1: connected, ").arg(broker.Port())).size(), 1);
 }
 
 void TestSiteBroker::homeAssistantDiscovery()
@@ -264,6 +286,7 @@ void TestSiteBroker::homeAssistantDiscovery()
     const QList<MqttSubscriber::Message> caller = subscriber.Messages("morvek/branch1/last_caller");
     QCOMPARE(caller.size(), 1);
     QCOMPARE(json(caller[0].payload).value(QStringLiteral("Number")).toString(), QStringLiteral("0409876"));
+    QCOMPARE(json(caller[0].payload).keys(), schemaKeys("lastCaller"));
 }
 
 void TestSiteBroker::brokerAway_data()
@@ -446,6 +469,11 @@ void TestSiteBroker::twoSitesFollowEachOther()
     }
     QCOMPARE(sites.count(QStringLiteral("alpha")), 4);
     QCOMPARE(sites.count(QStringLiteral("beta")), 4);
+    // The headless log says how the broker is reached when that changes, not for every event.
+    QCOMPARE(alpha.log().count(connected), 1);
+    QCOMPARE(alpha.log().count(QStringLiteral("MQTT broker 127.0.0.1:%1: ").arg(port)), 4);
+    QVERIFY2(alpha.log().contains(QStringLiteral("MQTT broker 127.0.0.1:%1: stopped, 0 events queued").arg(port)),
+             qPrintable(alpha.log()));
 }
 
 QTEST_GUILESS_MAIN(TestSiteBroker)
