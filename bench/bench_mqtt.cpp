@@ -1,13 +1,15 @@
 // The site's broker link against a real mosquitto on 127.0.0.1, started here on a free port.
-//   - Throughput: N call events of the simulated lines wait in the link's queue (the broker away),
-//     then the link sends them all at QoS 1 until the broker has acknowledged the last; the same
-//     payloads, one a line, go through `mosquitto_pub -l -q 1`. The ratio of the two rates is the
-//     figure. Also the rate of the whole path while connected: line event, record, consumers, JSON,
-//     queue on disk, publish, acknowledgement.
+//   - Throughput: the call events that the monitor made of N calls on the simulated lines wait in a
+//     link's queue (the broker away), then the link sends them all at QoS 1 until the broker has
+//     acknowledged the last; the same payloads, one a line, go through `mosquitto_pub -l -q 1`.
+//     The ratio of the two rates (medians of the rounds) is the figure. Also the rate of the whole path while
+//     connected: line event, record, consumers, JSON, queue on disk, publish, acknowledgement.
 //   - Latency: from a line event to a subscriber's receipt (libmosquitto in a thread of its own),
 //     one event at a time: median and 99th percentile.
 //
-//   bench_mqtt [CALLS] [LATENCY SAMPLES]        (defaults 5000 and 1000)
+//   bench_mqtt [CALLS] [LATENCY SAMPLES] [ROUNDS]        (defaults 5000, 1000 and 5)
+#include "BrokerLink.h"
+#include "BrokerQueue.h"
 #include "Composition.h"
 #include "LineEventAdapter.h"
 #include "SimExchange.h"
@@ -112,6 +114,12 @@ template <typename Done> bool waitUntil(Done&& done, int milliseconds = 120000)
     return true;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void playCalls(SimExchange& exchange, int calls, int first)
 {
     for (int i = 0; i < calls; ++i) {
@@ -157,6 +165,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const int calls = app.arguments().value(1, QStringLiteral("5000")).toInt();
     const int samples = app.arguments().value(2, QStringLiteral("1000")).toInt();
+    const int rounds = std::max(1, app.arguments().value(3, QStringLiteral("5")).toInt());
     SilentPresenter presenter;
     modLog::SetMessagePresenter(&presenter);
     QTemporaryDir folder;
@@ -189,46 +198,67 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // The backlog: the events wait while the link is stopped, then go out at once.
-    site.Link().Stop();
-    playCalls(*exchange, calls, 0);
-    const qsizetype events = site.Queue().Size();
-    QByteArray lines;
-    for (qsizetype i = 0; i < events; ++i)
-        lines += site.Queue().At(i).payload + '\n';
+    // Rounds of the backlog, the events waiting while the link is stopped and then going out at
+    // once, each followed by the same payloads through mosquitto_pub: the medians make the figure,
+    // so that a moment's load on the machine weighs on both alike.
+    std::vector<double> linkRates;
+    std::vector<double> pubRates;
+    qsizetype events = 0;
     QElapsedTimer timer;
-    timer.start();
-    site.Link().Start(config.broker);
-    if (!waitUntil(queueEmpty)) {
-        std::fprintf(stderr, "the backlog was not acknowledged\n");
-        return 1;
-    }
-    const double linkRate = events / (timer.nsecsElapsed() / 1e9);
+    for (int round = 0; round < rounds; ++round) {
+        // The call events that the monitor made of the calls, as its link would send them.
+        site.Link().Stop();
+        playCalls(*exchange, calls, round * calls);
+        BrokerQueue backlog(folder.filePath(QStringLiteral("backlog-%1.journal").arg(round)), site.Queue().Size());
+        backlog.Load();
+        QByteArray lines;
+        for (qsizetype i = 0; i < site.Queue().Size(); ++i) {
+            const BrokerQueue::Event& event = site.Queue().At(i);
+            if (!event.topic.contains("/calls/"))
+                continue;
+            backlog.Append(event.topic, event.payload, event.retain);
+            lines += event.payload + '\n';
+        }
+        events = backlog.Size();
+        site.Link().Start(config.broker);
+        if (!waitUntil(queueEmpty))
+            return 1;
+        BrokerLink link(backlog);
+        timer.start();
+        link.Start(config.broker);
+        if (!waitUntil([&backlog] { return backlog.IsEmpty(); })) {
+            std::fprintf(stderr, "the backlog was not acknowledged\n");
+            return 1;
+        }
+        linkRates.push_back(events / (timer.nsecsElapsed() / 1e9));
+        link.Stop();
 
-    // The same payloads through mosquitto_pub.
-    QProcess pub;
-    pub.setProcessChannelMode(QProcess::ForwardedChannels);
-    timer.restart();
-    pub.start(QStandardPaths::findExecutable(QStringLiteral("mosquitto_pub")),
-              {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port),
-               QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("morvek/bench/pub"),
-               QStringLiteral("-l")});
-    if (!pub.waitForStarted(10000)) {
-        std::fprintf(stderr, "mosquitto_pub cannot be started (package mosquitto-clients)\n");
-        return 1;
+        QProcess pub;
+        pub.setProcessChannelMode(QProcess::ForwardedChannels);
+        timer.restart();
+        pub.start(QStandardPaths::findExecutable(QStringLiteral("mosquitto_pub")),
+                  {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port),
+                   QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-t"), QStringLiteral("morvek/bench/pub"),
+                   QStringLiteral("-l")});
+        if (!pub.waitForStarted(10000)) {
+            std::fprintf(stderr, "mosquitto_pub cannot be started (package mosquitto-clients)\n");
+            return 1;
+        }
+        pub.write(lines);
+        pub.closeWriteChannel();
+        if (!pub.waitForFinished(300000) || pub.exitCode() != 0) {
+            std::fprintf(stderr, "mosquitto_pub failed\n");
+            return 1;
+        }
+        pubRates.push_back(events / (timer.nsecsElapsed() / 1e9));
     }
-    pub.write(lines);
-    pub.closeWriteChannel();
-    if (!pub.waitForFinished(300000) || pub.exitCode() != 0) {
-        std::fprintf(stderr, "mosquitto_pub failed\n");
-        return 1;
-    }
-    const double pubRate = events / (timer.nsecsElapsed() / 1e9);
+    const double linkRate = median(linkRates);
+    const double pubRate = median(pubRates);
 
     // The whole path while connected.
     const qsizetype before = events;
     timer.restart();
-    playCalls(*exchange, calls, calls);
+    playCalls(*exchange, calls, rounds * calls);
     if (!waitUntil(queueEmpty)) {
         std::fprintf(stderr, "the live events were not acknowledged\n");
         return 1;
@@ -276,15 +306,16 @@ int main(int argc, char* argv[])
     mosquitto_loop_stop(client, false);
     mosquitto_destroy(client);
     std::sort(latencies.begin(), latencies.end());
-    const double median = latencies[latencies.size() / 2] / 1e6;
-    const double p99 = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)] / 1e6;
+    const double medianMs = latencies[latencies.size() / 2] / 1e6;
+    const double p99Ms = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)] / 1e6;
 
     info("mqtt: link, queued events sent (msg/s)", linkRate, "/s");
     info("mqtt: mosquitto_pub -l -q 1 (msg/s)", pubRate, "/s");
+    info("mqtt: events a round", double(events), "");
     figure("mqtt: link / mosquitto_pub", linkRate / pubRate, "x", ">= 1", linkRate >= pubRate);
     info("mqtt: line event to acknowledged (events/s)", liveRate, "/s");
-    info("mqtt: line event to subscriber, median", median, "ms");
-    info("mqtt: line event to subscriber, p99", p99, "ms");
+    info("mqtt: line event to subscriber, median", medianMs, "ms");
+    info("mqtt: line event to subscriber, p99", p99Ms, "ms");
     made->Shutdown();
     broker.terminate();
     broker.waitForFinished(5000);

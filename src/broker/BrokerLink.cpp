@@ -3,6 +3,7 @@
 #include "BrokerQueue.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 
 #include <mosquitto.h>
@@ -10,12 +11,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace {
 
 // Sent and not yet acknowledged at most: enough to keep a distant broker busy, few enough that
-// libmosquitto never holds more than a moment's worth.
-constexpr qsizetype kWindow = 1000;
+// libmosquitto, which walks its list of them at every acknowledgement, never holds many.
+constexpr qsizetype kWindow = 256;
 // A connection that has not been answered by then is given up and tried again.
 constexpr int kConnectTimeout = 15000;
 
@@ -48,6 +52,9 @@ BrokerLink::BrokerLink(BrokerQueue& queue, QObject* parent)
         const int rc = mosquitto_loop_misc(m_client);
         afterIo(rc == MOSQ_ERR_NO_CONN && !m_sessionUp ? MOSQ_ERR_SUCCESS : rc);
     });
+    m_flush.setSingleShot(true);
+    m_flush.setInterval(200);
+    connect(&m_flush, &QTimer::timeout, this, [this] { m_queue.Flush(); });
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, [this] {
         if (m_sessionUp || !m_client)
@@ -94,6 +101,7 @@ void BrokerLink::Stop()
         mosquitto_loop_write(m_client, 1);
     }
     closeClient();
+    m_flush.stop();
     m_queue.Flush();
     setState(State::Off);
 }
@@ -242,7 +250,10 @@ void BrokerLink::afterCallbacks()
             left = true;
         }
         m_acknowledged.clear();
-        m_queue.Flush();
+        // Written a moment later, many at once: a stop before leaves them to be sent again,
+        // which QoS 1 allows.
+        if (left && !m_flush.isActive())
+            m_flush.start();
         if (left)
             Q_EMIT queueChanged();
     }
@@ -283,6 +294,18 @@ void BrokerLink::pump()
     if (!m_sessionUp || !m_client)
         return;
     qsizetype index = m_queue.IndexAfter(m_sentUpTo);
+    // A burst leaves in full segments (the last one when the burst is over), a single event at once.
+    const int fd = mosquitto_socket(m_client);
+    const bool burst = m_queue.Size() - index > 1 && m_inFlight.size() + 1 < kWindow;
+    int on = 1;
+    if (burst)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+    const auto uncork = qScopeGuard([&] {
+        if (!burst)
+            return;
+        int off = 0;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_CORK, &off, sizeof off);
+    });
     while (m_inFlight.size() < kWindow && index < m_queue.Size()) {
         const BrokerQueue::Event& event = m_queue.At(index++);
         int mid = 0;

@@ -98,6 +98,7 @@ private:
     QPointer<QSocketNotifier> m_write;
     QTimer m_misc;
     QTimer m_retry;
+    QTimer m_flush;
     int m_firstPause = 1000;
     int m_longestPause = 16000;
     int m_pause = 1000;
