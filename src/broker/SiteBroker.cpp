@@ -213,8 +213,10 @@ void SiteBroker::TakeChange(const CallInfoPtr& record)
         return;
     CallChangedStep(300, [&] {
         const qint32 line = record->LineIx();
+        // A LAN client's call names a line of that workstation, whose name only it knows.
+        const QString name = record->source() == eS_TAPI ? lineName(line) : QString();
         publish(MqttPayloads::CallTopic(m_config.prefix, m_config.site, record->ID()),
-                MqttPayloads::CallJson(*record, m_config.site, lineName(line)));
+                MqttPayloads::CallJson(*record, m_config.site, name));
         if (m_config.homeAssistant && record->Incoming() && !record->CallingID().isEmpty()) {
             const QByteArray caller = MqttPayloads::LastCallerJson(m_config.site, *record);
             if (caller != m_lastCaller.toUtf8()) {
