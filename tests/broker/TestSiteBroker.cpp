@@ -130,6 +130,7 @@ private Q_SLOTS:
     void brokerAway_data();
     void brokerAway();
     void restartSendsTheQueue();
+    void fullQueueDropsTheOldest();
     void refused_data();
     void refused();
     void tls();
@@ -348,6 +349,27 @@ void TestSiteBroker::restartSendsTheQueue()
     f.start();
     QVERIFY(waitQueueEmpty(f));
     QTRY_COMPARE_WITH_TIMEOUT(callEvents(subscriber.Messages()), expected, 20000);
+}
+
+void TestSiteBroker::fullQueueDropsTheOldest()
+{
+    MosquittoBroker broker; // away the whole time
+    MonitorFixture f;
+    brokerSettings(f, broker.Port()).SetMqttQueueLimit(5);
+    f.start();
+    const qsizetype lines = f.monitor().Lines().size();
+    playCall(f, 0, QStringLiteral("0801"));
+    playCall(f, 1, QStringLiteral("0802"));
+    // The lines' first states, four changes and three line states a call: all but five dropped,
+    // said in one line once the dropping pauses.
+    const qsizetype dropped = lines + 2 * (4 + 3) - 5;
+    QTRY_COMPARE_WITH_TIMEOUT(f.log().filter(QStringLiteral("the queue held its limit")).size(), 1, 10000);
+    QCOMPARE(
+        f.log().filter(QStringLiteral("the queue held its limit")).first(),
+        QStringLiteral("MQTT broker 127.0.0.1:%1: the queue held its limit of 5 events; the %2 oldest were dropped")
+            .arg(broker.Port())
+            .arg(dropped));
+    QTRY_COMPARE(f.monitor().Broker().queued, 5);
 }
 
 void TestSiteBroker::refused_data()
