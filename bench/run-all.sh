@@ -40,6 +40,13 @@ sed -n 's/^\(server broadcast\|plain write loop\): .* s, \([0-9]*\) messages\/s$
     done
 rm -rf "$runtime"
 
+# The site's MQTT broker: the link against mosquitto_pub on the same call events, and a line
+# event's way to a subscriber, against a mosquitto started on 127.0.0.1 for the run.
+ensure_packages mosquitto mosquitto-clients
+runtime=$(mktemp -d); chmod 0700 "$runtime"
+XDG_RUNTIME_DIR="$runtime" build-release/bin/bench_mqtt
+rm -rf "$runtime"
+
 harness=../shared/bench/fanout_load.py
 if [ -f "$harness" ]; then
     gcc -O2 -o build-release/raw_fanout ../shared/bench/raw_fanout.c

@@ -28,7 +28,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-svg-dev
 # What the tests need besides: a session bus, an X server for the window tests, clang for the
 # fuzzers, and the softphone baresip, its private broker mosquitto and sipp as its remote party
 # for the SIP line tests, the registrar Kamailio for the SIP registration tests, a desktop keyring
-# for the SIP passwords, and D-Bus for Python for the
-# automation example. The Debian packages are made with CPack and dpkg's tools and checked with
-# lintian, AppStream's and the desktop entries' validators and systemd-analyze.
-TEST_PACKAGES=(dpkg-dev file binutils lintian appstream desktop-file-utils systemd dbus xvfb xauth libxtst-dev x11-utils clang libclang-rt-14-dev baresip-core mosquitto sip-tester kamailio poppler-utils gnome-keyring python3-dbus python3-gi)
+# for the SIP passwords, D-Bus for Python for the automation example, and for the site's broker
+# tests mosquitto again with its clients (mosquitto_sub, mosquitto_pub) and openssl for the
+# certificates of its TLS listener. The Debian packages are made with CPack and dpkg's tools and
+# checked with lintian, AppStream's and the desktop entries' validators and systemd-analyze.
+TEST_PACKAGES=(dpkg-dev file binutils lintian appstream desktop-file-utils systemd dbus xvfb xauth libxtst-dev x11-utils clang libclang-rt-14-dev baresip-core mosquitto mosquitto-clients openssl sip-tester kamailio poppler-utils gnome-keyring python3-dbus python3-gi)

@@ -4,6 +4,7 @@
 #include "CallBlocker.h"
 #include "DesktopNotifications.h"
 #include "NetworkStart.h"
+#include "SiteBroker.h"
 #include "clsSettings.h"
 #include "iCallTable.h"
 #include "modGlobals.h"
@@ -81,6 +82,11 @@ void ConnectConsumers(TapiMonitor& monitor, Desktop desktop)
     if (desktop != Desktop::None)
         monitor.AddConsumer(std::make_unique<CallActions>(monitor));
     monitor.AddConsumer(monitor.CallsFile());
+    // The site's broker hears of a change last: what it publishes has been recorded here.
+    modLog::Guarded(QStringLiteral("TapiMonitor:Class_Initialize"), [&] {
+        if (std::unique_ptr<SiteBroker> site = SiteBroker::FromSettings(monitor))
+            monitor.AddConsumer(std::move(site));
+    });
 }
 
 } // namespace

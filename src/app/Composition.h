@@ -26,8 +26,8 @@ enum class Desktop
 // The monitor with its call table (none: no rows are shown) and network side, each change of a
 // call reaching its consumers in this order: the attached applications, the LAN, the call table,
 // the desktop's notifications (with windows), the call actions (with or without windows), the
-// calls file; the block list screens the own lines' calls before any of them hears of a change.
-// A consumer's failure is reported
+// calls file, the site's message broker (when UseMqtt is on); the block list screens the own
+// lines' calls before any of them hears of a change. A consumer's failure is reported
 // with its step and costs only that consumer.
 std::unique_ptr<TapiMonitor> MakeMonitor(TapiMonitor::StartKind kind, iCallTable* table,
                                          TapiMonitor::NetworkFactory network = LanNetwork(),

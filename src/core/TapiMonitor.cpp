@@ -218,6 +218,14 @@ void TapiMonitor::AddConsumer(std::unique_ptr<iCallConsumer> consumer)
     m_ownedConsumers.push_back(std::move(consumer));
 }
 
+void TapiMonitor::SetBroker(const BrokerStatus& status)
+{
+    if (status == m_broker)
+        return;
+    m_broker = status;
+    Q_EMIT brokerStatusChanged();
+}
+
 void TapiMonitor::CallerInfoChanged(const clsCaller& caller)
 {
     try {
@@ -227,6 +235,7 @@ void TapiMonitor::CallerInfoChanged(const clsCaller& caller)
             calls->TakeName(caller.PhoneNo(), caller.Name());
         if (m_table && m_table->Exists())
             m_table->NewCallerInformation(caller);
+        Q_EMIT callerInfoChanged(caller);
     } catch (...) {
         modLog::ReportError(QStringLiteral("TapiMonitor:CallerInfoChanged"));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AttachedApplications.h"
+#include "BrokerStatus.h"
 #include "CallsFileWriter.h"
 #include "Dialler.h"
 #include "MorvekError.h"
@@ -100,11 +101,17 @@ public:
     // of every change at once).
     void SetScreen(std::unique_ptr<iCallScreen> screen) { m_screen = std::move(screen); }
     iCallScreen* Screen() const { return m_screen.get(); }
+    // The site's message broker as its link reports it (brokerStatusChanged when it differs).
+    const BrokerStatus& Broker() const { return m_broker; }
+    void SetBroker(const BrokerStatus& status);
 
 Q_SIGNALS:
     // The network side's status changed (a client's connection made or lost).
     void networkStatusChanged();
     void missedCallsSeen();
+    void brokerStatusChanged();
+    // A name of the phone book is new or changed (from here or from the network).
+    void callerInfoChanged(const clsCaller& caller);
     void TapiMsg(const CallInfoPtr& pTapiMessage);
     // Connect directly: a handler may change the name, which is stored in the phone book.
     void CallArrive(const QString& pStrPhoneNo, QString& pStrName);
@@ -131,4 +138,5 @@ private:
     CallsFileWriter m_callsFile;
     QList<iCallConsumer*> m_consumers;
     std::vector<std::unique_ptr<iCallConsumer>> m_ownedConsumers;
+    BrokerStatus m_broker;
 };

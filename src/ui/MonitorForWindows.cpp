@@ -42,6 +42,17 @@ void MonitorForWindows::WatchNetworkStatus(QObject* context, std::function<void(
         QObject::connect(m_monitor, &TapiMonitor::networkStatusChanged, context, std::move(changed));
 }
 
+BrokerStatus MonitorForWindows::Broker() const
+{
+    return m_monitor ? m_monitor->Broker() : BrokerStatus{};
+}
+
+void MonitorForWindows::WatchBroker(QObject* context, std::function<void()> changed)
+{
+    if (m_monitor)
+        QObject::connect(m_monitor, &TapiMonitor::brokerStatusChanged, context, std::move(changed));
+}
+
 void MonitorForWindows::MakeCall(const QString& number)
 {
     if (m_monitor)

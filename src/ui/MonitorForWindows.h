@@ -25,6 +25,8 @@ public:
     clsIdentification* ContactsBook() override;
     bool StartedForApplication() const override;
     void MissedCallsSeen() override;
+    BrokerStatus Broker() const override;
+    void WatchBroker(QObject* context, std::function<void()> changed) override;
 
     void Quit() override;
     void Restart() override;

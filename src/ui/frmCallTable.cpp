@@ -139,6 +139,10 @@ frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program
         m_missedButton->hide();
         connect(m_missedButton, &QToolButton::clicked, this, &frmCallTable::ShowMissedCalls);
         statusBar()->addPermanentWidget(m_missedButton);
+        m_brokerPanel = new QLabel(this);
+        m_brokerPanel->setObjectName(QStringLiteral("lblBroker"));
+        m_brokerPanel->hide();
+        statusBar()->addPermanentWidget(m_brokerPanel);
         const QStringList version = modGlobals::AppVersion().split(u'.');
         m_panels[3]->setText(
             QStringLiteral("V%1.%2 Build:%3").arg(version.value(0), version.value(1), version.value(2)));
@@ -146,6 +150,9 @@ frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program
         // A client's connection is made after the window shows, and lost or made again between ticks.
         if (m_monitor)
             m_monitor->WatchNetworkStatus(this, [this] { ShowNetworkStatus(); });
+        if (m_monitor)
+            m_monitor->WatchBroker(this, [this] { ShowBrokerStatus(); });
+        ShowBrokerStatus();
         m_timer1->setInterval(1000);
         connect(m_timer1, &QTimer::timeout, this, &frmCallTable::Tick);
         m_timer1->start();
@@ -509,6 +516,35 @@ void frmCallTable::ShowNetworkStatus()
     } catch (...) {
         modLog::LogQuietly(QStringLiteral("CallTable:StatusBar"));
     }
+}
+
+void frmCallTable::ShowBrokerStatus()
+{
+    const BrokerStatus status = m_monitor ? m_monitor->Broker() : BrokerStatus{};
+    if (status.state == BrokerStatus::State::Off) {
+        m_brokerPanel->hide();
+        return;
+    }
+    QString state;
+    switch (status.state) {
+    case BrokerStatus::State::Connected:
+        state = tr("MQTT: connected");
+        break;
+    case BrokerStatus::State::Connecting:
+        state = tr("MQTT: connecting");
+        break;
+    case BrokerStatus::State::Refused:
+        state = tr("MQTT: refused");
+        break;
+    case BrokerStatus::State::Off:
+        break;
+    }
+    m_brokerPanel->setText(
+        status.queued > 0
+            ? tr("%1, %n events queued", nullptr, int(std::min<qint64>(status.queued, INT_MAX))).arg(state)
+            : state);
+    m_brokerPanel->setToolTip(tr("The site's message broker %1").arg(status.broker));
+    m_brokerPanel->show();
 }
 
 void frmCallTable::showTrayIcon()

@@ -60,6 +60,8 @@ public:
     // The one-second timer's work, also for tests.
     void Tick();
     void ShowNetworkStatus();
+    // The site's broker: connected, connecting or refused, and the events that wait for it.
+    void ShowBrokerStatus();
 
     // True while shown (normal, maximised or minimised to the taskbar); false in the tray.
     bool IsShown() const { return m_shown; }
@@ -138,6 +140,7 @@ private:
     QTimer* m_liveTimer; // counts the connected calls' durations up, while there are any
     std::array<QLabel*, 5> m_panels{};
     QToolButton* m_missedButton = nullptr;
+    QLabel* m_brokerPanel = nullptr;
     QAction* m_trayMissed = nullptr;
     QDateTime m_missedSeen;                // when the user last looked at the missed calls
     QHash<QString, QDateTime> m_newMissed; // the missed calls since, by ID: when they began

@@ -87,6 +87,19 @@ enum class Field
     CountryCode,
     UseBlockList,
     RejectBlocked,
+    UseMqtt,
+    MqttHost,
+    MqttPort,
+    MqttTls,
+    MqttCaFile,
+    MqttUser,
+    MqttPasswordFile,
+    MqttClientId,
+    MqttTopicPrefix,
+    MqttSite,
+    MqttFollowSites,
+    MqttQueueLimit,
+    MqttHomeAssistant,
     Count
 };
 constexpr int kFieldCount = static_cast<int>(Field::Count);
@@ -101,10 +114,12 @@ enum class Page
 {
     General,
     Lines,
-    Desktop
+    Desktop,
+    Mqtt
 };
-constexpr std::array<Page, 3> kPages{Page::General, Page::Lines, Page::Desktop};
-constexpr std::array<const char*, 3> kPageTitles{"&General", "&Lines and server", "&Desktop"};
+constexpr std::array<Page, 4> kPages{Page::General, Page::Lines, Page::Desktop, Page::Mqtt};
+constexpr std::array<const char*, 4> kPageTitles{"&General", "&Lines and server", "&Desktop",
+                                                 QT_TRANSLATE_NOOP("frmSettings", "&MQTT broker")};
 
 enum class Group
 {
@@ -119,6 +134,8 @@ enum class Group
     Desktop,
     CallActions,
     BlockList,
+    MqttBroker,
+    MqttTopics,
     Count
 };
 struct GroupSpec
@@ -140,6 +157,8 @@ constexpr std::array<GroupSpec, static_cast<int>(Group::Count)> kGroups{{
     {Group::Desktop, Page::Desktop, "On the desktop", -1},
     {Group::CallActions, Page::Desktop, QT_TRANSLATE_NOOP("frmSettings", "Call actions"), 2},
     {Group::BlockList, Page::Desktop, QT_TRANSLATE_NOOP("frmSettings", "Block list"), 1},
+    {Group::MqttBroker, Page::Mqtt, QT_TRANSLATE_NOOP("frmSettings", "The site's broker"), 1},
+    {Group::MqttTopics, Page::Mqtt, QT_TRANSLATE_NOOP("frmSettings", "Topics and sites"), 1},
 }};
 
 enum class Kind
@@ -189,6 +208,11 @@ struct Browse
 };
 constexpr Browse kCallsFileBrowse{"cmdCallsFile", "Export Files (*.CSV)|*.CSV|All Files (*.*)|*.*",
                                   "Define Export File"};
+constexpr Browse kCaFileBrowse{
+    "cmdMqttCaFile", QT_TRANSLATE_NOOP("frmSettings", "Certificates (*.crt *.pem)|*.crt;*.pem|All Files (*.*)|*.*"),
+    QT_TRANSLATE_NOOP("frmSettings", "Certificate Authority of the Broker")};
+constexpr Browse kPasswordFileBrowse{"cmdMqttPasswordFile", QT_TRANSLATE_NOOP("frmSettings", "All Files (*.*)|*.*"),
+                                     QT_TRANSLATE_NOOP("frmSettings", "Password File of the Broker")};
 constexpr Browse kIdFileBrowse{"cmdIdFile", "Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*", "Define Phone Book File"};
 
 // A label beside a field.
@@ -346,6 +370,53 @@ constexpr std::array<FieldSpec, kFieldCount> kFields{{
      .row = 1, .column = 0,
      .caption = QT_TRANSLATE_NOOP("frmSettings", "&Reject them on lines that can (a softphone, the simulated lines)"),
      .stored = 34, .id = Id::RejectBlockedCalls},
+    {.field = Field::UseMqtt, .name = "chkUseMqtt", .kind = Kind::Check, .group = Group::MqttBroker,
+     .row = 0, .column = 0, .columnSpan = 4,
+     .caption = QT_TRANSLATE_NOOP("frmSettings", "&Publish the calls through the site's MQTT broker"), .stored = 35,
+     .id = Id::UseMqtt},
+    {.field = Field::MqttHost, .name = "txtMqttHost", .kind = Kind::Text, .group = Group::MqttBroker,
+     .row = 1, .column = 1, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Host"), .stored = 36, .id = Id::MqttHost,
+     .trimmed = true, .placeholder = QT_TRANSLATE_NOOP("frmSettings", "name or address of the broker")},
+    {.field = Field::MqttPort, .name = "txtMqttPort", .kind = Kind::Number, .group = Group::MqttBroker,
+     .row = 1, .column = 3, .alignment = Qt::AlignLeft, .caption = QT_TRANSLATE_NOOP("frmSettings", "P&ort"),
+     .stored = 37, .id = Id::MqttPort, .maxLength = 5,
+     .meaning = QT_TRANSLATE_NOOP("frmSettings", "0 = 1883, or 8883 with TLS")},
+    {.field = Field::MqttTls, .name = "chkMqttTls", .kind = Kind::Check, .group = Group::MqttBroker,
+     .row = 2, .column = 0, .columnSpan = 4, .caption = QT_TRANSLATE_NOOP("frmSettings", "Encrypt with &TLS"),
+     .stored = 38, .id = Id::MqttTls},
+    {.field = Field::MqttCaFile, .name = "txtMqttCaFile", .kind = Kind::Text, .group = Group::MqttBroker,
+     .row = 3, .column = 1, .columnSpan = 2, .caption = QT_TRANSLATE_NOOP("frmSettings", "Certificate &authority"),
+     .stored = 39, .id = Id::MqttCaFile, .trimmed = true,
+     .placeholder = QT_TRANSLATE_NOOP("frmSettings", "the system's certificate authorities"),
+     .browse = &kCaFileBrowse},
+    {.field = Field::MqttUser, .name = "txtMqttUser", .kind = Kind::Text, .group = Group::MqttBroker,
+     .row = 4, .column = 1, .columnSpan = 2, .caption = QT_TRANSLATE_NOOP("frmSettings", "&User"), .stored = 40,
+     .id = Id::MqttUser},
+    {.field = Field::MqttPasswordFile, .name = "txtMqttPasswordFile", .kind = Kind::Text, .group = Group::MqttBroker,
+     .row = 5, .column = 1, .columnSpan = 2, .caption = QT_TRANSLATE_NOOP("frmSettings", "Pass&word file"),
+     .stored = 41, .id = Id::MqttPasswordFile, .trimmed = true,
+     .placeholder = QT_TRANSLATE_NOOP("frmSettings", "a file that only you can read"), .browse = &kPasswordFileBrowse},
+    {.field = Field::MqttClientId, .name = "txtMqttClientId", .kind = Kind::Text, .group = Group::MqttBroker,
+     .row = 6, .column = 1, .columnSpan = 2, .caption = QT_TRANSLATE_NOOP("frmSettings", "Client &ID"), .stored = 42,
+     .id = Id::MqttClientId, .trimmed = true, .placeholder = QT_TRANSLATE_NOOP("frmSettings", "morvek-<site>")},
+    {.field = Field::MqttTopicPrefix, .name = "txtMqttTopicPrefix", .kind = Kind::Text, .group = Group::MqttTopics,
+     .row = 0, .column = 1, .caption = QT_TRANSLATE_NOOP("frmSettings", "Topic p&refix"), .stored = 43,
+     .id = Id::MqttTopicPrefix, .trimmed = true},
+    {.field = Field::MqttSite, .name = "txtMqttSite", .kind = Kind::Text, .group = Group::MqttTopics,
+     .row = 1, .column = 1, .caption = QT_TRANSLATE_NOOP("frmSettings", "This &site"), .stored = 44,
+     .id = Id::MqttSite, .trimmed = true, .placeholder = QT_TRANSLATE_NOOP("frmSettings", "this machine's host name")},
+    {.field = Field::MqttFollowSites, .name = "txtMqttFollowSites", .kind = Kind::Text, .group = Group::MqttTopics,
+     .row = 2, .column = 1, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Follow the sites"), .stored = 45,
+     .id = Id::MqttFollowSites, .trimmed = true,
+     .placeholder = QT_TRANSLATE_NOOP("frmSettings", "site names, separated by commas")},
+    {.field = Field::MqttQueueLimit, .name = "txtMqttQueueLimit", .kind = Kind::Number, .group = Group::MqttTopics,
+     .row = 3, .column = 1, .alignment = Qt::AlignLeft,
+     .caption = QT_TRANSLATE_NOOP("frmSettings", "Events &waiting for the broker, at most"), .stored = 46,
+     .id = Id::MqttQueueLimit, .maxLength = 9},
+    {.field = Field::MqttHomeAssistant, .name = "chkMqttHomeAssistant", .kind = Kind::Check,
+     .group = Group::MqttTopics, .row = 4, .column = 0, .columnSpan = 2,
+     .caption = QT_TRANSLATE_NOOP("frmSettings", "Announce the sensors to Home &Assistant"), .stored = 47,
+     .id = Id::MqttHomeAssistant},
 }};
 // clang-format on
 
@@ -880,6 +951,11 @@ void frmSettings::ApplyRules()
     for (QWidget* field : {m_sipAddress, m_sipRegistrar, m_sipUser, m_sipPassword})
         field->setEnabled(account);
     m_removeAccount->setEnabled(account);
+    enable({MqttHost, MqttPort, MqttTls, MqttCaFile, MqttUser, MqttPasswordFile, MqttClientId, MqttTopicPrefix,
+            MqttSite, MqttFollowSites, MqttQueueLimit, MqttHomeAssistant},
+           checked(UseMqtt));
+    if (checked(UseMqtt))
+        enable({MqttCaFile}, checked(MqttTls));
 }
 
 void frmSettings::showAccount(int row)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrokerStatus.h"
 #include "clsLineInfo.h"
 
 #include <QString>
@@ -42,6 +43,14 @@ public:
     virtual bool StartedForApplication() const = 0;
     // The user has looked at the missed calls.
     virtual void MissedCallsSeen() {}
+    // The site's message broker (state Off while it is not used).
+    virtual BrokerStatus Broker() const { return {}; }
+    // Calls changed, while context lives, whenever the broker's status changes.
+    virtual void WatchBroker(QObject* context, std::function<void()> changed)
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(changed)
+    }
 };
 
 // How a window ends or restarts the program.

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void answerAndHangUpFromTheTable();
     void networkStatus_data();
     void networkStatus();
+    void brokerStatus_data();
+    void brokerStatus();
     void closeEndsAUserStart();
     void closeOnlyHidesAnAutomationStart();
     void pickedRowStaysCurrent_data();
@@ -347,6 +350,37 @@ void TestCallTableWindow::networkStatus()
     }
     frmCallTable& window = f.start();
     QTRY_COMPARE(window.StatusText(3), expected);
+}
+
+void TestCallTableWindow::brokerStatus_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<QString>("shown"); // empty: the panel is hidden
+    QTest::newRow("not used") << int(BrokerStatus::State::Off) << 0 << QString();
+    QTest::newRow("connecting") << int(BrokerStatus::State::Connecting) << 0 << QStringLiteral("MQTT: connecting");
+    QTest::newRow("connected, sending") << int(BrokerStatus::State::Connected) << 3
+                                        << QStringLiteral("MQTT: connected, 3 events queued");
+    QTest::newRow("refused") << int(BrokerStatus::State::Refused) << 12
+                             << QStringLiteral("MQTT: refused, 12 events queued");
+}
+
+void TestCallTableWindow::brokerStatus()
+{
+    QFETCH(int, state);
+    QFETCH(int, queued);
+    QFETCH(QString, shown);
+    WindowFixture f;
+    frmCallTable& window = f.start();
+    auto* panel = window.findChild<QLabel*>(QStringLiteral("lblBroker"));
+    QVERIFY(panel);
+    QVERIFY(panel->isHidden());
+    f.monitor->SetBroker({BrokerStatus::State(state), queued, QStringLiteral("mqtt.example:1883")});
+    QCOMPARE(panel->isHidden(), shown.isEmpty());
+    if (!shown.isEmpty()) {
+        QCOMPARE(panel->text(), shown);
+        QCOMPARE(panel->toolTip(), QStringLiteral("The site's message broker mqtt.example:1883"));
+    }
 }
 
 void TestCallTableWindow::closeEndsAUserStart()

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void browseButtonsPickAFile();
     void sipPasswordStaysInItsOwnFile();
     void blockListGroupAndItsDialog();
+    void mqttPageStoresTheBrokerSettings();
 };
 
 void TestSettingsWindow::showsTheStoredValues()
@@ -635,6 +636,44 @@ void TestSettingsWindow::blockListGroupAndItsDialog()
     QVERIFY(!list.Match(QStringLiteral("09001")));
     dialog->close();
     QTRY_VERIFY(!dialog); // gone when closed
+}
+
+void TestSettingsWindow::mqttPageStoresTheBrokerSettings()
+{
+    SettingsFixture f;
+    f.open();
+    auto* pages = f.field<QTabWidget>("tabPages");
+    QCOMPARE(pages->tabText(pages->count() - 1), QStringLiteral("&MQTT broker"));
+    // Off, its fields wait; TLS opens the certificate authority.
+    QVERIFY(!f.field("txtMqttHost")->isEnabled());
+    f.press("chkUseMqtt");
+    QVERIFY(f.field("txtMqttHost")->isEnabled());
+    QVERIFY(!f.field("txtMqttCaFile")->isEnabled());
+    f.press("chkMqttTls");
+    QVERIFY(f.field("txtMqttCaFile")->isEnabled());
+    f.type("txtMqttHost", QStringLiteral(" mqtt.example.org "));
+    f.type("txtMqttPort", QStringLiteral("8884"));
+    f.type("txtMqttCaFile", QStringLiteral("/etc/ssl/site-ca.crt"));
+    f.type("txtMqttUser", QStringLiteral("monitor"));
+    f.type("txtMqttPasswordFile", QStringLiteral("/home/anna/.mqtt-password"));
+    f.type("txtMqttSite", QStringLiteral("hamburg"));
+    f.type("txtMqttFollowSites", QStringLiteral("berlin, munich"));
+    f.type("txtMqttQueueLimit", QStringLiteral("5000"));
+    f.press("chkMqttHomeAssistant");
+    f.press("OK");
+    QCOMPARE(f.restarts, 1);
+    QVERIFY(f.process.presenter.messages.isEmpty());
+    const clsSettings& s = f.settings();
+    QVERIFY(s.UseMqtt() && s.MqttTls() && s.MqttHomeAssistant());
+    QCOMPARE(s.MqttHost(), QStringLiteral("mqtt.example.org"));
+    QCOMPARE(s.MqttPort(), 8884);
+    QCOMPARE(s.MqttCaFile(), QStringLiteral("/etc/ssl/site-ca.crt"));
+    QCOMPARE(s.MqttUser(), QStringLiteral("monitor"));
+    QCOMPARE(s.MqttPasswordFile(), QStringLiteral("/home/anna/.mqtt-password"));
+    QCOMPARE(s.MqttSite(), QStringLiteral("hamburg"));
+    QCOMPARE(s.MqttFollowSites(), QStringLiteral("berlin, munich"));
+    QCOMPARE(s.MqttQueueLimit(), 5000);
+    QCOMPARE(s.MqttTopicPrefix(), QStringLiteral("morvek"));
 }
 
 int main(int argc, char* argv[])
