@@ -166,13 +166,13 @@ QString spanName(frmCallStatistics::Span span)
 {
     switch (span) {
     case frmCallStatistics::Span::Day:
-        return translated("Day");
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Day"));
     case frmCallStatistics::Span::Week:
-        return translated("Week");
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Week"));
     case frmCallStatistics::Span::Month:
-        return translated("Month");
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Month"));
     case frmCallStatistics::Span::Year:
-        return translated("Year");
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Year"));
     }
     return {};
 }
@@ -182,13 +182,13 @@ QString perSpanTitle(frmCallStatistics::Span span)
 {
     switch (span) {
     case frmCallStatistics::Span::Day:
-        return translated("Calls per day");
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Calls per day"));
     case frmCallStatistics::Span::Week:
-        return translated("Calls per week");
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Calls per week"));
     case frmCallStatistics::Span::Month:
-        return translated("Calls per month");
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Calls per month"));
     case frmCallStatistics::Span::Year:
-        return translated("Calls per year");
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Calls per year"));
     }
     return {};
 }
