@@ -119,6 +119,7 @@ void TestGermanCatalogue::everySourceTextIsInTheCatalogue()
     QString error;
     const QList<Entry> entries = readCatalogue(copy, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(entries.size() > 300);
     QStringList missing;
     for (const Entry& entry : entries) {
         if (!entry.type.isEmpty())

@@ -73,7 +73,9 @@ int playScenario(const QString& folder)
         setting(QStringLiteral("IsServer"), QStringLiteral("1"));
         setting(QStringLiteral("NetworkPort"), QStringLiteral("0"));
         setting(QStringLiteral("ListenAddress"), QStringLiteral("127.0.0.1"));
-        f.desktop = Composition::Desktop::Windows;
+        // The notifications write no file and send nothing on the LAN; their answer from the bus
+        // would come at a moment of its own among the log lines.
+        f.desktop = Composition::Desktop::None;
         CallTableHost host;
         f.start(false, &host);
         host.SetMonitor(&f.monitor());
