@@ -47,8 +47,16 @@ QString translated(const QString& text)
 {
     for (const char* known : kKnownTexts) {
         const QString english = QString::fromUtf8(known);
-        QString pattern = QRegularExpression::escape(english);
-        pattern.replace(QRegularExpression(QStringLiteral("%(\\d)")), QStringLiteral("(.*)"));
+        // The text between the places as it stands, any text in each place.
+        static const QRegularExpression place(QStringLiteral("%\\d"));
+        QString pattern;
+        qsizetype from = 0;
+        for (const QRegularExpressionMatch& match : place.globalMatch(english)) {
+            pattern +=
+                QRegularExpression::escape(english.mid(from, match.capturedStart() - from)) + QStringLiteral("(.*)");
+            from = match.capturedEnd();
+        }
+        pattern += QRegularExpression::escape(english.mid(from));
         const QRegularExpression reads(QRegularExpression::anchoredPattern(pattern),
                                        QRegularExpression::DotMatchesEverythingOption);
         const QRegularExpressionMatch match = reads.match(text);

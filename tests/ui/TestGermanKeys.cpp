@@ -1,7 +1,8 @@
 // The German keyboard mnemonics do not clash: within each menu of the windows, and on each page of
-// the dialogs (with the page's tabs and buttons). The catalogue is installed as the program
+// the dialogs (with the page's tabs and buttons); message boxes read German. The catalogue is installed as the program
 // installs it, in a process started with LANG=de_DE.UTF-8, and the real windows are built.
 #include "Languages.h"
+#include "MessageBoxPresenter.h"
 #include "MonitorFixture.h"
 #include "frmCallHistory.h"
 #include "frmCallStatistics.h"
@@ -142,6 +143,8 @@ private Q_SLOTS:
     void initTestCase();
     void menusOfTheWindows();
     void pagesOfTheDialogs();
+    void messageBoxesReadGerman_data();
+    void messageBoxesReadGerman();
 
 private:
     MonitorFixture m_base;
@@ -189,6 +192,32 @@ void TestGermanKeys::pagesOfTheDialogs()
     QVERIFY(history);
     checkPages(*history);
     history->close();
+}
+
+void TestGermanKeys::messageBoxesReadGerman_data()
+{
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("fixed") << QStringLiteral("Please select a row!")
+                           << QStringLiteral("Bitte wählen Sie eine Zeile aus!");
+    QTest::newRow("two parts") << QStringLiteral("Cannot connect to server pbx.example.com at port 4711")
+                               << QStringLiteral("Keine Verbindung zum Server pbx.example.com an Port 4711 möglich");
+    QTest::newRow("a part holding a place") << QStringLiteral("This number cannot be dialled: %2 is no digit")
+                                            << QStringLiteral("Diese Nummer kann nicht gewählt werden: %2 is no digit");
+    QTest::newRow("error report") << QStringLiteral("An error occured:\r\nFunction:CallTable:MakeCall\r\nSource: "
+                                                    "MorvekTapiMonitor\r\nDescription: Disk full\r\nNumber: 61")
+                                  << QStringLiteral(
+                                         "Es ist ein Fehler aufgetreten:\nFunktion: CallTable:MakeCall\nQuelle: "
+                                         "MorvekTapiMonitor\nBeschreibung: Disk full\nNummer: 61");
+    QTest::newRow("none of the program's") << QStringLiteral("Something else") << QStringLiteral("Something else");
+}
+
+void TestGermanKeys::messageBoxesReadGerman()
+{
+    // The log keeps the English text; the box shows it in German, with the moment's parts in place.
+    QFETCH(QString, logged);
+    QFETCH(QString, shown);
+    QCOMPARE(MessageBoxPresenter::Shown(logged), shown);
 }
 
 QTEST_MAIN(TestGermanKeys)
