@@ -2,7 +2,9 @@
 #
 # One Qt Test executable, registered with CTest. Every run gets a fresh HOME, documents folder,
 # XDG_CONFIG_HOME and XDG_RUNTIME_DIR (made by tests/support/run-isolated.sh), the offscreen
-# platform and a UTF-8 locale; LAUNCHER dbus runs it under its own session bus, xvfb under an X server.
+# platform and a UTF-8 locale in English whatever the developer's language (LANGUAGE too, which
+# the program's language follows first); LAUNCHER dbus runs it under its own session bus, xvfb
+# under an X server.
 function(add_unit_test)
     cmake_parse_arguments(ARG "" "NAME;LAUNCHER" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT ARG_LAUNCHER)
@@ -17,7 +19,7 @@ function(add_unit_test)
         list(APPEND labels ${ARG_LAUNCHER})
     endif()
     set_tests_properties(${ARG_NAME} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;MORVEK_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;LANGUAGE=;LC_MESSAGES=C.UTF-8;MORVEK_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
         LABELS "${labels}"
         TIMEOUT 300)
     if(ARG_LAUNCHER STREQUAL "xvfb")

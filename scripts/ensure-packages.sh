@@ -23,8 +23,9 @@ ensure_packages() {
 }
 
 # What building the program needs. Qt Charts' CMake package needs Qt OpenGL's, which
-# qt6-charts-dev does not pull in on Debian 12.
-BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libmosquitto-dev qtkeychain-qt6-dev libxtst-dev fonts-dejavu-core scdoc man-db)
+# qt6-charts-dev does not pull in on Debian 12. The translation tools build the catalogues; Qt's
+# own catalogues (qt6-translations-l10n) give its standard buttons the desktop's language.
+BUILD_PACKAGES=(cmake ninja-build g++ ccache pkg-config qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libmosquitto-dev qtkeychain-qt6-dev libxtst-dev fonts-dejavu-core scdoc man-db qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)
 # What the tests need besides: a session bus, an X server for the window tests, clang for the
 # fuzzers, and the softphone baresip, its private broker mosquitto and sipp as its remote party
 # for the SIP line tests, the registrar Kamailio for the SIP registration tests, a desktop keyring

@@ -23,6 +23,7 @@
 
 #ifdef MORVEK_WITH_UI
 #include "AutomationKeyboard.h"
+#include "Languages.h"
 #include "MessageBoxPresenter.h"
 #include "frmCallTable.h"
 #include "frmTrace.h"
@@ -505,6 +506,8 @@ int main(int argc, char* argv[])
     MessageBoxPresenter boxes;
     std::unique_ptr<CallTableHost> callTable;
     if (windows) {
+        // After the command line is read: --help and its errors stay English, like the manual page.
+        Languages::Install();
         QApplication::setQuitOnLastWindowClosed(false); // the call table's final close ends the program
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/morvek-tapi-monitor.svg")));
         // The desktop entry's id: a Wayland compositor finds the entry's name and icon by it.

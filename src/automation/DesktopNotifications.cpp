@@ -280,12 +280,12 @@ QString DesktopNotifications::body(const Call& call) const
     if (!call.name.isEmpty() && !call.number.isEmpty() && call.name != call.number)
         lines << call.number;
     if (!call.line.isEmpty())
-        lines << kLine.arg(call.line);
+        lines << tr(kLine).arg(call.line);
     if (call.phase == Phase::Missed && call.start.isValid()) {
         const QLocale locale;
-        lines << kTime.arg(call.start.date() == Clock::Now().date()
-                               ? locale.toString(call.start.time(), QLocale::ShortFormat)
-                               : locale.toString(call.start, QLocale::ShortFormat));
+        lines << tr(kTime).arg(call.start.date() == Clock::Now().date()
+                                   ? locale.toString(call.start.time(), QLocale::ShortFormat)
+                                   : locale.toString(call.start, QLocale::ShortFormat));
     }
     const QString text = lines.join(QLatin1Char('\n'));
     // A service that reads markup would take a "<" or "&" in a name for its own.
@@ -298,11 +298,11 @@ QStringList DesktopNotifications::actions(const Call& call) const
     if (!m_capabilities.contains(QLatin1String("actions")))
         return list;
     if (m_monitor.Table())
-        list << kDefaultAction << kShowCalls;
+        list << kDefaultAction << tr(kShowCalls);
     if (call.phase == Phase::Ringing && call.controllable)
-        list << kAnswerAction << kAnswer << kRejectAction << kReject;
+        list << kAnswerAction << tr(kAnswer) << kRejectAction << tr(kReject);
     if ((call.phase == Phase::Ringing || call.phase == Phase::Missed) && !call.dial.trimmed().isEmpty())
-        list << kCallBackAction << kCallBack;
+        list << kCallBackAction << tr(kCallBack);
     return list;
 }
 
@@ -314,19 +314,19 @@ void DesktopNotifications::send(const QString& callId, Call& call)
     qint32 expires = 0; // until the call moves on, or the user has seen it
     switch (call.phase) {
     case Phase::Ringing:
-        summary = from.isEmpty() ? kIncoming : kIncomingFrom.arg(from);
+        summary = from.isEmpty() ? tr(kIncoming) : tr(kIncomingFrom).arg(from);
         hints.insert(QStringLiteral("urgency"), QVariant::fromValue(kCritical));
         hints.insert(QStringLiteral("resident"), true); // the monitor replaces or closes it itself
         break;
     case Phase::Answered:
-        summary = from.isEmpty() ? kAnswered : kAnsweredFrom.arg(from);
+        summary = from.isEmpty() ? tr(kAnswered) : tr(kAnsweredFrom).arg(from);
         hints.insert(QStringLiteral("urgency"), QVariant::fromValue(kLow));
         hints.insert(QStringLiteral("transient"), true);
         expires = -1; // the service's own short time
         break;
     case Phase::Missed:
     case Phase::Ended:
-        summary = from.isEmpty() ? kMissed : kMissedFrom.arg(from);
+        summary = from.isEmpty() ? tr(kMissed) : tr(kMissedFrom).arg(from);
         hints.insert(QStringLiteral("urgency"), QVariant::fromValue(kNormal));
         hints.insert(QStringLiteral("resident"), true);
         break;

@@ -40,24 +40,24 @@ public:
     // Missed calls whose notifications still offer their actions; older ones are forgotten.
     static constexpr int kMostRemembered = 100;
 
-    // The texts the user sees.
+    // The texts the user sees (translated where they are shown).
     inline static const QString kAppName = QStringLiteral("Morvek TAPI Monitor");
     inline static const QString kIcon = QStringLiteral("morvek-tapi-monitor"); // as the desktop file names it
     // The desktop entry's id (com.morvek.TapiMonitor.desktop): the notification service finds the
     // program's name and the user's choices for its notifications by it.
     inline static const QString kDesktopEntry = QStringLiteral("com.morvek.TapiMonitor");
-    inline static const QString kIncoming = QStringLiteral("Incoming call");
-    inline static const QString kIncomingFrom = QStringLiteral("Incoming call from %1");
-    inline static const QString kAnswered = QStringLiteral("Call answered");
-    inline static const QString kAnsweredFrom = QStringLiteral("Call from %1 answered");
-    inline static const QString kMissed = QStringLiteral("Missed call");
-    inline static const QString kMissedFrom = QStringLiteral("Missed call from %1");
-    inline static const QString kLine = QStringLiteral("Line: %1");
-    inline static const QString kTime = QStringLiteral("Time: %1");
-    inline static const QString kShowCalls = QStringLiteral("Show calls");
-    inline static const QString kAnswer = QStringLiteral("Answer");
-    inline static const QString kReject = QStringLiteral("Reject");
-    inline static const QString kCallBack = QStringLiteral("Call back");
+    static constexpr const char* kIncoming = QT_TR_NOOP("Incoming call");
+    static constexpr const char* kIncomingFrom = QT_TR_NOOP("Incoming call from %1");
+    static constexpr const char* kAnswered = QT_TR_NOOP("Call answered");
+    static constexpr const char* kAnsweredFrom = QT_TR_NOOP("Call from %1 answered");
+    static constexpr const char* kMissed = QT_TR_NOOP("Missed call");
+    static constexpr const char* kMissedFrom = QT_TR_NOOP("Missed call from %1");
+    static constexpr const char* kLine = QT_TR_NOOP("Line: %1");
+    static constexpr const char* kTime = QT_TR_NOOP("Time: %1");
+    static constexpr const char* kShowCalls = QT_TR_NOOP("Show calls");
+    static constexpr const char* kAnswer = QT_TR_NOOP("Answer");
+    static constexpr const char* kReject = QT_TR_NOOP("Reject");
+    static constexpr const char* kCallBack = QT_TR_NOOP("Call back");
     // The log line's beginning when nothing can be shown.
     inline static const QString kNotShown = QStringLiteral("Desktop notifications are not shown: %1");
     inline static const QString kWithoutWindows = QStringLiteral("the monitor runs without windows");

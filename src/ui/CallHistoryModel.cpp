@@ -6,15 +6,22 @@
 
 #include <QLocale>
 
+#include <QCoreApplication>
 #include <algorithm>
+
 #include <numeric>
 
 namespace {
 
-const QString kIncoming = QStringLiteral("Incoming");
-const QString kOutgoing = QStringLiteral("Outgoing");
-const QString kMissed = QStringLiteral("Missed");
-const QString kMissedCall = QStringLiteral("Missed call");
+const char* const kIncoming = QT_TRANSLATE_NOOP("CallHistoryModel", "Incoming");
+const char* const kOutgoing = QT_TRANSLATE_NOOP("CallHistoryModel", "Outgoing");
+const char* const kMissed = QT_TRANSLATE_NOOP("CallHistoryModel", "Missed");
+const char* const kMissedCall = QT_TRANSLATE_NOOP("CallHistoryModel", "Missed call");
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("CallHistoryModel", text);
+}
 
 QIcon themed(const QString& name)
 {
@@ -92,7 +99,7 @@ QString CallHistoryModel::textOf(const Row& row, int column) const
     case colDirection:
         if (entry.blocked)
             return tr("Blocked");
-        return entry.missed ? kMissed : entry.incoming ? kIncoming : kOutgoing;
+        return translated(entry.missed ? kMissed : entry.incoming ? kIncoming : kOutgoing);
     case colNumber: {
         const CallsFileSearch::Fields fields = CallsFileSearch::FieldsOf(lineOf(row));
         return entry.incoming ? fields.callingId : fields.calledId;
@@ -105,7 +112,7 @@ QString CallHistoryModel::textOf(const Row& row, int column) const
         return durationText(durationOf(entry));
     case colMessage:
         // In plain words, as in the call table; the line's own stay in the tool tip.
-        return entry.missed && MissedCallColour().isValid() ? kMissedCall
+        return entry.missed && MissedCallColour().isValid() ? translated(kMissedCall)
                                                             : CallsFileSearch::FieldsOf(lineOf(row)).lastMsg;
     default:
         return {};
@@ -160,10 +167,9 @@ QVariant CallHistoryModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const QString captions[colCount] = {QStringLiteral("Time"),     QStringLiteral("Direction"),
-                                               QStringLiteral("Number"),   QStringLiteral("Name"),
-                                               QStringLiteral("Duration"), QStringLiteral("Message")};
-    return section >= 0 && section < colCount ? captions[section] : QVariant();
+    static const char* const captions[colCount] = {QT_TR_NOOP("Time"), QT_TR_NOOP("Direction"), QT_TR_NOOP("Number"),
+                                                   QT_TR_NOOP("Name"), QT_TR_NOOP("Duration"),  QT_TR_NOOP("Message")};
+    return section >= 0 && section < colCount ? QVariant(tr(captions[section])) : QVariant();
 }
 
 void CallHistoryModel::Clear()

@@ -2,12 +2,26 @@
 
 #include "CallTableModel.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLocale>
 #include <QTableView>
 
 namespace {
+
+// The column captions of the grids (the call table's, the devices', the trace's), shown in the
+// user's language; the models keep them in English.
+[[maybe_unused]] constexpr const char* kGridCaptions[] = {
+    QT_TRANSLATE_NOOP("GridPresentation", "In/Out"),      QT_TRANSLATE_NOOP("GridPresentation", "Start"),
+    QT_TRANSLATE_NOOP("GridPresentation", "End"),         QT_TRANSLATE_NOOP("GridPresentation", "Local Number"),
+    QT_TRANSLATE_NOOP("GridPresentation", "Local Name"),  QT_TRANSLATE_NOOP("GridPresentation", "Remote Number"),
+    QT_TRANSLATE_NOOP("GridPresentation", "Remote Name"), QT_TRANSLATE_NOOP("GridPresentation", "PBX Message"),
+    QT_TRANSLATE_NOOP("GridPresentation", "Duration"),    QT_TRANSLATE_NOOP("GridPresentation", "TAPI Device"),
+    QT_TRANSLATE_NOOP("GridPresentation", "CallerID?"),   QT_TRANSLATE_NOOP("GridPresentation", "Monitor Line"),
+    QT_TRANSLATE_NOOP("GridPresentation", "Outgoing"),    QT_TRANSLATE_NOOP("GridPresentation", "Registered"),
+    QT_TRANSLATE_NOOP("GridPresentation", "Log"),
+};
 
 QColor g_missedColour; // as the call table's layout has it
 
@@ -243,6 +257,10 @@ QVariant GridPresentation::headerData(int section, Qt::Orientation orientation, 
         const auto column = m_style.columns.constFind(section);
         if (column != m_style.columns.constEnd() && !column->caption.isEmpty())
             return column->caption;
+        const QVariant caption = QIdentityProxyModel::headerData(section, orientation, role);
+        if (caption.typeId() != QMetaType::QString)
+            return caption;
+        return QCoreApplication::translate("GridPresentation", caption.toString().toUtf8().constData());
     }
     return QIdentityProxyModel::headerData(section, orientation, role);
 }

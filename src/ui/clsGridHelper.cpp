@@ -6,10 +6,12 @@
 #include "frmGridCols.h"
 #include "frmGridLayoutN.h"
 #include "frmGridLayoutSL.h"
+#include "modWindow.h"
 #include "mvkghlp.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -249,7 +251,10 @@ void clsGridHelper::PrintGrid(QTableView& pObjGrid, const QString& pStrCaption, 
                               const QString& pStrFooter, bool pBolNoInteraction)
 {
     QPrinter printer(QPrinter::HighResolution);
-    const QString stored = reg_GetSettingString(kPrintKey, pStrCaption, QString());
+    QWidget* owner = pObjGrid.window();
+    // A window's translated title prints; its page setup stays stored under its English name.
+    const QString key = owner && pStrCaption == owner->windowTitle() ? modWindow::StoredCaption(owner) : pStrCaption;
+    const QString stored = reg_GetSettingString(kPrintKey, key, QString());
     if (stored.isEmpty() || !ApplyPageSetup(printer, stored)) {
         QPageLayout layout = printer.pageLayout();
         layout.setUnits(QPageLayout::Millimeter);
@@ -258,19 +263,18 @@ void clsGridHelper::PrintGrid(QTableView& pObjGrid, const QString& pStrCaption, 
         layout.setOrientation(pBolLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         printer.setPageLayout(layout);
     }
-    QWidget* owner = pObjGrid.window();
     if (!pBolNoInteraction) {
         QPageSetupDialog setup(&printer, owner);
         if (clsCommonDialog::Run(setup) != QDialog::Accepted)
             return;
     }
-    reg_SaveSettingString(kPrintKey, pStrCaption, PageSetupText(printer));
+    reg_SaveSettingString(kPrintKey, key, PageSetupText(printer));
     // The table as it is now: calls that arrive while the preview is open are not on the paper,
     // so what is printed is what the preview showed.
     const PrintSheet sheet = Sheet(pObjGrid, PrintCut(pObjGrid));
     const QString header = pStrCaption + QStringLiteral("\\t") +
-                           QLocale::system().toString(Clock::Now(), QLocale::ShortFormat) +
-                           QStringLiteral("\\tPage \\p");
+                           QLocale::system().toString(Clock::Now(), QLocale::ShortFormat) + QStringLiteral("\\t") +
+                           QCoreApplication::translate("clsGridHelper", "Page \\p");
     if (pBolNoInteraction) {
         if (printer.outputFormat() != QPrinter::PdfFormat && QPrinterInfo::availablePrinterNames().isEmpty())
             throw MorvekError(MorvekError::PathFileAccessError, QStringLiteral("MorvekTapiMonitor"),
@@ -284,7 +288,8 @@ void clsGridHelper::PrintGrid(QTableView& pObjGrid, const QString& pStrCaption, 
     // Maximised, the preview may have no title bar to close it with.
     if (auto* toolbar = preview.findChild<QToolBar*>()) {
         toolbar->addSeparator();
-        QAction* close = toolbar->addAction(QIcon::fromTheme(QStringLiteral("window-close")), QStringLiteral("Close"));
+        QAction* close = toolbar->addAction(QIcon::fromTheme(QStringLiteral("window-close")),
+                                            QCoreApplication::translate("clsGridHelper", "Close"));
         close->setObjectName(QStringLiteral("closePreview"));
         close->setShortcut(QKeySequence(Qt::Key_Escape));
         QObject::connect(close, &QAction::triggered, &preview, &QDialog::reject);
@@ -304,9 +309,9 @@ void clsGridHelper::ExportGrid(QTableView& pObjGrid, const QString& pStrCaption)
         clsCommonDialog dialogs;
         clsCommonDialog::FileRequest request;
         request.Filename = pStrCaption;
-        request.DlgTitle = QStringLiteral("Define Export File");
-        request.Filter =
-            QStringLiteral("Internet Files (*.HTML)|*.HTML|Export Files (*.CSV)|*.CSV|All Files (*.*)|*.*");
+        request.DlgTitle = QCoreApplication::translate("clsGridHelper", "Define Export File");
+        request.Filter = QCoreApplication::translate(
+            "clsGridHelper", "Internet Files (*.HTML)|*.HTML|Export Files (*.CSV)|*.CSV|All Files (*.*)|*.*");
         request.FilterIndex = 1;
         request.OverWritePrompt = true;
         // Exports are the user's documents: start there, not in whatever folder the program runs in.
@@ -322,7 +327,7 @@ void clsGridHelper::ExportGrid(QTableView& pObjGrid, const QString& pStrCaption)
 
 QString clsGridHelper::PreviewTitle(const QString& caption)
 {
-    return QStringLiteral("Print preview \u2013 ") + caption;
+    return QCoreApplication::translate("clsGridHelper", "Print preview – %1").arg(caption);
 }
 
 QString clsGridHelper::ExportFolder()

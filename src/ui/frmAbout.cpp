@@ -81,9 +81,9 @@ frmAbout::frmAbout(QWidget* parent)
     name->setFont(nameFont);
     texts->addWidget(name);
     texts->addWidget(label(VersionText(), QStringLiteral("lblVersion"), frame));
-    texts->addWidget(label(QStringLiteral("Watches your telephone lines, names every caller from the phone book, "
-                                          "keeps a list of all calls and shares them with the other workstations "
-                                          "of the office."),
+    texts->addWidget(label(tr("Watches your telephone lines, names every caller from the phone book, "
+                              "keeps a list of all calls and shares them with the other workstations "
+                              "of the office."),
                            QStringLiteral("lblDescription"), frame));
     // Where this monitor keeps its files: what an admin asks first. Each path is shown whole,
     // broken after a "/" where it is longer than a line; the tooltip has it in one piece.
@@ -99,10 +99,10 @@ frmAbout::frmAbout(QWidget* parent)
         shown->setToolTip(path);
         where->addRow(caption, shown);
     };
-    fact(QStringLiteral("Settings:"), mvkghlp::StoreFile(), QStringLiteral("lblSettings"));
+    fact(tr("Settings:"), mvkghlp::StoreFile(), QStringLiteral("lblSettings"));
     if (settings) {
-        fact(QStringLiteral("Calls file:"), settings->FileSaveCalls(), QStringLiteral("lblCallsFile"));
-        fact(QStringLiteral("Phone book:"), settings->IdFile(), QStringLiteral("lblPhoneBook"));
+        fact(tr("Calls file:"), settings->FileSaveCalls(), QStringLiteral("lblCallsFile"));
+        fact(tr("Phone book:"), settings->IdFile(), QStringLiteral("lblPhoneBook"));
     }
     fact(QStringLiteral("Qt:"), QString::fromLatin1(qVersion()), QStringLiteral("lblQt"));
     texts->addLayout(where);
@@ -110,7 +110,7 @@ frmAbout::frmAbout(QWidget* parent)
     body->addLayout(texts, 1);
     layout->addLayout(body, 1);
 
-    auto* ok = new QPushButton(QStringLiteral("&Ok"), frame);
+    auto* ok = new QPushButton(tr("&Ok"), frame);
     ok->setObjectName(QStringLiteral("cmdOk"));
     ok->setDefault(true);
     ok->setAutoDefault(true);
@@ -165,5 +165,5 @@ frmAbout* frmAbout::Shown()
 QString frmAbout::VersionText()
 {
     const QStringList parts = modGlobals::AppVersion().split(u'.');
-    return QStringLiteral("Version: %1.%2 Build %3").arg(parts.value(0), parts.value(1), parts.value(2));
+    return tr("Version: %1.%2 Build %3").arg(parts.value(0), parts.value(1), parts.value(2));
 }

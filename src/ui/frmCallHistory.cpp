@@ -34,15 +34,16 @@
 
 namespace {
 
-const QString kAllCalls = QStringLiteral("All calls");
-const QString kIncoming = QStringLiteral("Incoming");
-const QString kOutgoing = QStringLiteral("Outgoing");
-const QString kMissed = QStringLiteral("Missed");
-const QString kAllLines = QStringLiteral("All lines");
-const QString kLineTip = QStringLiteral(
+const char* const kAllCalls = QT_TRANSLATE_NOOP("frmCallHistory", "All calls");
+const char* const kIncoming = QT_TRANSLATE_NOOP("frmCallHistory", "Incoming");
+const char* const kOutgoing = QT_TRANSLATE_NOOP("frmCallHistory", "Outgoing");
+const char* const kMissed = QT_TRANSLATE_NOOP("frmCallHistory", "Missed");
+const char* const kAllLines = QT_TRANSLATE_NOOP("frmCallHistory", "All lines");
+const char* const kLineTip = QT_TRANSLATE_NOOP(
+    "frmCallHistory",
     "The calls file keeps no line. This filters by the own number of a call: the called number of an "
     "incoming call, the calling number of an outgoing one. It offers the numbers that occur in the file.");
-const QString kSearchHint = QStringLiteral("Search a number or a name");
+const char* const kSearchHint = QT_TRANSLATE_NOOP("frmCallHistory", "Search a number or a name");
 const QString kErrorName = QStringLiteral("CallHistory:Read");
 // Typing pauses this long before the file is searched again.
 constexpr int kTypingPause = 250;
@@ -80,7 +81,8 @@ frmCallHistory::frmCallHistory(const QString& callsFile, iMonitorForWindows* mon
 {
     setObjectName(QStringLiteral("frmCallHistory"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(kCaption);
+    setWindowTitle(tr("Call history"));
+    modWindow::SetStoredCaption(this, kCaption);
     setWindowIcon(QIcon(QStringLiteral(":/icons/morvek-tapi-monitor.svg")));
 
     auto* central = new QWidget(this);
@@ -88,7 +90,7 @@ frmCallHistory::frmCallHistory(const QString& callsFile, iMonitorForWindows* mon
     auto* filters = new QHBoxLayout;
     m_search = new QLineEdit(central);
     m_search->setObjectName(QStringLiteral("txtSearch"));
-    m_search->setPlaceholderText(kSearchHint);
+    m_search->setPlaceholderText(tr(kSearchHint));
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumWidth(220);
     m_search->installEventFilter(this);
@@ -96,7 +98,7 @@ frmCallHistory::frmCallHistory(const QString& callsFile, iMonitorForWindows* mon
 
     m_direction = new QComboBox(central);
     m_direction->setObjectName(QStringLiteral("cboDirection"));
-    m_direction->addItems({kAllCalls, kIncoming, kOutgoing, kMissed});
+    m_direction->addItems({tr(kAllCalls), tr(kIncoming), tr(kOutgoing), tr(kMissed)});
     filters->addWidget(m_direction);
 
     const auto timeEdit = [central](const QString& name) {
@@ -110,10 +112,10 @@ frmCallHistory::frmCallHistory(const QString& callsFile, iMonitorForWindows* mon
                               edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent) * 2 + 16);
         return edit;
     };
-    m_fromOn = new QCheckBox(QStringLiteral("&From"), central);
+    m_fromOn = new QCheckBox(tr("&From"), central);
     m_fromOn->setObjectName(QStringLiteral("chkFrom"));
     m_from = timeEdit(QStringLiteral("dtFrom"));
-    m_toOn = new QCheckBox(QStringLiteral("&To"), central);
+    m_toOn = new QCheckBox(tr("&To"), central);
     m_toOn->setObjectName(QStringLiteral("chkTo"));
     m_to = timeEdit(QStringLiteral("dtTo"));
     m_to->setTime(QTime(23, 59));
@@ -122,19 +124,19 @@ frmCallHistory::frmCallHistory(const QString& callsFile, iMonitorForWindows* mon
     filters->addWidget(m_toOn);
     filters->addWidget(m_to);
 
-    auto* lineLabel = new QLabel(QStringLiteral("&Line:"), central);
+    auto* lineLabel = new QLabel(tr("&Line:"), central);
     m_line = new QComboBox(central);
     m_line->setObjectName(QStringLiteral("cboLine"));
-    m_line->addItem(kAllLines);
-    m_line->setToolTip(kLineTip);
+    m_line->addItem(tr(kAllLines));
+    m_line->setToolTip(tr(kLineTip));
     m_line->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     lineLabel->setBuddy(m_line);
-    lineLabel->setToolTip(kLineTip);
+    lineLabel->setToolTip(tr(kLineTip));
     filters->addWidget(lineLabel);
     filters->addWidget(m_line);
     layout->addLayout(filters);
 
-    m_inProgressCaption = new QLabel(QStringLiteral("Calls in progress"), central);
+    m_inProgressCaption = new QLabel(tr("Calls in progress"), central);
     m_inProgressCaption->setObjectName(QStringLiteral("lblInProgress"));
     m_inProgressCaption->hide();
     layout->addWidget(m_inProgressCaption);
@@ -174,9 +176,8 @@ frmCallHistory::frmCallHistory(const QString& callsFile, iMonitorForWindows* mon
 
     m_rowMenu = new QMenu(this);
     m_rowMenu->setObjectName(QStringLiteral("mnuHistoryRow"));
-    QAction* callBack =
-        m_rowMenu->addAction(QIcon::fromTheme(QStringLiteral("call-start"), QIcon(QStringLiteral(":/icons/call.svg"))),
-                             QStringLiteral("Call &back"));
+    QAction* callBack = m_rowMenu->addAction(
+        QIcon::fromTheme(QStringLiteral("call-start"), QIcon(QStringLiteral(":/icons/call.svg"))), tr("Call &back"));
     callBack->setObjectName(QStringLiteral("actCallBack"));
     connect(callBack, &QAction::triggered, this, [this] {
         modLog::Guarded(QStringLiteral("CallHistory:CallBack"), [this] {
@@ -185,7 +186,7 @@ frmCallHistory::frmCallHistory(const QString& callsFile, iMonitorForWindows* mon
                 m_monitor->MakeCall(number);
         });
     });
-    QAction* copy = m_rowMenu->addAction(QIcon::fromTheme(QStringLiteral("edit-copy")), QStringLiteral("&Copy number"));
+    QAction* copy = m_rowMenu->addAction(QIcon::fromTheme(QStringLiteral("edit-copy")), tr("&Copy number"));
     copy->setObjectName(QStringLiteral("actCopyNumber"));
     connect(copy, &QAction::triggered, this, [this] { QApplication::clipboard()->setText(selectedNumber()); });
     QAction* block = m_rowMenu->addAction(
@@ -409,13 +410,13 @@ void frmCallHistory::onFinished(const CallsFileSearch::Summary& summary)
 {
     m_reading = false;
     if (summary.missing) {
-        m_state->setText(m_path.isEmpty() ? QStringLiteral("No calls file is set.")
-                                          : QStringLiteral("No calls saved yet (%1 does not exist).").arg(m_path));
+        m_state->setText(m_path.isEmpty() ? tr("No calls file is set.")
+                                          : tr("No calls saved yet (%1 does not exist).").arg(m_path));
     } else if (!summary.error.isEmpty()) {
-        m_state->setText(QStringLiteral("The calls file cannot be read: %1").arg(summary.error));
+        m_state->setText(tr("The calls file cannot be read: %1").arg(summary.error));
     } else if (summary.damaged > 0) {
-        m_state->setText(summary.damaged == 1 ? QStringLiteral("1 damaged line skipped.")
-                                              : QStringLiteral("%1 damaged lines skipped.").arg(summary.damaged));
+        m_state->setText(summary.damaged == 1 ? tr("1 damaged line skipped.")
+                                              : tr("%1 damaged lines skipped.").arg(summary.damaged));
         // Once per line and window, however often a search passes it.
         if (!m_logged.contains(summary.firstDamagedOffset)) {
             m_logged.insert(summary.firstDamagedOffset);
@@ -440,10 +441,10 @@ void frmCallHistory::showCount()
     const QLocale locale;
     const qint64 shown = m_model->rowCount();
     const qint64 total = m_reader->TotalCalls();
-    QString text = total >= 0 ? QStringLiteral("%1 of %2 calls").arg(locale.toString(shown), locale.toString(total))
-                              : QStringLiteral("%1 calls").arg(locale.toString(shown));
+    QString text = total >= 0 ? tr("%1 of %2 calls").arg(locale.toString(shown), locale.toString(total))
+                              : tr("%1 calls").arg(locale.toString(shown));
     if (m_reading)
-        text += QStringLiteral(" – reading…");
+        text += tr(" – reading…");
     m_count->setText(text);
 }
 

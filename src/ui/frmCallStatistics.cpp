@@ -14,6 +14,7 @@
 #include <QChartView>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QGraphicsLayout>
@@ -66,9 +67,14 @@ enum Preset
     ThisYear,
     Custom
 };
-const std::array<const char*, 7> kPresetNames{"Last 7 days", "Last 30 days", "Last 90 days", "Last 365 days",
-                                              "This month",  "This year",    "Custom range"};
-const std::array<const char*, 3> kTabNames{"Calls per &day", "Busiest &hours", "Top c&allers"};
+const std::array<const char*, 7> kPresetNames{
+    QT_TRANSLATE_NOOP("frmCallStatistics", "Last 7 days"),  QT_TRANSLATE_NOOP("frmCallStatistics", "Last 30 days"),
+    QT_TRANSLATE_NOOP("frmCallStatistics", "Last 90 days"), QT_TRANSLATE_NOOP("frmCallStatistics", "Last 365 days"),
+    QT_TRANSLATE_NOOP("frmCallStatistics", "This month"),   QT_TRANSLATE_NOOP("frmCallStatistics", "This year"),
+    QT_TRANSLATE_NOOP("frmCallStatistics", "Custom range")};
+const std::array<const char*, 3> kTabNames{QT_TRANSLATE_NOOP("frmCallStatistics", "Calls per &day"),
+                                           QT_TRANSLATE_NOOP("frmCallStatistics", "Busiest &hours"),
+                                           QT_TRANSLATE_NOOP("frmCallStatistics", "Top c&allers")};
 const std::array<const char*, 3> kFileNames{"calls-per-day", "busiest-hours", "top-callers"};
 
 // One bar of the per-day chart: a day, or the days of a week, month or year within the range.
@@ -151,17 +157,38 @@ QString tableLabel(const Bin& bin, frmCallStatistics::Span span)
     return {};
 }
 
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("frmCallStatistics", text);
+}
+
 QString spanName(frmCallStatistics::Span span)
 {
     switch (span) {
     case frmCallStatistics::Span::Day:
-        return QStringLiteral("Day");
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Day"));
     case frmCallStatistics::Span::Week:
-        return QStringLiteral("Week");
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Week"));
     case frmCallStatistics::Span::Month:
-        return QStringLiteral("Month");
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Month"));
     case frmCallStatistics::Span::Year:
-        return QStringLiteral("Year");
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Year"));
+    }
+    return {};
+}
+
+// A whole phrase for each span: languages inflect the span's name differently.
+QString perSpanTitle(frmCallStatistics::Span span)
+{
+    switch (span) {
+    case frmCallStatistics::Span::Day:
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Calls per day"));
+    case frmCallStatistics::Span::Week:
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Calls per week"));
+    case frmCallStatistics::Span::Month:
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Calls per month"));
+    case frmCallStatistics::Span::Year:
+        return translated(QT_TRANSLATE_NOOP("frmCallStatistics", "Calls per year"));
     }
     return {};
 }
@@ -260,22 +287,22 @@ frmCallStatistics::frmCallStatistics(std::function<iNameLookup*()> book, QWidget
     , m_presets(new QComboBox(this))
     , m_from(new QDateEdit(this))
     , m_to(new QDateEdit(this))
-    , m_save(new QPushButton(QStringLiteral("&Save chart as PNG\u2026"), this))
+    , m_save(new QPushButton(tr("&Save chart as PNG…"), this))
     , m_tabs(new QTabWidget(this))
     , m_summary(new QLabel(this))
     , m_progress(new QProgressBar(this))
     , m_editPause(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmCallStatistics"));
-    setWindowTitle(kCaption);
+    setWindowTitle(tr("Call statistics"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/morvek-tapi-monitor.svg")));
 
     auto* range = new QHBoxLayout;
-    auto* periodLabel = new QLabel(QStringLiteral("&Period:"), this);
+    auto* periodLabel = new QLabel(tr("&Period:"), this);
     periodLabel->setBuddy(m_presets);
     m_presets->setObjectName(QStringLiteral("cboPeriod"));
     for (const char* name : kPresetNames)
-        m_presets->addItem(QString::fromLatin1(name));
+        m_presets->addItem(tr(name));
     const QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
     for (QDateEdit* edit : {m_from, m_to}) {
         edit->setCalendarPopup(true);
@@ -285,12 +312,12 @@ frmCallStatistics::frmCallStatistics(std::function<iNameLookup*()> book, QWidget
     }
     m_from->setObjectName(QStringLiteral("dtFrom"));
     m_to->setObjectName(QStringLiteral("dtTo"));
-    auto* fromLabel = new QLabel(QStringLiteral("&From:"), this);
+    auto* fromLabel = new QLabel(tr("&From:"), this);
     fromLabel->setBuddy(m_from);
-    auto* toLabel = new QLabel(QStringLiteral("&To:"), this);
+    auto* toLabel = new QLabel(tr("&To:"), this);
     toLabel->setBuddy(m_to);
     m_save->setObjectName(QStringLiteral("cmdSavePng"));
-    auto* refresh = new QPushButton(QStringLiteral("&Refresh"), this);
+    auto* refresh = new QPushButton(tr("&Refresh"), this);
     refresh->setObjectName(QStringLiteral("cmdRefresh"));
     range->addWidget(periodLabel);
     range->addWidget(m_presets);
@@ -308,22 +335,20 @@ frmCallStatistics::frmCallStatistics(std::function<iNameLookup*()> book, QWidget
         m_views[chart]->setRenderHint(QPainter::Antialiasing);
         m_views[chart]->setMinimumSize(360, 260);
     }
-    m_tables[ChartDays] = newTable({spanName(Span::Day), QStringLiteral("Answered"), QStringLiteral("Missed"),
-                                    QStringLiteral("Outgoing"), QStringLiteral("Total")},
-                                   this);
+    m_tables[ChartDays] =
+        newTable({spanName(Span::Day), tr("Answered"), tr("Missed"), tr("Outgoing"), tr("Total")}, this);
     QStringList hours;
     for (int hour = 0; hour < 24; ++hour)
         hours << QString::number(hour);
-    hours << QStringLiteral("Total");
+    hours << tr("Total");
     m_tables[ChartHours] = newTable(hours, this);
     m_tables[ChartHours]->setSelectionMode(QAbstractItemView::NoSelection);
     m_tables[ChartHours]->setAlternatingRowColors(false);
     m_tables[ChartHours]->verticalHeader()->show();
     m_tables[ChartHours]->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_tables[ChartHours]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tables[ChartCallers] = newTable({QStringLiteral("#"), QStringLiteral("Name"), QStringLiteral("Number"),
-                                       QStringLiteral("Incoming"), QStringLiteral("Outgoing"), QStringLiteral("Total")},
-                                      this);
+    m_tables[ChartCallers] =
+        newTable({tr("#"), tr("Name"), tr("Number"), tr("Incoming"), tr("Outgoing"), tr("Total")}, this);
     for (int chart = 0; chart < ChartCount; ++chart) {
         auto* splitter = new QSplitter(chart == ChartHours ? Qt::Vertical : Qt::Horizontal, this);
         splitter->setChildrenCollapsible(false);
@@ -334,7 +359,7 @@ frmCallStatistics::frmCallStatistics(std::function<iNameLookup*()> book, QWidget
         // The table as small as its figures allow, the chart the rest.
         splitter->setSizes({4000, 1});
         m_tables[chart]->setObjectName(QStringLiteral("tbl") + QString::fromLatin1(kFileNames[chart]));
-        m_tabs->addTab(splitter, QString::fromLatin1(kTabNames[chart]));
+        m_tabs->addTab(splitter, tr(kTabNames[chart]));
     }
 
     auto* bottom = new QHBoxLayout;
@@ -343,10 +368,10 @@ frmCallStatistics::frmCallStatistics(std::function<iNameLookup*()> book, QWidget
     m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_progress->setObjectName(QStringLiteral("prgReading"));
     m_progress->setRange(0, 100);
-    m_progress->setFormat(QStringLiteral("Reading the calls file\u2026 %p%"));
+    m_progress->setFormat(tr("Reading the calls file… %p%"));
     m_progress->setMinimumWidth(260);
     m_progress->hide();
-    auto* close = new QPushButton(QStringLiteral("&Close"), this);
+    auto* close = new QPushButton(tr("&Close"), this);
     close->setObjectName(QStringLiteral("cmdClose"));
     bottom->addWidget(m_summary, 1);
     bottom->addWidget(m_progress);
@@ -478,7 +503,7 @@ void frmCallStatistics::startReading()
     m_progress->setValue(0);
     m_progress->show();
     m_save->setEnabled(false);
-    m_summary->setText(QStringLiteral("Reading the calls file\u2026"));
+    m_summary->setText(tr("Reading the calls file…"));
     m_reader->Start(m_path, From(), To(), kTopCallers);
 }
 
@@ -500,11 +525,11 @@ QString frmCallStatistics::Summary() const
 {
     const QLocale locale;
     if (!m_figures.error.isEmpty())
-        return QStringLiteral("The calls file %1 cannot be read: %2").arg(m_path, m_figures.error);
+        return tr("The calls file %1 cannot be read: %2").arg(m_path, m_figures.error);
     if (m_path.isEmpty())
-        return QStringLiteral("No calls file is set (General Settings): there are no saved calls to count.");
+        return tr("No calls file is set (General Settings): there are no saved calls to count.");
     const CallCounts& totals = m_figures.totals;
-    QString text = QStringLiteral("%1 \u2013 %2: %3 calls, %4 answered, %5 missed, %6 outgoing.")
+    QString text = tr("%1 – %2: %3 calls, %4 answered, %5 missed, %6 outgoing.")
                        .arg(locale.toString(m_figures.from, QLocale::ShortFormat),
                             locale.toString(m_figures.to, QLocale::ShortFormat))
                        .arg(totals.Total())
@@ -512,12 +537,11 @@ QString frmCallStatistics::Summary() const
                        .arg(totals.missed)
                        .arg(totals.outgoing);
     if (m_figures.damaged > 0)
-        text += QStringLiteral(" %1 damaged %2 of the calls file skipped (see the log).")
-                    .arg(m_figures.damaged)
-                    .arg(m_figures.damaged == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
+        text += m_figures.damaged == 1
+                    ? tr(" 1 damaged line of the calls file skipped (see the log).")
+                    : tr(" %1 damaged lines of the calls file skipped (see the log).").arg(m_figures.damaged);
     if (m_figures.callersCapped)
-        text += QStringLiteral(" Only the first %1 numbers are counted for the top callers.")
-                    .arg(CallStatistics::kMaxNumbers);
+        text += tr(" Only the first %1 numbers are counted for the top callers.").arg(CallStatistics::kMaxNumbers);
     return text;
 }
 
@@ -548,11 +572,11 @@ QChart* frmCallStatistics::makeChart(int chart) const
 QChart* frmCallStatistics::makeDaysChart() const
 {
     const QList<Bin> bins = binsOf(m_figures, m_span);
-    QChart* chart = newChart(QStringLiteral("Calls per %1").arg(spanName(m_span).toLower()));
+    QChart* chart = newChart(perSpanTitle(m_span));
     auto* series = new QStackedBarSeries;
-    QBarSet* answered = barSet(QStringLiteral("Answered"), kAnswered);
-    QBarSet* missed = barSet(QStringLiteral("Missed"), kMissed);
-    QBarSet* outgoing = barSet(QStringLiteral("Outgoing"), kOutgoing);
+    QBarSet* answered = barSet(tr("Answered"), kAnswered);
+    QBarSet* missed = barSet(tr("Missed"), kMissed);
+    QBarSet* outgoing = barSet(tr("Outgoing"), kOutgoing);
     QStringList labels;
     int maximum = 0;
     for (const Bin& bin : bins) {
@@ -575,7 +599,7 @@ QChart* frmCallStatistics::makeDaysChart() const
         x->setLabelsAngle(-90);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
-    QValueAxis* y = countAxis(maximum, QStringLiteral("Calls"));
+    QValueAxis* y = countAxis(maximum, tr("Calls"));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
     return chart;
@@ -583,7 +607,7 @@ QChart* frmCallStatistics::makeDaysChart() const
 
 QChart* frmCallStatistics::makeHoursChart() const
 {
-    QChart* chart = newChart(QStringLiteral("Calls by hour of the day and day of the week"));
+    QChart* chart = newChart(tr("Calls by hour of the day and day of the week"));
     auto* series = new QStackedBarSeries;
     const QLocale locale;
     std::array<int, 24> perHour{};
@@ -600,10 +624,10 @@ QChart* frmCallStatistics::makeHoursChart() const
     auto* x = new QBarCategoryAxis;
     for (int hour = 0; hour < 24; ++hour)
         x->append(QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0')));
-    x->setTitleText(QStringLiteral("Hour the call started"));
+    x->setTitleText(tr("Hour the call started"));
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
-    QValueAxis* y = countAxis(*std::max_element(perHour.cbegin(), perHour.cend()), QStringLiteral("Calls"));
+    QValueAxis* y = countAxis(*std::max_element(perHour.cbegin(), perHour.cend()), tr("Calls"));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
     return chart;
@@ -612,10 +636,10 @@ QChart* frmCallStatistics::makeHoursChart() const
 QChart* frmCallStatistics::makeCallersChart() const
 {
     const qsizetype shown = m_figures.topCallers.size();
-    QChart* chart = newChart(shown > 1 ? QStringLiteral("Top %1 callers").arg(shown) : QStringLiteral("Top callers"));
+    QChart* chart = newChart(shown > 1 ? tr("Top %1 callers").arg(shown) : tr("Top callers"));
     auto* series = new QHorizontalStackedBarSeries;
-    QBarSet* incoming = barSet(QStringLiteral("Incoming"), kIncomingCaller);
-    QBarSet* outgoing = barSet(QStringLiteral("Outgoing"), kOutgoingCaller);
+    QBarSet* incoming = barSet(tr("Incoming"), kIncomingCaller);
+    QBarSet* outgoing = barSet(tr("Outgoing"), kOutgoingCaller);
     auto* y = new QBarCategoryAxis;
     y->setTruncateLabels(false);
     int maximum = 0;
@@ -646,7 +670,7 @@ QChart* frmCallStatistics::makeCallersChart() const
     chart->addSeries(series);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
-    QValueAxis* x = countAxis(maximum, QStringLiteral("Calls"));
+    QValueAxis* x = countAxis(maximum, tr("Calls"));
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     return chart;
@@ -671,7 +695,7 @@ void frmCallStatistics::showDays()
     };
     for (const Bin& bin : bins)
         fill(row++, tableLabel(bin, m_span), bin.calls);
-    fill(row, QStringLiteral("Total"), m_figures.totals);
+    fill(row, tr("Total"), m_figures.totals);
     boldRow(table, row);
     table->resizeColumnsToContents();
     table->setMinimumWidth(table->horizontalHeader()->length() + table->verticalScrollBar()->sizeHint().width() +
@@ -708,7 +732,7 @@ void frmCallStatistics::showHours()
             item->setForeground(heat > 0.5   ? QColor(Qt::white)
                                 : count == 0 ? palette().color(QPalette::PlaceholderText)
                                              : palette().color(QPalette::Text));
-            item->setToolTip(QStringLiteral("%1 %2:00\u2013%2:59: %3 calls")
+            item->setToolTip(tr("%1 %2:00–%2:59: %3 calls")
                                  .arg(locale.dayName(weekday + 1))
                                  .arg(hour, 2, 10, QLatin1Char('0'))
                                  .arg(count));
@@ -789,8 +813,8 @@ void frmCallStatistics::saveChartAs()
     const int chart = m_tabs->currentIndex();
     clsCommonDialog dialogs;
     clsCommonDialog::FileRequest request;
-    request.DlgTitle = QStringLiteral("Save chart as PNG");
-    request.Filter = QStringLiteral("PNG images (*.png)|*.png|All Files (*.*)|*.*");
+    request.DlgTitle = tr("Save chart as PNG");
+    request.Filter = tr("PNG images (*.png)|*.png|All Files (*.*)|*.*");
     request.FilterIndex = 1;
     request.DefaultExt = QStringLiteral("png");
     request.InitDir = clsGridHelper::ExportFolder();

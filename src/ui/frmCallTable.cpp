@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -70,7 +71,8 @@ bool automationStart(const iMonitorForWindows* monitor)
 
 QString missedText(int count)
 {
-    return count == 1 ? QStringLiteral("1 missed call") : QStringLiteral("%1 missed calls").arg(count);
+    return count == 1 ? QCoreApplication::translate("frmCallTable", "1 missed call")
+                      : QCoreApplication::translate("frmCallTable", "%1 missed calls").arg(count);
 }
 
 } // namespace
@@ -135,7 +137,7 @@ frmCallTable::frmCallTable(iMonitorForWindows* monitor, iProgramControl* program
         m_missedButton->setAutoRaise(true);
         m_missedButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_missedButton->setIcon(GridStyle::MissedIcon());
-        m_missedButton->setToolTip(QStringLiteral("List the missed calls"));
+        m_missedButton->setToolTip(tr("List the missed calls"));
         m_missedButton->hide();
         connect(m_missedButton, &QToolButton::clicked, this, &frmCallTable::ShowMissedCalls);
         statusBar()->addPermanentWidget(m_missedButton);
@@ -194,12 +196,11 @@ void frmCallTable::buildMenus()
         return action;
     };
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    add(file, QStringLiteral("print"), QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), 0,
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    add(file, QStringLiteral("print"), tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), 0,
         [this] { fileCommand([this] { clsGridHelper().PrintGrid(*m_grid, windowTitle(), true, {}, false); }); });
-    QAction* exportRows =
-        add(file, QStringLiteral("export"), QStringLiteral("E&xport"), QKeySequence(Qt::CTRL | Qt::Key_X), 1,
-            [this] { fileCommand([this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); }); });
+    QAction* exportRows = add(file, QStringLiteral("export"), tr("E&xport"), QKeySequence(Qt::CTRL | Qt::Key_X), 1,
+                              [this] { fileCommand([this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); }); });
     // Ctrl+X is everywhere else Cut: Ctrl+E is the export key people look for.
     exportRows->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_E)});
     file->addSeparator();
@@ -216,42 +217,41 @@ void frmCallTable::buildMenus()
         exportContacts->setEnabled(local);
     });
     file->addSeparator();
-    add(file, QStringLiteral("exit"), QStringLiteral("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q), 2, [this] {
+    add(file, QStringLiteral("exit"), tr("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q), 2, [this] {
         m_exiting = true;
         close();
     });
 
-    QMenu* layout = menuBar()->addMenu(QStringLiteral("&Layout"));
+    QMenu* layout = menuBar()->addMenu(tr("&Layout"));
     const QString layoutError = QStringLiteral("RaruDozeruv:mLayout");
-    add(layout, QStringLiteral("columnorder"), QStringLiteral("&Column order"), {}, 10,
+    add(layout, QStringLiteral("columnorder"), tr("&Column order"), {}, 10,
         [this, layoutError] { modLog::Guarded(layoutError, [this] { clsGridHelper().ConfigRows(*m_grid); }); });
-    add(layout, QStringLiteral("editlayout"), QStringLiteral("&Edit layout"), {}, 9, [this, layoutError] {
+    add(layout, QStringLiteral("editlayout"), tr("&Edit layout"), {}, 9, [this, layoutError] {
         modLog::Guarded(layoutError, [this] { clsGridHelper().EditLayout(*m_grid, windowTitle()); });
     });
-    add(layout, QStringLiteral("savelayout"), QStringLiteral("&Save layout"), {}, 8,
+    add(layout, QStringLiteral("savelayout"), tr("&Save layout"), {}, 8,
         [this, layoutError] { modLog::Guarded(layoutError, [this] { modWindow::SaveGridLayout(m_grid); }); });
 
-    QMenu* actions = menuBar()->addMenu(QStringLiteral("&Actions"));
-    add(actions, QStringLiteral("call"), QStringLiteral("&Call remote number"), QKeySequence(Qt::CTRL | Qt::Key_T), 11,
+    QMenu* actions = menuBar()->addMenu(tr("&Actions"));
+    add(actions, QStringLiteral("call"), tr("&Call remote number"), QKeySequence(Qt::CTRL | Qt::Key_T), 11,
         [this] { CallBackRemote(); });
     // The softphone is the user's telephone: its calls can be answered and ended from here.
-    add(actions, QStringLiteral("answer"), QStringLiteral("&Answer call"), {}, 14,
-        [this] { ControlCurrentCall(true); });
-    add(actions, QStringLiteral("hangup"), QStringLiteral("&Hang up"), {}, 15, [this] { ControlCurrentCall(false); });
+    add(actions, QStringLiteral("answer"), tr("&Answer call"), {}, 14, [this] { ControlCurrentCall(true); });
+    add(actions, QStringLiteral("hangup"), tr("&Hang up"), {}, 15, [this] { ControlCurrentCall(false); });
     actions->addSeparator();
-    add(actions, QStringLiteral("user"), QStringLiteral("Edit remote name"), QKeySequence(Qt::CTRL | Qt::Key_R), 12,
+    add(actions, QStringLiteral("user"), tr("Edit remote name"), QKeySequence(Qt::CTRL | Qt::Key_R), 12,
         [this] { EditNamesInfo(true); });
-    add(actions, QStringLiteral("localname"), QStringLiteral("Edit local name"), QKeySequence(Qt::CTRL | Qt::Key_L), -1,
+    add(actions, QStringLiteral("localname"), tr("Edit local name"), QKeySequence(Qt::CTRL | Qt::Key_L), -1,
         [this] { EditNamesInfo(false); });
 
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QMenu* view = menuBar()->addMenu(tr("&View"));
     view->setObjectName(QStringLiteral("ViewMenu"));
     QAction* history =
-        add(view, QStringLiteral("history"), QStringLiteral("Call &history"), QKeySequence(Qt::CTRL | Qt::Key_H), -1,
+        add(view, QStringLiteral("history"), tr("Call &history"), QKeySequence(Qt::CTRL | Qt::Key_H), -1,
             [this] { modLog::Guarded(QStringLiteral("mViewHistory:Click"), [this] { ShowCallHistory(); }); });
     history->setIcon(QIcon::fromTheme(QStringLiteral("document-open-recent")));
     connect(view, &QMenu::aboutToShow, this, &frmCallTable::updateViewEntries);
-    add(view, QStringLiteral("statistics"), QStringLiteral("Call s&tatistics"), {}, -1, [this] {
+    add(view, QStringLiteral("statistics"), tr("Call s&tatistics"), {}, -1, [this] {
         modLog::Guarded(QStringLiteral("mViewStatistics:Click"), [this] {
             showSingle(m_statistics, [this] {
                 return frmCallStatistics::Open([this] { return m_monitor ? m_monitor->PhoneBook() : nullptr; }, this);
@@ -259,23 +259,23 @@ void frmCallTable::buildMenus()
         });
     });
 
-    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
-    add(options, QStringLiteral("devices"), QStringLiteral("&Define Tapi Devices"), {}, 6, [this] {
+    QMenu* options = menuBar()->addMenu(tr("&Options"));
+    add(options, QStringLiteral("devices"), tr("&Define Tapi Devices"), {}, 6, [this] {
         modLog::Guarded(QStringLiteral("mOptionsI:Click"), [this] {
             showSingle(m_devices, [this] { return frmDevices::Open(m_monitor, this, m_program); });
         });
     });
-    add(options, QStringLiteral("settings"), QStringLiteral("General &Settings"), {}, 7, [this] {
+    add(options, QStringLiteral("settings"), tr("General &Settings"), {}, 7, [this] {
         modLog::Guarded(QStringLiteral("mOptionsI:Click"),
                         [this] { showSingle(m_settings, [this] { return frmSettings::Open(this, m_program); }); });
     });
     options->addSeparator();
     // Once hidden, the trace window had no way back.
-    add(options, QStringLiteral("trace"), QStringLiteral("Show &trace window"), {}, -1,
+    add(options, QStringLiteral("trace"), tr("Show &trace window"), {}, -1,
         [] { modLog::Guarded(QStringLiteral("mOptionsI:Click"), [] { modLog::ShowTraceWindow(); }); });
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    add(help, QStringLiteral("about"), QStringLiteral("&About"), {}, 5, [this] {
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    add(help, QStringLiteral("about"), tr("&About"), {}, 5, [this] {
         try {
             frmAbout about(this);
             about.exec();
@@ -284,19 +284,18 @@ void frmCallTable::buildMenus()
         }
     });
     help->addSeparator();
-    add(help, QStringLiteral("homepage"), QStringLiteral("Morvek &Homepage"), {}, 4,
-        [] { modWindow::ShellOpen(kHomepage); });
-    add(help, QStringLiteral("mail"), QStringLiteral("E-&Mail for Morvek"), {}, 3, [] {
+    add(help, QStringLiteral("homepage"), tr("Morvek &Homepage"), {}, 4, [] { modWindow::ShellOpen(kHomepage); });
+    add(help, QStringLiteral("mail"), tr("E-&Mail for Morvek"), {}, 3, [] {
         modWindow::OpenMailTo(kSupportAddress, QStringLiteral("Support Item:") + modGlobals::kAppTitle +
                                                    QStringLiteral(" V") + modGlobals::AppVersion());
     });
     help->addSeparator();
-    add(help, QStringLiteral("help"), QStringLiteral("&Show Help"), QKeySequence(QKeySequence::HelpContents), 13,
+    add(help, QStringLiteral("help"), tr("&Show Help"), QKeySequence(QKeySequence::HelpContents), 13,
         [this] { modLog::Guarded(QStringLiteral("RaruDozeruv:Help"), [this] { ShowHelp(); }); });
 
     // The toolbar: five buttons with their keys and tooltips.
-    QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar"));
-    toolbar->setObjectName(QStringLiteral("Toolbar"));
+    QToolBar* toolbar = addToolBar(tr("Toolbar"));
+    toolbar->setObjectName(tr("Toolbar"));
     toolbar->setMovable(false);
     const auto button = [&](const QString& key, const QString& tip, QAction* same) {
         QAction* action = toolbar->addAction(same->icon(), tip);
@@ -306,11 +305,11 @@ void frmCallTable::buildMenus()
         connect(same, &QAction::enabledChanged, action, &QAction::setEnabled);
         connect(action, &QAction::triggered, same, &QAction::trigger);
     };
-    button(QStringLiteral("exit"), QStringLiteral("Close window and exit"), m_actions[QStringLiteral("exit")]);
-    button(QStringLiteral("print"), QStringLiteral("Print table"), m_actions[QStringLiteral("print")]);
-    button(QStringLiteral("export"), QStringLiteral("Export data"), m_actions[QStringLiteral("export")]);
-    button(QStringLiteral("User"), QStringLiteral("Edit remote party information"), m_actions[QStringLiteral("user")]);
-    button(QStringLiteral("call"), QStringLiteral("Ring remote number"), m_actions[QStringLiteral("call")]);
+    button(QStringLiteral("exit"), tr("Close window and exit"), m_actions[QStringLiteral("exit")]);
+    button(QStringLiteral("print"), tr("Print table"), m_actions[QStringLiteral("print")]);
+    button(QStringLiteral("export"), tr("Export data"), m_actions[QStringLiteral("export")]);
+    button(QStringLiteral("User"), tr("Edit remote party information"), m_actions[QStringLiteral("user")]);
+    button(QStringLiteral("call"), tr("Ring remote number"), m_actions[QStringLiteral("call")]);
 
     // The popup menu over the grid.
     m_popup = new QMenu(this);
@@ -359,7 +358,7 @@ void frmCallTable::buildMenus()
             m_pinnedId = m_model->Value(current.row(), CallTableModel::colId).toString();
         UpdateCallActions();
     });
-    auto* follow = new QAction(QStringLiteral("Follow the calls"), m_grid);
+    auto* follow = new QAction(tr("Follow the calls"), m_grid);
     follow->setObjectName(QStringLiteral("follow"));
     follow->setShortcut(QKeySequence(Qt::Key_Escape));
     follow->setShortcutContext(Qt::WidgetShortcut);
@@ -505,13 +504,12 @@ void frmCallTable::ShowNetworkStatus()
     try {
         if (settings().UseNetwork() && settings().IsServer()) {
             const int clients = m_monitor ? m_monitor->ConnectedClients() : 0;
-            m_panels[2]->setText(modHelper::FillTemplate(QStringLiteral("%s clients are connected"), {clients}));
+            m_panels[2]->setText(modHelper::FillTemplate(tr("%s clients are connected"), {clients}));
         } else if (settings().IsNetClient()) {
             const bool connected = m_monitor && m_monitor->ConnectedToServer();
-            m_panels[2]->setText(connected
-                                     ? QStringLiteral("Connected to server")
-                                     : modHelper::FillTemplate(QStringLiteral("Error! Not connected to server %s"),
-                                                               {settings().Server()}));
+            m_panels[2]->setText(
+                connected ? tr("Connected to server")
+                          : modHelper::FillTemplate(tr("Error! Not connected to server %s"), {settings().Server()}));
         }
     } catch (...) {
         modLog::LogQuietly(QStringLiteral("CallTable:StatusBar"));
@@ -557,7 +555,7 @@ void frmCallTable::showTrayIcon()
         if (!m_trayMenu) {
             m_trayMenu = new QMenu(this);
             m_trayMenu->setObjectName(QStringLiteral("TrayMenu"));
-            QAction* show = m_trayMenu->addAction(QStringLiteral("&Show call table"));
+            QAction* show = m_trayMenu->addAction(tr("&Show call table"));
             show->setObjectName(QStringLiteral("trayShow"));
             connect(show, &QAction::triggered, this, [this] {
                 if (!m_shown || isMinimized() || !isVisible())
@@ -565,7 +563,7 @@ void frmCallTable::showTrayIcon()
                 raise();
                 activateWindow();
             });
-            QAction* history = m_trayMenu->addAction(QStringLiteral("Call &history"));
+            QAction* history = m_trayMenu->addAction(tr("Call &history"));
             history->setObjectName(QStringLiteral("trayHistory"));
             connect(history, &QAction::triggered, this,
                     [this] { modLog::Guarded(QStringLiteral("mViewHistory:Click"), [this] { ShowCallHistory(); }); });
@@ -576,7 +574,7 @@ void frmCallTable::showTrayIcon()
             m_trayMissed->setVisible(NewMissedCalls() > 0);
             connect(m_trayMissed, &QAction::triggered, this, &frmCallTable::ShowMissedCalls);
             m_trayMenu->addSeparator();
-            QAction* quit = m_trayMenu->addAction(modWindow::MenuImage(2), QStringLiteral("&Quit"));
+            QAction* quit = m_trayMenu->addAction(modWindow::MenuImage(2), tr("&Quit"));
             quit->setObjectName(QStringLiteral("trayQuit"));
             connect(quit, &QAction::triggered, m_actions.value(QStringLiteral("exit")), &QAction::trigger);
         }
@@ -632,8 +630,8 @@ QString frmCallTable::TrayToolTip() const
     const QDateTime start = m_model->Value(0, CallTableModel::colStart).toDateTime();
     QString who = name.isEmpty() ? number : number.isEmpty() ? name : name + QStringLiteral(" (") + number + u')';
     if (who.isEmpty())
-        who = QStringLiteral("unknown");
-    tip += QStringLiteral("\nLast call: ") + (incoming ? QStringLiteral("from ") : QStringLiteral("to ")) + who;
+        who = tr("unknown");
+    tip += u'\n' + (incoming ? tr("Last call: from %1") : tr("Last call: to %1")).arg(who);
     if (start.isValid())
         tip += QStringLiteral(", ") + QLocale::system().toString(start, QLocale::ShortFormat);
     if (!m_newMissed.isEmpty())
@@ -696,26 +694,25 @@ void frmCallTable::updateWatchedLines()
         std::count_if(lines.cbegin(), lines.cend(), [](const clsLineInfo& line) { return line.Monitor(); });
     QString text;
     if (watched == 0)
-        text = QStringLiteral("No line is watched: choose lines under Options > Define Tapi Devices");
+        text = tr("No line is watched: choose lines under Options > Define Tapi Devices");
     else if (m_model->rowCount() == 0)
-        text = watched == 1
-                   ? QStringLiteral("Waiting for calls on 1 line")
-                   : modHelper::FillTemplate(QStringLiteral("Waiting for calls on %s lines"), {qint64(watched)});
+        text = watched == 1 ? tr("Waiting for calls on 1 line")
+                            : modHelper::FillTemplate(tr("Waiting for calls on %s lines"), {qint64(watched)});
     else
-        text = watched == 1 ? QStringLiteral("Watching 1 line")
-                            : modHelper::FillTemplate(QStringLiteral("Watching %s lines"), {qint64(watched)});
+        text =
+            watched == 1 ? tr("Watching 1 line") : modHelper::FillTemplate(tr("Watching %s lines"), {qint64(watched)});
     // A SIP line that cannot register rings never: its registration is shown beside it.
     for (qint32 j = 0; j < lines.size(); ++j) {
         const QString registration = lines[j].Monitor() ? m_monitor->Registration(j) : QString();
         QString shown;
         if (registration == QLatin1String("Yes"))
-            shown = QStringLiteral("registered");
+            shown = tr("registered");
         else if (registration == QLatin1String("No"))
-            shown = QStringLiteral("not registered");
+            shown = tr("not registered");
         else if (registration == QLatin1String("Registering"))
-            shown = QStringLiteral("registering");
+            shown = tr("registering");
         else if (registration.startsWith(QLatin1String("Failed: ")))
-            shown = QStringLiteral("registration failed: ") + registration.mid(8);
+            shown = tr("registration failed: ") + registration.mid(8);
         if (!shown.isEmpty())
             text += QStringLiteral("; ") + lines[j].LineName() + QStringLiteral(": ") + shown;
     }
@@ -931,8 +928,7 @@ void frmCallTable::EditNamesInfo(bool remote)
         const QString number = m_model->Value(row, numberColumn).toString();
         const QString name = m_model->Value(row, numberColumn + 1).toString();
         const std::optional<QString> answer = modWindow::InputBox(
-            modHelper::FillTemplate(QStringLiteral("Enter new caller information for number '%s'"), {number}),
-            QString(), name);
+            modHelper::FillTemplate(tr("Enter new caller information for number '%s'"), {number}), QString(), name);
         if (!answer || answer->isEmpty())
             return;
         if (m_monitor)

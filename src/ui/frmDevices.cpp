@@ -25,10 +25,12 @@ const QString kFileError = QStringLiteral("Devices:mFile");
 const QString kLayoutError = QStringLiteral("Devices:mLayout");
 
 const char* const kCaptions[] = {"TAPI Device", "CallerID?", "Monitor Line", "Outgoing", "Registered"};
-const char* const kTips[] = {"The name of the device, defined in the computers TAPI configuration",
-                             "Does this line support 'CallerID'. (Is a phone number submitted?)",
-                             "Monitor this device for calls?", "Use this device for active outgoing calls?",
-                             "Is the line's SIP account registered with its telephone system?"};
+const char* const kTips[] = {
+    QT_TRANSLATE_NOOP("frmDevices", "The name of the device, defined in the computers TAPI configuration"),
+    QT_TRANSLATE_NOOP("frmDevices", "Does this line support 'CallerID'. (Is a phone number submitted?)"),
+    QT_TRANSLATE_NOOP("frmDevices", "Monitor this device for calls?"),
+    QT_TRANSLATE_NOOP("frmDevices", "Use this device for active outgoing calls?"),
+    QT_TRANSLATE_NOOP("frmDevices", "Is the line's SIP account registered with its telephone system?")};
 
 } // namespace
 
@@ -41,12 +43,13 @@ frmDevices::frmDevices(iMonitorForWindows* monitor, QWidget* parent, iProgramCon
     , m_grid(new QTableView(this))
 {
     setObjectName(QStringLiteral("frmDevices"));
-    setWindowTitle(QStringLiteral("TAPI Devices"));
+    setWindowTitle(tr("TAPI Devices"));
+    modWindow::SetStoredCaption(this, QStringLiteral("TAPI Devices"));
     setAttribute(Qt::WA_DeleteOnClose);
     try {
         for (int column = 0; column < kColumns; ++column) {
             m_rows->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(kCaptions[column]));
-            m_rows->setHeaderData(column, Qt::Horizontal, QString::fromLatin1(kTips[column]), Qt::ToolTipRole);
+            m_rows->setHeaderData(column, Qt::Horizontal, tr(kTips[column]), Qt::ToolTipRole);
         }
         fill();
         m_grid->setModel(m_rows);
@@ -62,10 +65,10 @@ frmDevices::frmDevices(iMonitorForWindows* monitor, QWidget* parent, iProgramCon
         connect(refresh, &QTimer::timeout, this, &frmDevices::showRegistration);
         refresh->start(1000);
 
-        auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+        auto* ok = new QPushButton(tr("&OK"), this);
         ok->setObjectName(QStringLiteral("OK"));
         ok->setDefault(true);
-        auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+        auto* cancel = new QPushButton(tr("&Cancel"), this);
         cancel->setObjectName(QStringLiteral("Cancel"));
         cancel->setShortcut(QKeySequence(Qt::Key_Escape));
         connect(ok, &QPushButton::clicked, this, &frmDevices::StoreData);
@@ -89,33 +92,27 @@ frmDevices::frmDevices(iMonitorForWindows* monitor, QWidget* parent, iProgramCon
         layout->addLayout(buttons);
         setCentralWidget(central);
 
-        QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+        QMenu* file = menuBar()->addMenu(tr("&File"));
         const auto item = [this](QMenu* menu, const char* name, const QString& caption, const QIcon& icon) {
             QAction* action = menu->addAction(icon, caption);
             action->setObjectName(QLatin1String(name));
             return action;
         };
-        connect(item(file, "print", QStringLiteral("&Print"), modWindow::MenuImage(0)), &QAction::triggered, this,
-                [this] {
-                    modLog::Guarded(kFileError,
-                                    [this] { clsGridHelper().PrintGrid(*m_grid, windowTitle(), true, {}, false); });
-                });
-        connect(
-            item(file, "export", QStringLiteral("E&xport"), modWindow::MenuImage(1)), &QAction::triggered, this,
-            [this] { modLog::Guarded(kFileError, [this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); }); });
+        connect(item(file, "print", tr("&Print"), modWindow::MenuImage(0)), &QAction::triggered, this, [this] {
+            modLog::Guarded(kFileError, [this] { clsGridHelper().PrintGrid(*m_grid, windowTitle(), true, {}, false); });
+        });
+        connect(item(file, "export", tr("E&xport"), modWindow::MenuImage(1)), &QAction::triggered, this, [this] {
+            modLog::Guarded(kFileError, [this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); });
+        });
         file->addSeparator();
-        connect(item(file, "exit", QStringLiteral("&Exit"), modWindow::MenuImage(2)), &QAction::triggered, this,
-                &QWidget::close);
-        QMenu* layoutMenu = menuBar()->addMenu(QStringLiteral("&Layout"));
-        connect(item(layoutMenu, "columnorder", QStringLiteral("&Column Order"), modWindow::MenuImage(10)),
-                &QAction::triggered, this,
-                [this] { modLog::Guarded(kLayoutError, [this] { clsGridHelper().ConfigRows(*m_grid); }); });
-        connect(item(layoutMenu, "editlayout", QStringLiteral("&Edit Layout"), modWindow::MenuImage(9)),
-                &QAction::triggered, this, [this] {
-                    modLog::Guarded(kLayoutError, [this] { clsGridHelper().EditLayout(*m_grid, windowTitle()); });
-                });
-        connect(item(layoutMenu, "savelayout", QStringLiteral("&Save Layout"), modWindow::MenuImage(8)),
-                &QAction::triggered, this,
+        connect(item(file, "exit", tr("&Exit"), modWindow::MenuImage(2)), &QAction::triggered, this, &QWidget::close);
+        QMenu* layoutMenu = menuBar()->addMenu(tr("&Layout"));
+        connect(item(layoutMenu, "columnorder", tr("&Column Order"), modWindow::MenuImage(10)), &QAction::triggered,
+                this, [this] { modLog::Guarded(kLayoutError, [this] { clsGridHelper().ConfigRows(*m_grid); }); });
+        connect(
+            item(layoutMenu, "editlayout", tr("&Edit Layout"), modWindow::MenuImage(9)), &QAction::triggered, this,
+            [this] { modLog::Guarded(kLayoutError, [this] { clsGridHelper().EditLayout(*m_grid, windowTitle()); }); });
+        connect(item(layoutMenu, "savelayout", tr("&Save Layout"), modWindow::MenuImage(8)), &QAction::triggered, this,
                 [this] { modLog::Guarded(kLayoutError, [this] { modWindow::SaveGridLayout(m_grid); }); });
 
         // Never smaller than 200 x 150 pixels.
@@ -181,11 +178,10 @@ QString frmDevices::OutgoingText() const
             ticked << m_rows->item(row, colDevice)->text();
     }
     if (ticked.isEmpty())
-        return QStringLiteral("No line is ticked under \"Outgoing\": calls cannot be dialled.");
+        return tr("No line is ticked under \"Outgoing\": calls cannot be dialled.");
     if (ticked.size() == 1)
-        return QStringLiteral("Calls are dialled on %1.").arg(ticked.first());
-    return QStringLiteral(
-               "Calls are dialled on %1 only: of the lines ticked under \"Outgoing\", the first in the list dials.")
+        return tr("Calls are dialled on %1.").arg(ticked.first());
+    return tr("Calls are dialled on %1 only: of the lines ticked under \"Outgoing\", the first in the list dials.")
         .arg(ticked.first());
 }
 

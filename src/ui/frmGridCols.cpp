@@ -50,7 +50,7 @@ frmGridCols::frmGridCols(QWidget* parent)
     , m_shown(list(this))
 {
     setObjectName(QStringLiteral("frmGridCols"));
-    setWindowTitle(QStringLiteral("Column Order"));
+    setWindowTitle(tr("Column Order"));
     setModal(true);
     m_toShown = moveButton(QStringLiteral("F3"), QStyle::SP_ArrowRight,
                            QStringLiteral("Ausgewählte Datenfelder übernehmen. Zusammen mit <Strg> werden *alle* "
@@ -64,15 +64,16 @@ frmGridCols::frmGridCols(QWidget* parent)
                       QStringLiteral("Markierte Elemente nach oben verschieben"), this);
     m_down = moveButton(QStringLiteral("F6"), QStyle::SP_ArrowDown,
                         QStringLiteral("Markierte Elemente nach unten verschieben"), this);
-    const modWindow::DialogButtons buttons = modWindow::AddDialogButtons(this, QStringLiteral("&Save"));
+    const modWindow::DialogButtons buttons =
+        modWindow::AddDialogButtons(this, QString::fromUtf8(QT_TRANSLATE_NOOP("modWindow", "&Save")));
     m_ok = buttons.ok;
     m_save = buttons.store;
     for (QPushButton* button : {m_toShown, m_toAvailable, m_up, m_down})
         button->setObjectName(button->text());
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Available"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Shown"), this), 0, 2);
+    grid->addWidget(new QLabel(tr("Available"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Shown"), this), 0, 2);
     grid->addWidget(m_available, 1, 0);
     auto* middle = new QVBoxLayout;
     middle->addStretch();

@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
 QButtonGroup* options(const QStringList& captions, QBoxLayout* into, QWidget* parent)
@@ -41,55 +43,53 @@ frmGridLayoutN::frmGridLayoutN(QWidget* parent)
     , m_tabs(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("frmGridLayoutN"));
-    setWindowTitle(QStringLiteral("Layout Settings"));
+    setWindowTitle(tr("Layout Settings"));
     setModal(true);
 
     // General.
     auto* general = new QWidget(m_tabs);
     auto* generalLayout = new QGridLayout(general);
     auto* linesRow = new QHBoxLayout;
-    linesRow->addWidget(new QLabel(QStringLiteral("Multiple Lines "), general));
-    m_lines = options({QStringLiteral("No"), QStringLiteral("Variable"), QStringLiteral("Fixed")}, linesRow, general);
+    linesRow->addWidget(new QLabel(tr("Multiple Lines "), general));
+    m_lines = options({tr("No"), tr("Variable"), tr("Fixed")}, linesRow, general);
     linesRow->addStretch();
     generalLayout->addLayout(linesRow, 0, 0, 1, 2);
-    m_alternating = new QCheckBox(QStringLiteral("Alternating row colors"), general);
-    m_columnSizing = new QCheckBox(QStringLiteral("Allow colums sizing"), general);
-    m_rowSizing = new QCheckBox(QStringLiteral("Allow row sizing"), general);
-    m_columnMoving = new QCheckBox(QStringLiteral("Allow column movement"), general);
+    m_alternating = new QCheckBox(tr("Alternating row colors"), general);
+    m_columnSizing = new QCheckBox(tr("Allow colums sizing"), general);
+    m_rowSizing = new QCheckBox(tr("Allow row sizing"), general);
+    m_columnMoving = new QCheckBox(tr("Allow column movement"), general);
     auto* checks = new QVBoxLayout;
     for (QCheckBox* check : {m_alternating, m_columnSizing, m_rowSizing, m_columnMoving})
         checks->addWidget(check);
     generalLayout->addLayout(checks, 1, 0);
     auto* lists = new QFormLayout;
     m_dividers = new QComboBox(general);
-    m_dividers->addItems({QStringLiteral("No dividers"), QStringLiteral("Black line"), QStringLiteral("Dark gray line"),
-                          QStringLiteral("Raised"), QStringLiteral("Inset"), QStringLiteral("Forecolor"),
-                          QStringLiteral("Light gray line")});
-    lists->addRow(QStringLiteral("Row divider style"), m_dividers);
+    m_dividers->addItems({tr("No dividers"), tr("Black line"), tr("Dark gray line"), tr("Raised"), tr("Inset"),
+                          tr("Forecolor"), tr("Light gray line")});
+    lists->addRow(tr("Row divider style"), m_dividers);
     m_marquee = new QComboBox(general);
-    m_marquee->addItems({QStringLiteral("Dotted cell border"), QStringLiteral("Solid cell border"),
-                         QStringLiteral("Highlight cell"), QStringLiteral("Highlight row"),
-                         QStringLiteral("Highlight row, raise cell"), QStringLiteral("No marquee"),
-                         QStringLiteral("Floating Editor"), QStringLiteral("Dotted row border")});
-    lists->addRow(QStringLiteral("Marquee style"), m_marquee);
-    auto* font = new QPushButton(QStringLiteral("Font"), general);
+    m_marquee->addItems({tr("Dotted cell border"), tr("Solid cell border"), tr("Highlight cell"), tr("Highlight row"),
+                         tr("Highlight row, raise cell"), tr("No marquee"), tr("Floating Editor"),
+                         tr("Dotted row border")});
+    lists->addRow(tr("Marquee style"), m_marquee);
+    auto* font = new QPushButton(tr("Font"), general);
     font->setObjectName(QStringLiteral("generalFont"));
     lists->addRow(font);
     generalLayout->addLayout(lists, 1, 1);
-    auto* colors = new QGroupBox(QStringLiteral("[Colors]"), general);
+    auto* colors = new QGroupBox(tr("[Colors]"), general);
     auto* colorGrid = new QGridLayout(colors);
-    const QStringList colorCaptions = {QStringLiteral("Background"),           QStringLiteral("Foreground"),
-                                       QStringLiteral("Selection Background"), QStringLiteral("Selection Foreground"),
-                                       QStringLiteral("Even Rows Backgr."),    QStringLiteral("Even Rows Foregr."),
-                                       QStringLiteral("Odd Rows Backgr."),     QStringLiteral("Odd Rows Foregr."),
-                                       QStringLiteral("Missed Calls Foregr.")};
-    for (int i = 0; i < colorCaptions.size(); ++i) {
-        auto* button = new QPushButton(colorCaptions[i], colors);
-        button->setObjectName(colorCaptions[i]);
+    // The buttons are named by their English captions in every language.
+    const char* const colorCaptions[] = {
+        QT_TR_NOOP("Background"),           QT_TR_NOOP("Foreground"),        QT_TR_NOOP("Selection Background"),
+        QT_TR_NOOP("Selection Foreground"), QT_TR_NOOP("Even Rows Backgr."), QT_TR_NOOP("Even Rows Foregr."),
+        QT_TR_NOOP("Odd Rows Backgr."),     QT_TR_NOOP("Odd Rows Foregr."),  QT_TR_NOOP("Missed Calls Foregr.")};
+    for (int i = 0; i < int(std::size(colorCaptions)); ++i) {
+        auto* button = new QPushButton(tr(colorCaptions[i]), colors);
+        button->setObjectName(QString::fromLatin1(colorCaptions[i]));
         colorGrid->addWidget(button, i / 2, i % 2);
     }
     generalLayout->addWidget(colors, 2, 0, 1, 2);
-    m_tabs->addTab(general, QStringLiteral("&General"));
+    m_tabs->addTab(general, tr("&General"));
 
     // Columns.
     auto* columnsTab = new QWidget(m_tabs);
@@ -99,34 +99,32 @@ frmGridLayoutN::frmGridLayoutN(QWidget* parent)
     auto* columnEdits = new QFormLayout;
     m_caption = new QLineEdit(columnsTab);
     m_format = new QLineEdit(columnsTab);
-    columnEdits->addRow(QStringLiteral("Caption"), m_caption);
-    columnEdits->addRow(QStringLiteral("Format"), m_format);
-    for (const QString& caption : {QStringLiteral("Font"), QStringLiteral("Backcolor"), QStringLiteral("Forecolor")}) {
-        auto* button = new QPushButton(caption, columnsTab);
-        button->setObjectName(QStringLiteral("column") + caption);
+    columnEdits->addRow(tr("Caption"), m_caption);
+    columnEdits->addRow(tr("Format"), m_format);
+    for (const char* caption : {QT_TR_NOOP("Font"), QT_TR_NOOP("Backcolor"), QT_TR_NOOP("Forecolor")}) {
+        auto* button = new QPushButton(tr(caption), columnsTab);
+        button->setObjectName(QStringLiteral("column") + QString::fromLatin1(caption));
         columnEdits->addRow(button);
     }
     columnsLayout->addLayout(columnEdits, 1);
-    m_tabs->addTab(columnsTab, QStringLiteral("&Columns"));
+    m_tabs->addTab(columnsTab, tr("&Columns"));
 
     // Navigation.
     auto* navigation = new QWidget(m_tabs);
     auto* navigationLayout = new QHBoxLayout(navigation);
-    auto* tabKey = new QGroupBox(QStringLiteral("[Tab key]"), navigation);
+    auto* tabKey = new QGroupBox(tr("[Tab key]"), navigation);
     auto* tabKeyLayout = new QVBoxLayout(tabKey);
-    m_tabKey = options(
-        {QStringLiteral("Control Navigation"), QStringLiteral("Column Navigation"), QStringLiteral("Grid Navigation")},
-        tabKeyLayout, tabKey);
-    auto* selection = new QGroupBox(QStringLiteral("[Multiline selection]"), navigation);
+    m_tabKey =
+        options({tr("Control Navigation"), tr("Column Navigation"), tr("Grid Navigation")}, tabKeyLayout, tabKey);
+    auto* selection = new QGroupBox(tr("[Multiline selection]"), navigation);
     auto* selectionLayout = new QVBoxLayout(selection);
-    m_multiSelect =
-        options({QStringLiteral("None"), QStringLiteral("Mouse only"), QStringLiteral("Keyboard and mouse")},
-                selectionLayout, selection);
+    m_multiSelect = options({tr("None"), tr("Mouse only"), tr("Keyboard and mouse")}, selectionLayout, selection);
     navigationLayout->addWidget(tabKey);
     navigationLayout->addWidget(selection);
-    m_tabs->addTab(navigation, QStringLiteral("&Navigation"));
+    m_tabs->addTab(navigation, tr("&Navigation"));
 
-    const modWindow::DialogButtons buttons = modWindow::AddDialogButtons(this, QStringLiteral("&Apply"));
+    const modWindow::DialogButtons buttons =
+        modWindow::AddDialogButtons(this, QString::fromUtf8(QT_TRANSLATE_NOOP("modWindow", "&Apply")));
     QPushButton* ok = buttons.ok;
     m_apply = buttons.store;
     auto* layout = new QVBoxLayout(this);
@@ -220,7 +218,7 @@ QPushButton* frmGridLayoutN::Button(const QString& caption) const
 QCheckBox* frmGridLayoutN::Check(const QString& caption) const
 {
     for (QCheckBox* check : findChildren<QCheckBox*>()) {
-        if (check->text() == caption)
+        if (check->text() == caption || check->text() == tr(caption.toUtf8().constData()))
             return check;
     }
     return nullptr;

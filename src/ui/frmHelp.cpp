@@ -26,7 +26,7 @@ frmHelp::frmHelp(const QString& manual, QWidget* parent)
     , m_browser(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("frmHelp"));
-    setWindowTitle(kCaption);
+    setWindowTitle(tr("Morvek TAPI Monitor – Help"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     m_browser->setObjectName(QStringLiteral("manual"));

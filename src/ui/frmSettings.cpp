@@ -5,8 +5,8 @@
 #include "TextConvert.h"
 #include "clsCommonDialog.h"
 #include "clsSettings.h"
-#include "frmCallActions.h"
 #include "frmBlockList.h"
+#include "frmCallActions.h"
 #include "modGlobals.h"
 #include "modLog.h"
 
@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,7 +39,12 @@ namespace {
 
 const QString kReadName = QStringLiteral("Settings:ReadSettings");
 const QString kSaveName = QStringLiteral("Settings:SaveSettings");
-const QString kTitle = QStringLiteral("General Settings");
+const char* const kTitle = QT_TRANSLATE_NOOP("frmSettings", "General Settings");
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("frmSettings", text);
+}
 const QString kRefusedText = QStringLiteral("These settings were refused, so nothing was stored; correct them, "
                                             "or Cancel to keep the settings as they are:\n\n");
 // From here on a history costs a noticeably slower start and much memory.
@@ -118,8 +124,9 @@ enum class Page
     Mqtt
 };
 constexpr std::array<Page, 4> kPages{Page::General, Page::Lines, Page::Desktop, Page::Mqtt};
-constexpr std::array<const char*, 4> kPageTitles{"&General", "&Lines and server", "&Desktop",
-                                                 QT_TRANSLATE_NOOP("frmSettings", "&MQTT broker")};
+constexpr std::array<const char*, 4> kPageTitles{
+    QT_TRANSLATE_NOOP("frmSettings", "&General"), QT_TRANSLATE_NOOP("frmSettings", "&Lines and server"),
+    QT_TRANSLATE_NOOP("frmSettings", "&Desktop"), QT_TRANSLATE_NOOP("frmSettings", "&MQTT broker")};
 
 enum class Group
 {
@@ -146,15 +153,15 @@ struct GroupSpec
     int stretchColumn; // -1: none
 };
 constexpr std::array<GroupSpec, static_cast<int>(Group::Count)> kGroups{{
-    {Group::Network, Page::General, "Network", 3},
-    {Group::Record, Page::General, "Record", 1},
-    {Group::Pbx, Page::General, "PBX", 1},
-    {Group::Behaviour, Page::General, "Behaviour", -1},
-    {Group::NumberToNames, Page::General, "Number to Names", 1},
-    {Group::Lines, Page::Lines, "Telephone lines", 1},
-    {Group::Sip, Page::Lines, "SIP accounts", 2},
-    {Group::Server, Page::Lines, "Office server", 1},
-    {Group::Desktop, Page::Desktop, "On the desktop", -1},
+    {Group::Network, Page::General, QT_TRANSLATE_NOOP("frmSettings", "Network"), 3},
+    {Group::Record, Page::General, QT_TRANSLATE_NOOP("frmSettings", "Record"), 1},
+    {Group::Pbx, Page::General, QT_TRANSLATE_NOOP("frmSettings", "PBX"), 1},
+    {Group::Behaviour, Page::General, QT_TRANSLATE_NOOP("frmSettings", "Behaviour"), -1},
+    {Group::NumberToNames, Page::General, QT_TRANSLATE_NOOP("frmSettings", "Number to Names"), 1},
+    {Group::Lines, Page::Lines, QT_TRANSLATE_NOOP("frmSettings", "Telephone lines"), 1},
+    {Group::Sip, Page::Lines, QT_TRANSLATE_NOOP("frmSettings", "SIP accounts"), 2},
+    {Group::Server, Page::Lines, QT_TRANSLATE_NOOP("frmSettings", "Office server"), 1},
+    {Group::Desktop, Page::Desktop, QT_TRANSLATE_NOOP("frmSettings", "On the desktop"), -1},
     {Group::CallActions, Page::Desktop, QT_TRANSLATE_NOOP("frmSettings", "Call actions"), 2},
     {Group::BlockList, Page::Desktop, QT_TRANSLATE_NOOP("frmSettings", "Block list"), 1},
     {Group::MqttBroker, Page::Mqtt, QT_TRANSLATE_NOOP("frmSettings", "The site's broker"), 1},
@@ -191,12 +198,12 @@ struct Choice
     const char* value;
 };
 constexpr std::array<Choice, 2> kProviders{{
-    {"Simulated lines (sim)", "sim"},
-    {"SIP accounts through the softphone baresip (sip)", "sip"},
+    {QT_TRANSLATE_NOOP("frmSettings", "Simulated lines (sim)"), "sim"},
+    {QT_TRANSLATE_NOOP("frmSettings", "SIP accounts through the softphone baresip (sip)"), "sip"},
 }};
 constexpr std::array<Choice, 2> kModes{{
-    {"Started by the monitor (own)", "own"},
-    {"A baresip that runs already (attach)", "attach"},
+    {QT_TRANSLATE_NOOP("frmSettings", "Started by the monitor (own)"), "own"},
+    {QT_TRANSLATE_NOOP("frmSettings", "A baresip that runs already (attach)"), "attach"},
 }};
 
 // A file field's button that picks the file.
@@ -206,14 +213,17 @@ struct Browse
     const char* filter;
     const char* title;
 };
-constexpr Browse kCallsFileBrowse{"cmdCallsFile", "Export Files (*.CSV)|*.CSV|All Files (*.*)|*.*",
-                                  "Define Export File"};
+constexpr Browse kCallsFileBrowse{"cmdCallsFile",
+                                  QT_TRANSLATE_NOOP("frmSettings", "Export Files (*.CSV)|*.CSV|All Files (*.*)|*.*"),
+                                  QT_TRANSLATE_NOOP("frmSettings", "Define Export File")};
+constexpr Browse kIdFileBrowse{"cmdIdFile",
+                               QT_TRANSLATE_NOOP("frmSettings", "Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*"),
+                               QT_TRANSLATE_NOOP("frmSettings", "Define Phone Book File")};
 constexpr Browse kCaFileBrowse{
     "cmdMqttCaFile", QT_TRANSLATE_NOOP("frmSettings", "Certificates (*.crt *.pem)|*.crt;*.pem|All Files (*.*)|*.*"),
     QT_TRANSLATE_NOOP("frmSettings", "Certificate Authority of the Broker")};
 constexpr Browse kPasswordFileBrowse{"cmdMqttPasswordFile", QT_TRANSLATE_NOOP("frmSettings", "All Files (*.*)|*.*"),
                                      QT_TRANSLATE_NOOP("frmSettings", "Password File of the Broker")};
-constexpr Browse kIdFileBrowse{"cmdIdFile", "Text Files (*.TXT)|*.TXT|All Files (*.*)|*.*", "Define Phone Book File"};
 
 // A label beside a field.
 struct Note
@@ -221,7 +231,7 @@ struct Note
     const char* name;
     const char* text;
 };
-constexpr Note kInactiveNote{"lblInactiveTime", "0 = never minimise"};
+constexpr Note kInactiveNote{"lblInactiveTime", QT_TRANSLATE_NOOP("frmSettings", "0 = never minimise")};
 
 // One field of the window: its widget, where it stands, and the value it edits.
 struct FieldSpec
@@ -258,89 +268,89 @@ struct FieldSpec
 // clang-format off
 constexpr std::array<FieldSpec, kFieldCount> kFields{{
     {.field = Field::Network, .name = "chkNetwork", .kind = Kind::Check, .group = Group::Network,
-     .row = 0, .column = 0, .columnSpan = 2, .caption = "&Use network mode", .stored = 12, .id = Id::UseNetwork},
+     .row = 0, .column = 0, .columnSpan = 2, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Use network mode"), .stored = 12, .id = Id::UseNetwork},
     {.field = Field::Server, .name = "chkServer", .kind = Kind::Check, .group = Group::Network,
-     .row = 0, .column = 2, .columnSpan = 2, .caption = "This is  the &server", .named = "This is the server",
+     .row = 0, .column = 2, .columnSpan = 2, .caption = QT_TRANSLATE_NOOP("frmSettings", "This is  the &server"), .named = "This is the server",
      .stored = 13, .id = Id::IsServer},
     {.field = Field::SendInfo, .name = "chkSendInfo", .kind = Kind::Check, .group = Group::Network,
-     .row = 1, .column = 0, .columnSpan = 4, .caption = "Send TAPI &information to server", .stored = 16,
+     .row = 1, .column = 0, .columnSpan = 4, .caption = QT_TRANSLATE_NOOP("frmSettings", "Send TAPI &information to server"), .stored = 16,
      .id = Id::SendTapiInfoToServer},
     {.field = Field::Port, .name = "txtPort", .kind = Kind::Number, .group = Group::Network,
-     .row = 2, .column = 1, .caption = "P&ort number", .stored = 14, .id = Id::NetworkPort, .maxLength = 5},
+     .row = 2, .column = 1, .caption = QT_TRANSLATE_NOOP("frmSettings", "P&ort number"), .stored = 14, .id = Id::NetworkPort, .maxLength = 5},
     {.field = Field::ServerName, .name = "txtServer", .kind = Kind::Text, .group = Group::Network,
-     .row = 2, .column = 3, .caption = "Server&name / IP", .stored = 15, .id = Id::Server},
+     .row = 2, .column = 3, .caption = QT_TRANSLATE_NOOP("frmSettings", "Server&name / IP"), .stored = 15, .id = Id::Server},
 
     {.field = Field::SaveCalls, .name = "chkSaveCalls", .kind = Kind::Check, .group = Group::Record,
-     .row = 0, .column = 0, .columnSpan = 3, .caption = "&Save calls to file", .stored = 1, .id = Id::SaveCallsToFile},
+     .row = 0, .column = 0, .columnSpan = 3, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Save calls to file"), .stored = 1, .id = Id::SaveCallsToFile},
     {.field = Field::CallsFile, .name = "txtCallsFile", .kind = Kind::Text, .group = Group::Record,
      .row = 1, .column = 0, .columnSpan = 2, .named = "Calls file", .stored = 2, .id = Id::FileSaveCalls,
      .browse = &kCallsFileBrowse},
     {.field = Field::ReadOld, .name = "txtReadOldCalls", .kind = Kind::Number, .group = Group::Record,
      .row = 2, .column = 1, .columnSpan = 2, .alignment = Qt::AlignLeft,
-     .caption = "How many historic records to read at &start-up", .stored = 3, .id = Id::ReadOldCalls,
-     .meaning = "0: the call table starts empty. Every record read makes the start slower."},
+     .caption = QT_TRANSLATE_NOOP("frmSettings", "How many historic records to read at &start-up"), .stored = 3, .id = Id::ReadOldCalls,
+     .meaning = QT_TRANSLATE_NOOP("frmSettings", "0: the call table starts empty. Every record read makes the start slower.")},
     {.field = Field::MaxLines, .name = "txtMaxCallLines", .kind = Kind::Number, .group = Group::Record,
      .row = 3, .column = 1, .columnSpan = 2, .alignment = Qt::AlignLeft,
-     .caption = "How many records to hold in &memory", .stored = 4, .id = Id::MaxCallLines,
-     .meaning = "past it the oldest rows leave the table. Every row held takes memory."},
+     .caption = QT_TRANSLATE_NOOP("frmSettings", "How many records to hold in &memory"), .stored = 4, .id = Id::MaxCallLines,
+     .meaning = QT_TRANSLATE_NOOP("frmSettings", "past it the oldest rows leave the table. Every row held takes memory.")},
 
     {.field = Field::Prefix, .name = "txtFirstDigit", .kind = Kind::Text, .group = Group::Pbx,
-     .row = 0, .column = 1, .alignment = Qt::AlignLeft, .caption = "&Prefix for external calls", .stored = 5,
+     .row = 0, .column = 1, .alignment = Qt::AlignLeft, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Prefix for external calls"), .stored = 5,
      .id = Id::FirstDigit, .trimmed = true, .maxLength = 1, .narrow = true},
     {.field = Field::MaxDigits, .name = "txtMaxIntDigits", .kind = Kind::Number, .group = Group::Pbx,
-     .row = 1, .column = 1, .alignment = Qt::AlignLeft, .caption = "&Max digits for internal number", .stored = 10,
+     .row = 1, .column = 1, .alignment = Qt::AlignLeft, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Max digits for internal number"), .stored = 10,
      .id = Id::MaxIntDigits, .maxLength = 1, .narrow = true},
 
     {.field = Field::Tray, .name = "chkTray", .kind = Kind::Check, .group = Group::Behaviour,
-     .row = 0, .column = 0, .caption = "&Minimize to System-Tray", .stored = 6, .id = Id::MinimizeToTray},
+     .row = 0, .column = 0, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Minimize to System-Tray"), .stored = 6, .id = Id::MinimizeToTray},
     {.field = Field::AutoStart, .name = "chkAutoStart", .kind = Kind::Check, .group = Group::Behaviour,
-     .row = 0, .column = 1, .caption = "&Auto-Startup", .stored = 11, .id = Id::AutoStart},
+     .row = 0, .column = 1, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Auto-Startup"), .stored = 11, .id = Id::AutoStart},
     {.field = Field::PopUp, .name = "chkPopUp", .kind = Kind::Check, .group = Group::Behaviour,
-     .row = 1, .column = 0, .columnSpan = 2, .caption = "P&op-Up on new call information", .stored = 7,
+     .row = 1, .column = 0, .columnSpan = 2, .caption = QT_TRANSLATE_NOOP("frmSettings", "P&op-Up on new call information"), .stored = 7,
      .id = Id::PopUpOnNewCall},
     {.field = Field::Inactive, .name = "txtInactiveTime", .kind = Kind::Number, .group = Group::Behaviour,
-     .row = 2, .column = 1, .caption = "Minimize after seconds of &inactivity", .stored = 8, .id = Id::InactiveTime,
-     .meaning = "0: never minimise.", .note = &kInactiveNote},
+     .row = 2, .column = 1, .caption = QT_TRANSLATE_NOOP("frmSettings", "Minimize after seconds of &inactivity"), .stored = 8, .id = Id::InactiveTime,
+     .meaning = QT_TRANSLATE_NOOP("frmSettings", "0: never minimise."), .note = &kInactiveNote},
 
     {.field = Field::IdFile, .name = "txtIdFile", .kind = Kind::Text, .group = Group::NumberToNames,
-     .row = 0, .column = 1, .caption = "&Store in file", .named = "Phone book file", .stored = 9, .id = Id::IdFile,
+     .row = 0, .column = 1, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Store in file"), .named = "Phone book file", .stored = 9, .id = Id::IdFile,
      .browse = &kIdFileBrowse},
 
     {.field = Field::Provider, .name = "cboProvider", .kind = Kind::Choice, .group = Group::Lines,
-     .row = 0, .column = 1, .caption = "Line &provider", .stored = 17, .accessor = &kProvider,
+     .row = 0, .column = 1, .caption = QT_TRANSLATE_NOOP("frmSettings", "Line &provider"), .stored = 17, .accessor = &kProvider,
      .choices = kProviders},
 
     {.field = Field::Accounts, .name = "lstAccounts", .kind = Kind::Accounts, .group = Group::Sip,
      .named = "SIP accounts", .stored = 18},
     {.field = Field::Mode, .name = "cboSoftphone", .kind = Kind::Choice, .group = Group::Sip,
-     .row = 6, .column = 1, .columnSpan = 2, .caption = "&Softphone", .stored = 19, .accessor = &kMode,
+     .row = 6, .column = 1, .columnSpan = 2, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Softphone"), .stored = 19, .accessor = &kMode,
      .choices = kModes},
     {.field = Field::ControlAddress, .name = "txtControlAddress", .kind = Kind::Text, .group = Group::Sip,
-     .row = 7, .column = 1, .columnSpan = 2, .caption = "Con&trol address", .stored = 20,
+     .row = 7, .column = 1, .columnSpan = 2, .caption = QT_TRANSLATE_NOOP("frmSettings", "Con&trol address"), .stored = 20,
      .accessor = &kControlAddress, .trimmed = true, .placeholder = "127.0.0.1:4444"},
 
     {.field = Field::AllowedClients, .name = "txtAllowedClients", .kind = Kind::Text, .group = Group::Server,
-     .row = 0, .column = 1, .caption = "&Allowed clients (addresses, networks)", .named = "Allowed clients",
-     .stored = 21, .id = Id::AllowedClients, .trimmed = true, .placeholder = "loopback and this machine's networks"},
+     .row = 0, .column = 1, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Allowed clients (addresses, networks)"), .named = "Allowed clients",
+     .stored = 21, .id = Id::AllowedClients, .trimmed = true, .placeholder = QT_TRANSLATE_NOOP("frmSettings", "loopback and this machine's networks")},
     {.field = Field::ListenAddress, .name = "txtListenAddress", .kind = Kind::Text, .group = Group::Server,
-     .row = 1, .column = 1, .caption = "Liste&n address", .stored = 22, .id = Id::ListenAddress, .trimmed = true,
-     .placeholder = "all addresses"},
+     .row = 1, .column = 1, .caption = QT_TRANSLATE_NOOP("frmSettings", "Liste&n address"), .stored = 22, .id = Id::ListenAddress, .trimmed = true,
+     .placeholder = QT_TRANSLATE_NOOP("frmSettings", "all addresses")},
     {.field = Field::MaxConnections, .name = "txtMaxConnections", .kind = Kind::Number, .group = Group::Server,
-     .row = 2, .column = 1, .alignment = Qt::AlignLeft, .caption = "&Most connections at once", .stored = 23,
+     .row = 2, .column = 1, .alignment = Qt::AlignLeft, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Most connections at once"), .stored = 23,
      .id = Id::MaxConnections, .maxLength = 5},
 
     {.field = Field::Notifications, .name = "chkNotifications", .kind = Kind::Check, .group = Group::Desktop,
-     .row = 0, .column = 0, .caption = "Show a desktop &notification for each incoming call", .stored = 24,
+     .row = 0, .column = 0, .caption = QT_TRANSLATE_NOOP("frmSettings", "Show a desktop &notification for each incoming call"), .stored = 24,
      .id = Id::ShowNotifications},
     {.field = Field::MarkMissed, .name = "chkMarkMissed", .kind = Kind::Check, .group = Group::Desktop,
-     .row = 1, .column = 0, .caption = "&Mark missed calls", .stored = 25, .id = Id::MarkMissedCalls},
+     .row = 1, .column = 0, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Mark missed calls"), .stored = 25, .id = Id::MarkMissedCalls},
     {.field = Field::LiveDurations, .name = "chkLiveDurations", .kind = Kind::Check, .group = Group::Desktop,
-     .row = 2, .column = 0, .caption = "Count up the d&uration of connected calls", .stored = 26,
+     .row = 2, .column = 0, .caption = QT_TRANSLATE_NOOP("frmSettings", "Count up the d&uration of connected calls"), .stored = 26,
      .id = Id::LiveDurations},
     {.field = Field::History, .name = "chkCallHistory", .kind = Kind::Check, .group = Group::Desktop,
-     .row = 3, .column = 0, .caption = "Offer the call &history", .stored = 27, .id = Id::CallHistory},
+     .row = 3, .column = 0, .caption = QT_TRANSLATE_NOOP("frmSettings", "Offer the call &history"), .stored = 27, .id = Id::CallHistory},
     {.field = Field::Statistics, .name = "chkCallStatistics", .kind = Kind::Check, .group = Group::Desktop,
-     .row = 4, .column = 0, .caption = "Offer the call s&tatistics", .stored = 28, .id = Id::CallStatistics},
+     .row = 4, .column = 0, .caption = QT_TRANSLATE_NOOP("frmSettings", "Offer the call s&tatistics"), .stored = 28, .id = Id::CallStatistics},
 
     {.field = Field::CallActions, .name = "chkCallActions", .kind = Kind::Check, .group = Group::CallActions,
      .row = 0, .column = 0, .columnSpan = 3,
@@ -523,7 +533,8 @@ void showText(QWidget* widget, const QString& text)
 QString rangeText(const QLineEdit* box)
 {
     const auto* range = qobject_cast<const QIntValidator*>(box->validator());
-    return range ? QStringLiteral("%1 to %2").arg(range->bottom()).arg(range->top()) : QString();
+    return range ? translated(QT_TRANSLATE_NOOP("frmSettings", "%1 to %2")).arg(range->bottom()).arg(range->top())
+                 : QString();
 }
 
 // Digits of a whole number within the range: a keystroke that leaves the range is not taken (the
@@ -555,12 +566,12 @@ QLineEdit* lineField(const FieldSpec& spec, QWidget* parent)
         box->setMaxLength(std::min(spec.maxLength, static_cast<int>(QString::number(maximum).size())));
         const QString range = rangeText(box);
         // What the number means where the range alone does not say it.
-        box->setToolTip(spec.meaning ? range + QStringLiteral("; ") + QString::fromUtf8(spec.meaning) : range);
+        box->setToolTip(spec.meaning ? range + QStringLiteral("; ") + translated(spec.meaning) : range);
         box->setPlaceholderText(range);
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(box->maxLength() + 2, u'0')));
     }
     if (spec.placeholder)
-        box->setPlaceholderText(QString::fromUtf8(spec.placeholder));
+        box->setPlaceholderText(translated(spec.placeholder));
     if (spec.narrow)
         box->setFixedWidth(box->sizeHint().height() * 2);
     return box;
@@ -571,8 +582,8 @@ QToolButton* browseButton(const Browse& browse, QWidget* parent)
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(browse.name));
     button->setIcon(parent->style()->standardIcon(QStyle::SP_DirOpenIcon));
-    button->setToolTip(QStringLiteral("Choose the file"));
-    button->setAccessibleName(QStringLiteral("Browse"));
+    button->setToolTip(translated(QT_TRANSLATE_NOOP("frmSettings", "Choose the file")));
+    button->setAccessibleName(translated(QT_TRANSLATE_NOOP("frmSettings", "Browse")));
     return button;
 }
 
@@ -611,7 +622,7 @@ frmSettings::frmSettings(QWidget* parent, iProgramControl* program)
     , m_program(program)
 {
     setObjectName(QStringLiteral("frmSettings"));
-    setWindowTitle(kTitle);
+    setWindowTitle(tr(kTitle));
     setModal(false);
     QFont font(QStringLiteral("Verdana"));
     font.setPointSizeF(8.25);
@@ -626,13 +637,13 @@ frmSettings::frmSettings(QWidget* parent, iProgramControl* program)
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("tabPages"));
     for (const Page page : kPages)
-        pages->addTab(new PageScroller(contents[index(page)]), QString::fromUtf8(kPageTitles[index(page)]));
+        pages->addTab(new PageScroller(contents[index(page)]), tr(kPageTitles[index(page)]));
 
-    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    auto* ok = new QPushButton(tr("&OK"), this);
     ok->setObjectName(QStringLiteral("OK"));
     ok->setDefault(true);
     ok->setAutoDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    auto* cancel = new QPushButton(tr("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("Cancel"));
     connect(ok, &QPushButton::clicked, this, &frmSettings::SaveSettings);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject); // Esc too
@@ -661,9 +672,8 @@ frmSettings::frmSettings(QWidget* parent, iProgramControl* program)
     for (const FieldSpec& spec : kFields) {
         if (QToolButton* button = m_browseButtons[index(spec.field)]) {
             auto* box = qobject_cast<QLineEdit*>(m_fields[index(spec.field)]);
-            connect(button, &QToolButton::clicked, this, [this, box, picker = spec.browse] {
-                browse(box, QString::fromUtf8(picker->filter), QString::fromUtf8(picker->title));
-            });
+            connect(button, &QToolButton::clicked, this,
+                    [this, box, picker = spec.browse] { browse(box, tr(picker->filter), tr(picker->title)); });
         }
     }
 }
@@ -676,7 +686,7 @@ void frmSettings::makeFields(int page)
         QWidget* field = nullptr;
         switch (spec.kind) {
         case Kind::Check: {
-            auto* box = new QCheckBox(QString::fromUtf8(spec.caption), this);
+            auto* box = new QCheckBox(tr(spec.caption), this);
             connect(box, &QCheckBox::clicked, this, &frmSettings::ApplyRules);
             field = box;
             break;
@@ -688,7 +698,7 @@ void frmSettings::makeFields(int page)
         case Kind::Choice: {
             auto* choice = new QComboBox(this);
             for (const Choice& item : spec.choices)
-                choice->addItem(QString::fromUtf8(item.text), QString::fromUtf8(item.value));
+                choice->addItem(tr(item.text), QString::fromUtf8(item.value));
             connect(choice, &QComboBox::currentIndexChanged, this, &frmSettings::ApplyRules);
             field = choice;
             break;
@@ -703,7 +713,7 @@ void frmSettings::makeFields(int page)
         m_browseButtons << (spec.browse ? browseButton(*spec.browse, this) : nullptr);
         QLabel* note = nullptr;
         if (spec.note) {
-            note = new QLabel(QString::fromUtf8(spec.note->text), this);
+            note = new QLabel(tr(spec.note->text), this);
             note->setObjectName(QLatin1String(spec.note->name));
         }
         m_notes << note;
@@ -715,8 +725,8 @@ void frmSettings::makeFields(int page)
         connect(m_editRules, &QPushButton::clicked, this, [this] { frmCallActions::Open(this); });
     }
     if (page == index(Page::General)) {
-        m_historyNote = new QLabel(QStringLiteral("Many records: the start reads them all and the call table holds "
-                                                  "them all, which takes time and memory."),
+        m_historyNote = new QLabel(tr("Many records: the start reads them all and the call table holds "
+                                      "them all, which takes time and memory."),
                                    this);
         m_historyNote->setObjectName(QStringLiteral("lblHistory"));
         m_historyNote->setWordWrap(true);
@@ -734,7 +744,7 @@ QWidget* frmSettings::layOutPage(int page)
     for (const GroupSpec& group : kGroups) {
         if (index(group.page) != page)
             continue;
-        auto* box = new QGroupBox(QString::fromUtf8(group.caption), this);
+        auto* box = new QGroupBox(tr(group.caption), this);
         auto* grid = new QGridLayout(box);
         m_groups << box;
         for (const FieldSpec& spec : kFields) {
@@ -746,7 +756,7 @@ QWidget* frmSettings::layOutPage(int page)
             }
             QWidget* field = m_fields[index(spec.field)];
             if (spec.caption && spec.kind != Kind::Check)
-                grid->addWidget(buddyLabel(QString::fromUtf8(spec.caption), field), spec.row, spec.column - 1);
+                grid->addWidget(buddyLabel(tr(spec.caption), field), spec.row, spec.column - 1);
             if (QLabel* note = m_notes[index(spec.field)]) {
                 auto* beside = new QHBoxLayout;
                 beside->addWidget(field);
@@ -788,15 +798,15 @@ void frmSettings::makeAccounts()
         return box;
     };
     m_sipAddress = text("txtSipAddress", QStringLiteral("sip:201@pbx.example.com"));
-    m_sipRegistrar = text("txtSipRegistrar", QStringLiteral("the address's domain"));
-    m_sipUser = text("txtSipUser", QStringLiteral("the address's user"));
+    m_sipRegistrar = text("txtSipRegistrar", tr("the address's domain"));
+    m_sipUser = text("txtSipUser", tr("the address's user"));
     m_sipPassword = text("txtSipPassword");
     m_sipPassword->setEchoMode(QLineEdit::Password);
     m_sipPasswordNote = new QLabel(this);
     m_sipPasswordNote->setObjectName(QStringLiteral("lblSipPassword"));
-    m_addAccount = new QPushButton(QStringLiteral("A&dd account"), this);
+    m_addAccount = new QPushButton(tr("A&dd account"), this);
     m_addAccount->setObjectName(QStringLiteral("cmdAddAccount"));
-    m_removeAccount = new QPushButton(QStringLiteral("Remo&ve account"), this);
+    m_removeAccount = new QPushButton(tr("Remo&ve account"), this);
     m_removeAccount->setObjectName(QStringLiteral("cmdRemoveAccount"));
     connect(m_addAccount, &QPushButton::clicked, this, &frmSettings::addAccount);
     connect(m_removeAccount, &QPushButton::clicked, this, &frmSettings::removeAccount);
@@ -808,13 +818,13 @@ void frmSettings::makeAccounts()
 void frmSettings::layAccountsOut(QGridLayout* grid)
 {
     grid->addWidget(m_accountList, 0, 0, 5, 1);
-    grid->addWidget(buddyLabel(QStringLiteral("Addr&ess"), m_sipAddress), 0, 1);
+    grid->addWidget(buddyLabel(tr("Addr&ess"), m_sipAddress), 0, 1);
     grid->addWidget(m_sipAddress, 0, 2);
-    grid->addWidget(buddyLabel(QStringLiteral("&Registrar"), m_sipRegistrar), 1, 1);
+    grid->addWidget(buddyLabel(tr("&Registrar"), m_sipRegistrar), 1, 1);
     grid->addWidget(m_sipRegistrar, 1, 2);
-    grid->addWidget(buddyLabel(QStringLiteral("&User for login"), m_sipUser), 2, 1);
+    grid->addWidget(buddyLabel(tr("&User for login"), m_sipUser), 2, 1);
     grid->addWidget(m_sipUser, 2, 2);
-    grid->addWidget(buddyLabel(QStringLiteral("Pass&word"), m_sipPassword), 3, 1);
+    grid->addWidget(buddyLabel(tr("Pass&word"), m_sipPassword), 3, 1);
     grid->addWidget(m_sipPassword, 3, 2);
     grid->addWidget(m_sipPasswordNote, 4, 1, 1, 2);
     auto* buttons = new QHBoxLayout;
@@ -969,9 +979,9 @@ void frmSettings::showAccount(int row)
     m_sipPassword->clear();
     const bool newPassword = valid && !m_newPasswords.value(row).isEmpty();
     m_sipPasswordNote->setText(!valid                ? QString()
-                               : newPassword         ? QStringLiteral("A new password is typed.")
-                               : account.hasPassword ? QStringLiteral("A password is kept; type to replace it.")
-                                                     : QStringLiteral("No password is kept."));
+                               : newPassword         ? tr("A new password is typed.")
+                               : account.hasPassword ? tr("A password is kept; type to replace it.")
+                                                     : tr("No password is kept."));
     ApplyRules();
 }
 
@@ -1127,7 +1137,7 @@ void frmSettings::SaveSettings()
     // Every value is checked before any is stored: a refused one stores nothing and keeps the
     // window open on it, with everything typed, to be corrected.
     if (QWidget* refused = checkFields()) {
-        modLog::LogMsgBox(kRefusedText + m_refused.join(u'\n'), vbExclamation, kTitle);
+        modLog::LogMsgBox(kRefusedText + m_refused.join(u'\n'), vbExclamation, tr(kTitle));
         showField(refused);
         return;
     }
@@ -1147,7 +1157,7 @@ void frmSettings::SaveSettings()
     // Checked and still not taken (the store failed meanwhile): said before the monitor starts afresh.
     if (!m_refused.isEmpty())
         modLog::LogMsgBox(QStringLiteral("These settings were not changed:\n\n") + m_refused.join(u'\n'), vbExclamation,
-                          kTitle);
+                          tr(kTitle));
     modLog::Guarded(kSaveName, [this] {
         if (m_program)
             m_program->Restart();

@@ -25,10 +25,11 @@ frmTrace::frmTrace(QWidget* parent)
     : QMainWindow(parent)
     , m_model(new TraceModel(this))
     , m_grid(new QTableView(this))
-    , m_layoutMenu(new QMenu(QStringLiteral("&Layout"), this))
+    , m_layoutMenu(new QMenu(tr("&Layout"), this))
 {
     setObjectName(QStringLiteral("frmTrace"));
-    setWindowTitle(kCaption);
+    setWindowTitle(tr("CTI Logging"));
+    modWindow::SetStoredCaption(this, kCaption);
     try {
         QFont font(QStringLiteral("Verdana"));
         font.setPointSizeF(8.25);
@@ -45,35 +46,34 @@ frmTrace::frmTrace(QWidget* parent)
         GridPresentation::Of(m_grid); // once the grid is set up: its design is the look to start from
         setCentralWidget(m_grid);
 
-        QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+        QMenu* file = menuBar()->addMenu(tr("&File"));
         const QString fileError = QStringLiteral("RaruDozeruv:FileI");
-        QAction* print = file->addAction(modWindow::MenuImage(0), QStringLiteral("&Print"));
+        QAction* print = file->addAction(modWindow::MenuImage(0), tr("&Print"));
         print->setObjectName(QStringLiteral("print"));
         print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
         connect(print, &QAction::triggered, this, [this, fileError] {
             modLog::Guarded(fileError, [this] { clsGridHelper().PrintGrid(*m_grid, windowTitle(), true, {}, false); });
         });
-        QAction* exportRows = file->addAction(modWindow::MenuImage(1), QStringLiteral("E&xport"));
+        QAction* exportRows = file->addAction(modWindow::MenuImage(1), tr("E&xport"));
         exportRows->setObjectName(QStringLiteral("export"));
         exportRows->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
         connect(exportRows, &QAction::triggered, this, [this, fileError] {
             modLog::Guarded(fileError, [this] { clsGridHelper().ExportGrid(*m_grid, windowTitle()); });
         });
         file->addSeparator();
-        connect(file->addAction(modWindow::MenuImage(2), QStringLiteral("&Exit")), &QAction::triggered, this,
-                &QWidget::hide);
+        connect(file->addAction(modWindow::MenuImage(2), tr("&Exit")), &QAction::triggered, this, &QWidget::hide);
 
-        QAction* columnOrder = m_layoutMenu->addAction(modWindow::MenuImage(10), QStringLiteral("&Column Order"));
+        QAction* columnOrder = m_layoutMenu->addAction(modWindow::MenuImage(10), tr("&Column Order"));
         columnOrder->setObjectName(QStringLiteral("columnorder"));
         connect(columnOrder, &QAction::triggered, this,
                 [this] { modLog::Guarded(kLayoutError, [this] { clsGridHelper().ConfigRows(*m_grid); }); });
-        QAction* editLayout = m_layoutMenu->addAction(modWindow::MenuImage(9), QStringLiteral("&Edit Layout"));
+        QAction* editLayout = m_layoutMenu->addAction(modWindow::MenuImage(9), tr("&Edit Layout"));
         editLayout->setObjectName(QStringLiteral("editlayout"));
         connect(editLayout, &QAction::triggered, this, [this] {
             modLog::Guarded(kLayoutError, [this] { clsGridHelper().EditLayout(*m_grid, windowTitle()); });
         });
-        connect(m_layoutMenu->addAction(modWindow::MenuImage(8), QStringLiteral("&Save Layout")), &QAction::triggered,
-                this, &frmTrace::saveLayout);
+        connect(m_layoutMenu->addAction(modWindow::MenuImage(8), tr("&Save Layout")), &QAction::triggered, this,
+                &frmTrace::saveLayout);
         m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
             if (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))

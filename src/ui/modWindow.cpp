@@ -8,6 +8,7 @@
 #include "mvkghlp.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
@@ -35,6 +36,7 @@ InputBoxFunction g_inputBox;
 
 constexpr const char* kLayoutFileProperty = "morvekLayoutFile";
 constexpr const char* kLayoutNameProperty = "morvekLayoutName";
+constexpr const char* kStoredCaptionProperty = "morvekStoredCaption";
 
 double dotsPerInch(const QWidget* window, bool horizontal)
 {
@@ -226,7 +228,7 @@ void StoreWinPosSize(QWidget* window)
         pos.top = PixelsToTwips(window, place.y(), false);
         pos.width = PixelsToTwips(window, place.width(), true);
         pos.height = PixelsToTwips(window, place.height(), false);
-        reg_SaveSettingString(modHelper::kWinPosKey, window->windowTitle(),
+        reg_SaveSettingString(modHelper::kWinPosKey, StoredCaption(window),
                               modHelper::WinPosText(pos, window->isMinimized()));
     } catch (...) {
         modLog::ReportError(QStringLiteral("Helper:StoreWinPosSize:") + window->objectName());
@@ -239,7 +241,7 @@ bool LoadWinPosSize(QWidget* window)
         return false;
     try {
         const std::optional<modHelper::WinPos> pos =
-            modHelper::ParseWinPos(reg_GetSettingString(modHelper::kWinPosKey, window->windowTitle(), QString()));
+            modHelper::ParseWinPos(reg_GetSettingString(modHelper::kWinPosKey, StoredCaption(window), QString()));
         if (!pos)
             return false;
         if (pos->state == modHelper::WinPos::Maximized) {
@@ -342,16 +344,19 @@ void RemoveGridLayout(QTableView* grid, const QString& name)
 
 DialogButtons AddDialogButtons(QWidget* dialog, const QString& storeCaption)
 {
-    const auto button = [dialog](const QString& caption, const QString& tip) {
-        auto* made = new QPushButton(caption, dialog);
+    // The button's name is its English caption in every language.
+    const auto button = [dialog](const QString& caption, const char* tip) {
+        auto* made = new QPushButton(QCoreApplication::translate("modWindow", caption.toUtf8().constData()), dialog);
         made->setObjectName(QString(caption).remove(u'&'));
-        made->setToolTip(tip);
+        made->setToolTip(QCoreApplication::translate("modWindow", tip));
         made->setAutoDefault(false);
         return made;
     };
-    DialogButtons buttons{button(QStringLiteral("&OK"), QStringLiteral("Close window, changes are stored")),
-                          button(QStringLiteral("&Cancel"), QStringLiteral("Close window, changes are dismissed")),
-                          button(storeCaption, QStringLiteral("Save data")), new QHBoxLayout};
+    DialogButtons buttons{button(QString::fromUtf8(QT_TRANSLATE_NOOP("modWindow", "&OK")),
+                                 QT_TRANSLATE_NOOP("modWindow", "Close window, changes are stored")),
+                          button(QString::fromUtf8(QT_TRANSLATE_NOOP("modWindow", "&Cancel")),
+                                 QT_TRANSLATE_NOOP("modWindow", "Close window, changes are dismissed")),
+                          button(storeCaption, QT_TRANSLATE_NOOP("modWindow", "Save data")), new QHBoxLayout};
     buttons.ok->setDefault(true);
     buttons.store->setEnabled(false);
     buttons.row->addStretch();
@@ -435,6 +440,17 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title, con
     bool ok = false;
     const QString answer = QInputDialog::getText(nullptr, title, prompt, QLineEdit::Normal, proposal, &ok);
     return ok ? std::optional<QString>(answer) : std::nullopt;
+}
+
+void SetStoredCaption(QWidget* window, const QString& caption)
+{
+    window->setProperty(kStoredCaptionProperty, caption);
+}
+
+QString StoredCaption(const QWidget* window)
+{
+    const QVariant stored = window->property(kStoredCaptionProperty);
+    return stored.isValid() ? stored.toString() : window->windowTitle();
 }
 
 void SetInputBox(InputBoxFunction box)

@@ -62,7 +62,12 @@ struct DialogButtons
     QPushButton* store;
     QHBoxLayout* row;
 };
+// storeCaption is the English caption, marked for the "modWindow" catalogue context.
 DialogButtons AddDialogButtons(QWidget* dialog, const QString& storeCaption);
+// The name a window's place and print setup are stored under: its English caption where its title
+// is translated, so that the stored settings keep their names in every language.
+void SetStoredCaption(QWidget* window, const QString& caption);
+QString StoredCaption(const QWidget* window);
 
 // Type-ahead in a list: the next item (after the current one, round to it) whose character at
 // the 1-based position is the key's letter becomes the only selected and current item, and the
