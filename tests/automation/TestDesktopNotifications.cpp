@@ -321,8 +321,13 @@ void TestDesktopNotifications::howTheCallGoesOn()
     const qsizetype before = service.story().size();
     QCOMPARE(service.lastId(), 1);
 
-    for (const int state : states)
+    for (const int state : states) {
         f.exchange().State(handle, state);
+        // A person talks for a while: the answered bubble is shown before the call ends. (An end
+        // that comes while the ringing one is still on its way closes it without an answered one.)
+        if (state == ls_Connected)
+            QTRY_COMPARE(service.lastSummary(), QStringLiteral("Call from Anna Berg answered"));
+    }
     QTRY_COMPARE(service.story().mid(before), story);
 
     const QJsonObject last = service.notifications().last();
