@@ -75,6 +75,7 @@ enum class Field
     PopUp,
     Inactive,
     IdFile,
+    CountryCode,
     Provider,
     Accounts,
     Mode,
@@ -90,7 +91,6 @@ enum class Field
     CallActions,
     ActionTimeLimit,
     ActionsAtOnce,
-    CountryCode,
     UseBlockList,
     RejectBlocked,
     UseMqtt,
@@ -315,6 +315,12 @@ constexpr std::array<FieldSpec, kFieldCount> kFields{{
     {.field = Field::IdFile, .name = "txtIdFile", .kind = Kind::Text, .group = Group::NumberToNames,
      .row = 0, .column = 1, .caption = QT_TRANSLATE_NOOP("frmSettings", "&Store in file"), .named = "Phone book file", .stored = 9, .id = Id::IdFile,
      .browse = &kIdFileBrowse},
+    // Numbers imported in international form name the calls that the lines report in national form:
+    // beside the phone book's file.
+    {.field = Field::CountryCode, .name = "txtCountryCode", .kind = Kind::Text, .group = Group::NumberToNames,
+     .row = 1, .column = 1, .alignment = Qt::AlignLeft,
+     .caption = QT_TRANSLATE_NOOP("frmSettings", "Home countr&y code"), .stored = 32, .id = Id::CountryCode,
+     .trimmed = true, .maxLength = 3, .placeholder = QT_TRANSLATE_NOOP("frmSettings", "none"), .narrow = true},
 
     {.field = Field::Provider, .name = "cboProvider", .kind = Kind::Choice, .group = Group::Lines,
      .row = 0, .column = 1, .caption = QT_TRANSLATE_NOOP("frmSettings", "Line &provider"), .stored = 17, .accessor = &kProvider,
@@ -367,12 +373,6 @@ constexpr std::array<FieldSpec, kFieldCount> kFields{{
      .caption = QT_TRANSLATE_NOOP("frmSettings", "Most programs running at &once"), .stored = 31,
      .id = Id::ActionsAtOnce,
      .meaning = QT_TRANSLATE_NOOP("frmSettings", "further ones wait for their turn.")},
-    // Numbers imported in international form name the calls that the lines report in national form;
-    // on this page, whose rows come last in the table.
-    {.field = Field::CountryCode, .name = "txtCountryCode", .kind = Kind::Text, .group = Group::Desktop,
-     .row = 5, .column = 1, .alignment = Qt::AlignLeft,
-     .caption = QT_TRANSLATE_NOOP("frmSettings", "Home countr&y code"), .stored = 32, .id = Id::CountryCode,
-     .trimmed = true, .maxLength = 3, .placeholder = QT_TRANSLATE_NOOP("frmSettings", "none"), .narrow = true},
     {.field = Field::UseBlockList, .name = "chkUseBlockList", .kind = Kind::Check, .group = Group::BlockList,
      .row = 0, .column = 0, .caption = QT_TRANSLATE_NOOP("frmSettings", "Keep calls from numbers on the &block list quiet"),
      .stored = 33, .id = Id::UseBlockList},
