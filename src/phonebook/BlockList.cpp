@@ -1,6 +1,7 @@
 #include "BlockList.h"
 
 #include "MorvekError.h"
+#include "PhoneNumbers.h"
 #include "TextConvert.h"
 #include "clsIdentification.h"
 #include "modFile.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sys/stat.h>
 
 namespace {
@@ -50,6 +52,13 @@ QString BlockList::Normalised(const QString& number)
     }
     if (key.startsWith(QLatin1String("00")))
         key.replace(0, 2, QStringLiteral("+"));
+    // With a home country set, "+49 30…" and "030…" are one number, as in the phone book.
+    const bool prefix = key.endsWith(u'*');
+    const QString digits = prefix ? key.chopped(1) : key;
+    static const QRegularExpression phoneNumber(QStringLiteral("^\\+?[0-9]+$"));
+    const PhoneNumbers::Rules rules = PhoneNumbers::FromSettings();
+    if (!rules.countryCode.isEmpty() && phoneNumber.match(digits).hasMatch())
+        key = PhoneNumbers::Canonical(digits, rules) + (prefix ? QStringLiteral("*") : QString());
     return key.toCaseFolded();
 }
 

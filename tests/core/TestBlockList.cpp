@@ -65,6 +65,7 @@ class TestBlockList : public QObject
 
 private Q_SLOTS:
     void matching_data();
+    void homeCountryMakesOneNumber();
     void matching();
     void refusedEntries_data();
     void refusedEntries();
@@ -154,6 +155,22 @@ void TestBlockList::matching()
     QCOMPARE(list.Path(), QFileInfo(mvkghlp::StoreFile()).absolutePath() + QStringLiteral("/BlockList.txt"));
     const std::optional<BlockList::Entry> found = list.Match(number);
     QCOMPARE(found ? found->text : QString(), entry);
+}
+
+void TestBlockList::homeCountryMakesOneNumber()
+{
+    IsolatedProcess process;
+    setting(QStringLiteral("CountryCode"), QStringLiteral("49"));
+    process.makeSettings();
+    writeFile(BlockList::DefaultFile(), "+49 30 1234567\n0049 900*\n");
+    BlockList list;
+    for (const QString& number : {QStringLiteral("0301234567"), QStringLiteral("+49301234567")}) {
+        const std::optional<BlockList::Entry> found = list.Match(number);
+        QVERIFY2(found && found->kind == BlockList::Kind::Number, qPrintable(number));
+    }
+    const std::optional<BlockList::Entry> prefix = list.Match(QStringLiteral("090012345"));
+    QVERIFY(prefix && prefix->kind == BlockList::Kind::Prefix);
+    QVERIFY(!list.Match(QStringLiteral("0301234568")));
 }
 
 void TestBlockList::refusedEntries_data()
