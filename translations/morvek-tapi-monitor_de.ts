@@ -1,6 +1,24 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="de_DE">
+<context>
+    <name>BlockList</name>
+    <message>
+        <source>there is no number</source>
+        <translation>es ist keine Nummer angegeben</translation>
+    </message>
+    <message>
+        <source>the entry is %1 characters long</source>
+        <translation>der Eintrag ist %1 Zeichen lang</translation>
+    </message>
+    <message>
+        <source>a prefix needs at least one digit before the *</source>
+        <translation>ein Präfix braucht mindestens eine Ziffer vor dem *</translation>
+    </message>
+    <message>
+        <source>"%1" stands for no number: write "anonymous"</source>
+        <translation>„%1“ steht für keine Nummer: Schreiben Sie „anonymous“</translation>
+    </message>
+</context>
 <context>
     <name>CallHistoryModel</name>
     <message>
@@ -42,6 +60,158 @@
     <message>
         <source>Message</source>
         <translation>Meldung</translation>
+    </message>
+    <message>
+        <source>Blocked</source>
+        <translation>Gesperrt</translation>
+    </message>
+</context>
+<context>
+    <name>Contacts</name>
+    <message>
+        <source>there is no such file</source>
+        <translation>diese Datei gibt es nicht</translation>
+    </message>
+    <message>
+        <source>this is no regular file</source>
+        <translation>dies ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>the file has %1 MB; contacts files of more than %2 MB are not read</source>
+        <translation>die Datei hat %1 MB; Kontaktdateien mit mehr als %2 MB werden nicht gelesen</translation>
+    </message>
+    <message>
+        <source>contacts files of more than %1 MB are not read</source>
+        <translation>Kontaktdateien mit mehr als %1 MB werden nicht gelesen</translation>
+    </message>
+    <message>
+        <source>No name was imported.</source>
+        <translation>Es wurde kein Name importiert.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n contact(s) imported: %1, %2.</source>
+        <translation>
+            <numerusform>%n Kontakt importiert: %1, %2.</numerusform>
+            <numerusform>%n Kontakte importiert: %1, %2.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n number(s) added</source>
+        <translation>
+            <numerusform>%n Nummer hinzugefügt</numerusform>
+            <numerusform>%n Nummern hinzugefügt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n renamed</source>
+        <translation>
+            <numerusform>%n umbenannt</numerusform>
+            <numerusform>%n umbenannt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n number(s) were in the phone book with the same name already.</source>
+        <translation>
+            <numerusform>%n Nummer stand bereits mit demselben Namen im Telefonbuch.</numerusform>
+            <numerusform>%n Nummern standen bereits mit demselben Namen im Telefonbuch.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n number(s) kept the phone book's name at a conflict.</source>
+        <translation>
+            <numerusform>%n Nummer behielt bei einem Konflikt den Namen aus dem Telefonbuch.</numerusform>
+            <numerusform>%n Nummern behielten bei einem Konflikt den Namen aus dem Telefonbuch.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n contact(s) skipped at a conflict.</source>
+        <translation>
+            <numerusform>%n Kontakt bei einem Konflikt übersprungen.</numerusform>
+            <numerusform>%n Kontakte bei einem Konflikt übersprungen.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n contact(s) skipped: no telephone number.</source>
+        <translation>
+            <numerusform>%n Kontakt übersprungen: keine Telefonnummer.</numerusform>
+            <numerusform>%n Kontakte übersprungen: keine Telefonnummer.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n contact(s) skipped: no name.</source>
+        <translation>
+            <numerusform>%n Kontakt übersprungen: kein Name.</numerusform>
+            <numerusform>%n Kontakte übersprungen: kein Name.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n number(s) not stored: the phone book holds as many entries as it takes.</source>
+        <translation>
+            <numerusform>%n Nummer nicht gespeichert: Das Telefonbuch fasst keine weiteren Einträge.</numerusform>
+            <numerusform>%n Nummern nicht gespeichert: Das Telefonbuch fasst keine weiteren Einträge.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n part(s) of the file could not be read and were skipped.</source>
+        <translation>
+            <numerusform>%n Teil der Datei konnte nicht gelesen werden und wurde übersprungen.</numerusform>
+            <numerusform>%n Teile der Datei konnten nicht gelesen werden und wurden übersprungen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The phone book could not be saved; the names are kept until a later save succeeds.</source>
+        <translation>Das Telefonbuch konnte nicht gespeichert werden; die Namen bleiben erhalten, bis ein späteres Speichern gelingt.</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>… and %n more.</source>
+        <translation>
+            <numerusform>… und %n weitere Meldung.</numerusform>
+            <numerusform>… und %n weitere Meldungen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the format is told by the name's ending: .vcf, .vcard or .csv</source>
+        <translation>das Format ergibt sich aus der Endung des Namens: .vcf, .vcard oder .csv</translation>
+    </message>
+    <message>
+        <source>a quoted field is not closed; the row is skipped</source>
+        <translation>ein Feld in Anführungszeichen ist nicht geschlossen; die Zeile wird übersprungen</translation>
+    </message>
+    <message>
+        <source>the row has %1 fields, the header %2; it is skipped</source>
+        <translation>die Zeile hat %1 Felder, die Kopfzeile %2; sie wird übersprungen</translation>
+    </message>
+    <message>
+        <source>line %1 is longer than a card's line may be</source>
+        <translation>Zeile %1 ist länger, als eine Zeile einer Karte sein darf</translation>
+    </message>
+    <message>
+        <source>line %1 is no property (it has no ":")</source>
+        <translation>Zeile %1 ist keine Eigenschaft (sie hat kein „:“)</translation>
+    </message>
+    <message>
+        <source>text outside a card</source>
+        <translation>Text außerhalb einer Karte</translation>
+    </message>
+    <message>
+        <source>the card has no END:VCARD before the next card</source>
+        <translation>der Karte fehlt END:VCARD vor der nächsten Karte</translation>
+    </message>
+    <message>
+        <source>END:VCARD without BEGIN:VCARD</source>
+        <translation>END:VCARD ohne BEGIN:VCARD</translation>
+    </message>
+    <message>
+        <source>the card has no END:VCARD (the file ends)</source>
+        <translation>der Karte fehlt END:VCARD (die Datei endet)</translation>
+    </message>
+    <message>
+        <source>the card is skipped: %1</source>
+        <translation>die Karte wird übersprungen: %1</translation>
     </message>
 </context>
 <context>
@@ -177,7 +347,7 @@
         <translation>Keine Verbindung zum Server %1 an Port %2 möglich</translation>
     </message>
     <message>
-        <source>There is no device defined for outgoing calls! Choose one in the call table&apos;s menu Options &gt; Define Tapi Devices: tick &quot;Outgoing&quot; for the line that dials.</source>
+        <source>There is no device defined for outgoing calls! Choose one in the call table's menu Options &gt; Define Tapi Devices: tick "Outgoing" for the line that dials.</source>
         <translation>Für ausgehende Anrufe ist kein Gerät festgelegt! Wählen Sie eines im Menü „Extras &gt; TAPI-Geräte festlegen“ der Anruftabelle: Haken Sie „Ausgehend“ bei der Leitung an, die wählen soll.</translation>
     </message>
     <message>
@@ -272,6 +442,269 @@ Nummer: %4</translation>
     </message>
 </context>
 <context>
+    <name>frmBlockList</name>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>&amp;Entfernen</translation>
+    </message>
+    <message>
+        <source>Block list</source>
+        <translation>Sperrliste</translation>
+    </message>
+    <message>
+        <source>Calls from these numbers are rejected where the line can do it, and otherwise ring without a pop-up or a notification. An entry is one of:
+•  a number, with or without spaces and dashes: 030 1234567
+•  a prefix ending in *: 0900* takes every number that begins so
+•  anonymous: callers who withhold their number
+A number beginning with 00 and the same with + are one; the national and the international form of a number are two entries.</source>
+        <translation>Anrufe von diesen Nummern werden abgewiesen, wo die Leitung es kann, und klingeln sonst, ohne dass das Fenster nach vorn kommt oder eine Benachrichtigung erscheint. Ein Eintrag ist eines davon:
+•  eine Nummer, mit oder ohne Leerzeichen und Bindestriche: 030 1234567
+•  ein Präfix mit * am Ende: 0900* erfasst jede Nummer, die so beginnt
+•  anonymous: Anrufer, die ihre Nummer unterdrücken
+Eine Nummer mit 00 am Anfang und dieselbe mit + sind eins; die nationale und die internationale Form einer Nummer sind zwei Einträge.</translation>
+    </message>
+    <message>
+        <source>0900*, 030 1234567 or anonymous</source>
+        <translation>0900*, 030 1234567 oder anonymous</translation>
+    </message>
+    <message>
+        <source>Callers who withhold their number</source>
+        <translation>Anrufer, die ihre Nummer unterdrücken</translation>
+    </message>
+    <message>
+        <source>Every number that begins with %1</source>
+        <translation>Jede Nummer, die mit %1 beginnt</translation>
+    </message>
+    <message>
+        <source>Not added: %1</source>
+        <translation>Nicht hinzugefügt: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Block callers without a number</source>
+        <translation>Anrufer ohne Nummer sp&amp;erren</translation>
+    </message>
+    <message>
+        <source>&amp;Block this number</source>
+        <translation>Nummer sp&amp;erren</translation>
+    </message>
+    <message>
+        <source>Blocked by “%1”</source>
+        <translation>Gesperrt durch „%1“</translation>
+    </message>
+    <message>
+        <source>Un&amp;block callers without a number</source>
+        <translation>Anrufer ohne Nummer entsp&amp;erren</translation>
+    </message>
+    <message>
+        <source>Un&amp;block this number</source>
+        <translation>Nummer entsp&amp;erren</translation>
+    </message>
+</context>
+<context>
+    <name>frmCallActions</name>
+    <message>
+        <source>Call Actions</source>
+        <translation>Anrufaktionen</translation>
+    </message>
+    <message>
+        <source>&amp;Add rule</source>
+        <translation>Regel &amp;hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove rule</source>
+        <translation>Regel &amp;entfernen</translation>
+    </message>
+    <message>
+        <source>the call is offered (it rings, or is dialled)</source>
+        <translation>der Anruf wird angeboten (er klingelt oder wird gewählt)</translation>
+    </message>
+    <message>
+        <source>the call is connected</source>
+        <translation>der Anruf ist verbunden</translation>
+    </message>
+    <message>
+        <source>the call ends</source>
+        <translation>der Anruf endet</translation>
+    </message>
+    <message>
+        <source>an incoming call is missed</source>
+        <translation>ein eingehender Anruf wird verpasst</translation>
+    </message>
+    <message>
+        <source>incoming and outgoing</source>
+        <translation>eingehende und ausgehende</translation>
+    </message>
+    <message>
+        <source>incoming</source>
+        <translation>eingehende</translation>
+    </message>
+    <message>
+        <source>outgoing</source>
+        <translation>ausgehende</translation>
+    </message>
+    <message>
+        <source>every line</source>
+        <translation>jede Leitung</translation>
+    </message>
+    <message>
+        <source>Run a program</source>
+        <translation>Ein Programm ausführen</translation>
+    </message>
+    <message>
+        <source>Open an address</source>
+        <translation>Eine Adresse öffnen</translation>
+    </message>
+    <message>
+        <source>/usr/local/bin/call-started</source>
+        <translation>/usr/local/bin/call-started</translation>
+    </message>
+    <message>
+        <source>Choose the program</source>
+        <translation>Programm auswählen</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Durchsuchen</translation>
+    </message>
+    <message>
+        <source>{number}
+{name}</source>
+        <translation>{number}
+{name}</translation>
+    </message>
+    <message>
+        <source>Placeholders: %1.
+The program is started directly, without a shell: each line of the arguments is one argument, whatever the values put into it. In an address every value is percent-encoded.</source>
+        <translation>Platzhalter: %1.
+Das Programm wird direkt gestartet, ohne Shell: Jede Zeile der Argumente ist ein Argument, welche Werte auch immer darin eingesetzt werden. In einer Adresse wird jeder Wert prozentkodiert.</translation>
+    </message>
+    <message>
+        <source>&amp;When</source>
+        <translation>&amp;Wann</translation>
+    </message>
+    <message>
+        <source>For &amp;calls</source>
+        <translation>Für A&amp;nrufe</translation>
+    </message>
+    <message>
+        <source>On &amp;line</source>
+        <translation>Auf &amp;Leitung</translation>
+    </message>
+    <message>
+        <source>&amp;Action</source>
+        <translation>A&amp;ktion</translation>
+    </message>
+    <message>
+        <source>&amp;Program</source>
+        <translation>&amp;Programm</translation>
+    </message>
+    <message>
+        <source>Ar&amp;guments
+(one a line)</source>
+        <translation>Ar&amp;gumente
+(eines je Zeile)</translation>
+    </message>
+    <message>
+        <source>A&amp;ddress</source>
+        <translation>A&amp;dresse</translation>
+    </message>
+    <message>
+        <source>it is no regular file</source>
+        <translation>sie ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 bytes</source>
+        <translation>sie ist größer als %1 Bytes</translation>
+    </message>
+    <message>
+        <source>The rules file %1 does not read (%2). Saving replaces it.</source>
+        <translation>Die Regeldatei %1 lässt sich nicht lesen (%2). Speichern ersetzt sie.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n rule(s) of the rules file could not be read and are left out; saving drops them.</source>
+        <translation>
+            <numerusform>%n Regel der Regeldatei konnte nicht gelesen werden und fehlt hier; beim Speichern entfällt sie.</numerusform>
+            <numerusform>%n Regeln der Regeldatei konnten nicht gelesen werden und fehlen hier; beim Speichern entfallen sie.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Rules file: %1</source>
+        <translation>Regeldatei: %1</translation>
+    </message>
+    <message>
+        <source>Offered</source>
+        <translation>Angeboten</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>Verbunden</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Beendet</translation>
+    </message>
+    <message>
+        <source>Missed</source>
+        <translation>Verpasst</translation>
+    </message>
+    <message>
+        <source>%1, incoming</source>
+        <translation>%1, eingehend</translation>
+    </message>
+    <message>
+        <source>%1, outgoing</source>
+        <translation>%1, ausgehend</translation>
+    </message>
+    <message>
+        <source>%1, line %2</source>
+        <translation>%1, Leitung %2</translation>
+    </message>
+    <message>
+        <source>run %1</source>
+        <translation>%1 ausführen</translation>
+    </message>
+    <message>
+        <source>(no program)</source>
+        <translation>(kein Programm)</translation>
+    </message>
+    <message>
+        <source>open %1</source>
+        <translation>%1 öffnen</translation>
+    </message>
+    <message>
+        <source>(no address)</source>
+        <translation>(keine Adresse)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>All Files (*)|*</source>
+        <translation>Alle Dateien (*)|*</translation>
+    </message>
+    <message>
+        <source>Choose the Program</source>
+        <translation>Programm auswählen</translation>
+    </message>
+    <message>
+        <source>Rule %1 names no program.</source>
+        <translation>Regel %1 nennt kein Programm.</translation>
+    </message>
+    <message>
+        <source>Rule %1 names no address.</source>
+        <translation>Regel %1 nennt keine Adresse.</translation>
+    </message>
+    <message>
+        <source>The rules could not be written: %1</source>
+        <translation>Die Regeln konnten nicht geschrieben werden: %1</translation>
+    </message>
+</context>
+<context>
     <name>frmCallHistory</name>
     <message>
         <source>All calls</source>
@@ -360,6 +793,10 @@ Nummer: %4</translation>
     <message>
         <source> – reading…</source>
         <translation> – wird gelesen …</translation>
+    </message>
+    <message>
+        <source>&amp;Block this number</source>
+        <translation>Nummer sp&amp;erren</translation>
     </message>
 </context>
 <context>
@@ -776,8 +1213,82 @@ Nummer: %4</translation>
         <translation>Anmeldung fehlgeschlagen: </translation>
     </message>
     <message>
-        <source>Enter new caller information for number &apos;%s&apos;</source>
+        <source>Enter new caller information for number '%s'</source>
         <translation>Neue Angaben zum Anrufer für die Nummer „%s“ eingeben</translation>
+    </message>
+    <message>
+        <source>&amp;Import Contacts…</source>
+        <translation>Kontakte &amp;importieren …</translation>
+    </message>
+    <message>
+        <source>Export C&amp;ontacts…</source>
+        <translation>Kontakte exp&amp;ortieren …</translation>
+    </message>
+    <message>
+        <source>&amp;Block this number</source>
+        <translation>Nummer sp&amp;erren</translation>
+    </message>
+    <message>
+        <source>MQTT: connected</source>
+        <translation>MQTT: verbunden</translation>
+    </message>
+    <message>
+        <source>MQTT: connecting</source>
+        <translation>MQTT: wird verbunden</translation>
+    </message>
+    <message>
+        <source>MQTT: refused</source>
+        <translation>MQTT: abgewiesen</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1, %n events queued</source>
+        <translation>
+            <numerusform>%1, %n Ereignis wartet</numerusform>
+            <numerusform>%1, %n Ereignisse warten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The site's message broker %1</source>
+        <translation>Der Nachrichtenbroker des Standorts %1</translation>
+    </message>
+</context>
+<context>
+    <name>frmContactConflict</name>
+    <message>
+        <source>Contact Conflict</source>
+        <translation>Kontaktkonflikt</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;The number &lt;b&gt;%1&lt;/b&gt; is &lt;b&gt;%2&lt;/b&gt; in the phone book.&lt;/p&gt;&lt;p&gt;The file (line %3) names it &lt;b&gt;%4&lt;/b&gt;.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Die Nummer &lt;b&gt;%1&lt;/b&gt; heißt im Telefonbuch &lt;b&gt;%2&lt;/b&gt;.&lt;/p&gt;&lt;p&gt;Die Datei (Zeile %3) nennt sie &lt;b&gt;%4&lt;/b&gt;.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&amp;Apply to all further conflicts</source>
+        <translation>Auf alle weiteren Konflikte &amp;anwenden</translation>
+    </message>
+    <message>
+        <source>&amp;Keep</source>
+        <translation>&amp;Behalten</translation>
+    </message>
+    <message>
+        <source>The phone book keeps its name for this number</source>
+        <translation>Das Telefonbuch behält seinen Namen für diese Nummer</translation>
+    </message>
+    <message>
+        <source>&amp;Replace</source>
+        <translation>&amp;Ersetzen</translation>
+    </message>
+    <message>
+        <source>The file's name replaces the phone book's</source>
+        <translation>Der Name aus der Datei ersetzt den aus dem Telefonbuch</translation>
+    </message>
+    <message>
+        <source>&amp;Skip Contact</source>
+        <translation>Kontakt über&amp;springen</translation>
+    </message>
+    <message>
+        <source>Nothing of this contact of the file is imported</source>
+        <translation>Von diesem Kontakt der Datei wird nichts importiert</translation>
     </message>
 </context>
 <context>
@@ -787,7 +1298,7 @@ Nummer: %4</translation>
         <translation>Der Name des Geräts, wie er in der TAPI-Konfiguration des Computers festgelegt ist</translation>
     </message>
     <message>
-        <source>Does this line support &apos;CallerID&apos;. (Is a phone number submitted?)</source>
+        <source>Does this line support 'CallerID'. (Is a phone number submitted?)</source>
         <translation>Unterstützt diese Leitung die Rufnummernübermittlung? (Wird eine Rufnummer übertragen?)</translation>
     </message>
     <message>
@@ -799,7 +1310,7 @@ Nummer: %4</translation>
         <translation>Dieses Gerät für aktive ausgehende Anrufe verwenden?</translation>
     </message>
     <message>
-        <source>Is the line&apos;s SIP account registered with its telephone system?</source>
+        <source>Is the line's SIP account registered with its telephone system?</source>
         <translation>Ist das SIP-Konto der Leitung an seiner Telefonanlage angemeldet?</translation>
     </message>
     <message>
@@ -847,7 +1358,7 @@ Nummer: %4</translation>
         <translation>Layout s&amp;peichern</translation>
     </message>
     <message>
-        <source>No line is ticked under &quot;Outgoing&quot;: calls cannot be dialled.</source>
+        <source>No line is ticked under "Outgoing": calls cannot be dialled.</source>
         <translation>Unter „Ausgehend“ ist keine Leitung angehakt: Es können keine Anrufe gewählt werden.</translation>
     </message>
     <message>
@@ -855,7 +1366,7 @@ Nummer: %4</translation>
         <translation>Anrufe werden über %1 gewählt.</translation>
     </message>
     <message>
-        <source>Calls are dialled on %1 only: of the lines ticked under &quot;Outgoing&quot;, the first in the list dials.</source>
+        <source>Calls are dialled on %1 only: of the lines ticked under "Outgoing", the first in the list dials.</source>
         <translation>Anrufe werden nur über %1 gewählt: Von den unter „Ausgehend“ angehakten Leitungen wählt die erste der Liste.</translation>
     </message>
 </context>
@@ -1089,6 +1600,97 @@ Nummer: %4</translation>
     </message>
 </context>
 <context>
+    <name>frmImportContacts</name>
+    <message>
+        <source>Import Contacts</source>
+        <translation>Kontakte importieren</translation>
+    </message>
+    <message>
+        <source>File: %1</source>
+        <translation>Datei: %1</translation>
+    </message>
+    <message>
+        <source>Which columns make the &amp;name and which hold numbers:</source>
+        <translation>Welche Spalten den &amp;Namen bilden und welche Nummern enthalten:</translation>
+    </message>
+    <message>
+        <source>Column</source>
+        <translation>Spalte</translation>
+    </message>
+    <message>
+        <source>First value</source>
+        <translation>Erster Wert</translation>
+    </message>
+    <message>
+        <source>Use as</source>
+        <translation>Verwenden als</translation>
+    </message>
+    <message>
+        <source>Not imported</source>
+        <translation>Nicht importiert</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Name if none: company</source>
+        <translation>Name, falls keiner: Firma</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>Nummer</translation>
+    </message>
+    <message>
+        <source>&amp;Contacts to import:</source>
+        <translation>Zu importierende &amp;Kontakte:</translation>
+    </message>
+    <message>
+        <source>Numbers</source>
+        <translation>Nummern</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>Zeile</translation>
+    </message>
+    <message>
+        <source>&amp;Import</source>
+        <translation>&amp;Importieren</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n contact(s) with %1 to import.</source>
+        <translation>
+            <numerusform>%n Kontakt mit %1 zu importieren.</numerusform>
+            <numerusform>%n Kontakte mit %1 zu importieren.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n number(s)</source>
+        <translation>
+            <numerusform>%n Nummer</numerusform>
+            <numerusform>%n Nummern</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n without a name or a number will be skipped.</source>
+        <translation>
+            <numerusform>%n ohne Namen oder Nummer wird übersprungen.</numerusform>
+            <numerusform>%n ohne Namen oder Nummer werden übersprungen.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>… and %n more.</source>
+        <translation>
+            <numerusform>… und %n weitere Meldung.</numerusform>
+            <numerusform>… und %n weitere Meldungen.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>frmSettings</name>
     <message>
         <source>General Settings</source>
@@ -1267,7 +1869,7 @@ Nummer: %4</translation>
         <translation>&amp;Zugelassene Clients (Adressen, Netze)</translation>
     </message>
     <message>
-        <source>loopback and this machine&apos;s networks</source>
+        <source>loopback and this machine's networks</source>
         <translation>Loopback und die Netze dieses Rechners</translation>
     </message>
     <message>
@@ -1327,11 +1929,11 @@ Nummer: %4</translation>
         <translation>Viele Einträge: Der Start liest sie alle, und die Anruftabelle hält sie alle; das kostet Zeit und Speicher.</translation>
     </message>
     <message>
-        <source>the address&apos;s domain</source>
+        <source>the address's domain</source>
         <translation>die Domain der Adresse</translation>
     </message>
     <message>
-        <source>the address&apos;s user</source>
+        <source>the address's user</source>
         <translation>der Benutzer der Adresse</translation>
     </message>
     <message>
@@ -1369,6 +1971,174 @@ Nummer: %4</translation>
     <message>
         <source>No password is kept.</source>
         <translation>Es ist kein Passwort gespeichert.</translation>
+    </message>
+    <message>
+        <source>&amp;MQTT broker</source>
+        <translation>M&amp;QTT-Broker</translation>
+    </message>
+    <message>
+        <source>Call actions</source>
+        <translation>Anrufaktionen</translation>
+    </message>
+    <message>
+        <source>Block list</source>
+        <translation>Sperrliste</translation>
+    </message>
+    <message>
+        <source>The site's broker</source>
+        <translation>Der Broker des Standorts</translation>
+    </message>
+    <message>
+        <source>Topics and sites</source>
+        <translation>Topics und Standorte</translation>
+    </message>
+    <message>
+        <source>Certificates (*.crt *.pem)|*.crt;*.pem|All Files (*.*)|*.*</source>
+        <translation>Zertifikate (*.crt *.pem)|*.crt;*.pem|Alle Dateien (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Certificate Authority of the Broker</source>
+        <translation>Zertifizierungsstelle des Brokers</translation>
+    </message>
+    <message>
+        <source>All Files (*.*)|*.*</source>
+        <translation>Alle Dateien (*.*)|*.*</translation>
+    </message>
+    <message>
+        <source>Password File of the Broker</source>
+        <translation>Passwortdatei des Brokers</translation>
+    </message>
+    <message>
+        <source>Run the call a&amp;ctions of the rules</source>
+        <translation>Die Anrufaktionen der Regeln aus&amp;führen</translation>
+    </message>
+    <message>
+        <source>End a program still running after &amp;seconds</source>
+        <translation>Ein noch laufendes Programm beenden nach Se&amp;kunden</translation>
+    </message>
+    <message>
+        <source>Time limit of a call action</source>
+        <translation>Zeitgrenze einer Anrufaktion</translation>
+    </message>
+    <message>
+        <source>a program still running then is ended.</source>
+        <translation>ein dann noch laufendes Programm wird beendet.</translation>
+    </message>
+    <message>
+        <source>Most programs running at &amp;once</source>
+        <translation>Höchstzahl glei&amp;chzeitig laufender Programme</translation>
+    </message>
+    <message>
+        <source>further ones wait for their turn.</source>
+        <translation>weitere warten, bis sie an der Reihe sind.</translation>
+    </message>
+    <message>
+        <source>Home countr&amp;y code</source>
+        <translation>Eigene Länder&amp;vorwahl</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <source>Keep calls from numbers on the &amp;block list quiet</source>
+        <translation>Anrufe von Nummern der Sperrliste nicht m&amp;elden</translation>
+    </message>
+    <message>
+        <source>&amp;Reject them on lines that can (a softphone, the simulated lines)</source>
+        <translation>Auf Leitungen, die es können, ab&amp;weisen (ein Softphone, die simulierten Leitungen)</translation>
+    </message>
+    <message>
+        <source>&amp;Publish the calls through the site's MQTT broker</source>
+        <translation>Die Anrufe über den MQTT-Broker des Standorts &amp;veröffentlichen</translation>
+    </message>
+    <message>
+        <source>&amp;Host</source>
+        <translation>&amp;Host</translation>
+    </message>
+    <message>
+        <source>name or address of the broker</source>
+        <translation>Name oder Adresse des Brokers</translation>
+    </message>
+    <message>
+        <source>P&amp;ort</source>
+        <translation>Po&amp;rt</translation>
+    </message>
+    <message>
+        <source>0 = 1883, or 8883 with TLS</source>
+        <translation>0 = 1883, oder 8883 mit TLS</translation>
+    </message>
+    <message>
+        <source>Encrypt with &amp;TLS</source>
+        <translation>Mit &amp;TLS verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Certificate &amp;authority</source>
+        <translation>&amp;Zertifizierungsstelle</translation>
+    </message>
+    <message>
+        <source>the system's certificate authorities</source>
+        <translation>die Zertifizierungsstellen des Systems</translation>
+    </message>
+    <message>
+        <source>&amp;User</source>
+        <translation>&amp;Benutzer</translation>
+    </message>
+    <message>
+        <source>Pass&amp;word file</source>
+        <translation>Pass&amp;wortdatei</translation>
+    </message>
+    <message>
+        <source>a file that only you can read</source>
+        <translation>eine Datei, die nur Sie lesen können</translation>
+    </message>
+    <message>
+        <source>Client &amp;ID</source>
+        <translation>Client-&amp;ID</translation>
+    </message>
+    <message>
+        <source>morvek-&lt;site&gt;</source>
+        <translation>morvek-&lt;Standort&gt;</translation>
+    </message>
+    <message>
+        <source>Topic p&amp;refix</source>
+        <translation>Topic-&amp;Präfix</translation>
+    </message>
+    <message>
+        <source>This &amp;site</source>
+        <translation>Dieser &amp;Standort</translation>
+    </message>
+    <message>
+        <source>this machine's host name</source>
+        <translation>der Hostname dieses Rechners</translation>
+    </message>
+    <message>
+        <source>&amp;Follow the sites</source>
+        <translation>Den Standorten &amp;folgen</translation>
+    </message>
+    <message>
+        <source>site names, separated by commas</source>
+        <translation>Standortnamen, durch Kommas getrennt</translation>
+    </message>
+    <message>
+        <source>Events &amp;waiting for the broker, at most</source>
+        <translation>Auf den Broker wartende &amp;Ereignisse, höchstens</translation>
+    </message>
+    <message>
+        <source>Announce the sensors to Home &amp;Assistant</source>
+        <translation>Die Sensoren bei Home Assistant a&amp;nmelden</translation>
+    </message>
+    <message>
+        <source>Edit the &amp;rules…</source>
+        <translation>Regeln bearbei&amp;ten …</translation>
+    </message>
+    <message>
+        <source>&amp;Edit block list…</source>
+        <translation>S&amp;perrliste bearbeiten …</translation>
+    </message>
+    <message>
+        <source>The numbers, prefixes and withheld callers whose calls are kept quiet</source>
+        <translation>Die Nummern, Präfixe und Anrufer ohne Nummer, deren Anrufe nicht gemeldet werden</translation>
     </message>
 </context>
 <context>
@@ -1408,6 +2178,63 @@ Nummer: %4</translation>
     <message>
         <source>&amp;Save Layout</source>
         <translation>Layout s&amp;peichern</translation>
+    </message>
+</context>
+<context>
+    <name>modContacts</name>
+    <message>
+        <source>Import Contacts</source>
+        <translation>Kontakte importieren</translation>
+    </message>
+    <message>
+        <source>Contacts (*.vcf *.vcard *.csv)</source>
+        <translation>Kontakte (*.vcf *.vcard *.csv)</translation>
+    </message>
+    <message>
+        <source>vCard (*.vcf *.vcard)</source>
+        <translation>vCard (*.vcf *.vcard)</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The contacts cannot be read.</source>
+        <translation>Die Kontakte können nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Export Contacts</source>
+        <translation>Kontakte exportieren</translation>
+    </message>
+    <message>
+        <source>vCard 4.0 (*.vcf)</source>
+        <translation>vCard 4.0 (*.vcf)</translation>
+    </message>
+    <message>
+        <source>CSV, UTF-8 (*.csv)</source>
+        <translation>CSV, UTF-8 (*.csv)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n contact(s) with %1 exported to %2.</source>
+        <translation>
+            <numerusform>%n Kontakt mit %1 nach %2 exportiert.</numerusform>
+            <numerusform>%n Kontakte mit %1 nach %2 exportiert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n number(s)</source>
+        <translation>
+            <numerusform>%n Nummer</numerusform>
+            <numerusform>%n Nummern</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The contacts cannot be exported.</source>
+        <translation>Die Kontakte können nicht exportiert werden.</translation>
     </message>
 </context>
 <context>

@@ -14,10 +14,11 @@
 
 namespace {
 
-QString tr(const char* text, const char* disambiguation = nullptr, int n = -1)
+// The texts a person reads, under the context the windows' catalogue gathers them in.
+struct Texts
 {
-    return QCoreApplication::translate("Contacts", text, disambiguation, n);
-}
+    Q_DECLARE_TR_FUNCTIONS(Contacts)
+};
 
 MorvekError fileError(int number, const QString& path, const QString& what)
 {
@@ -49,24 +50,24 @@ QByteArray ContactsImport::ReadFile(const QString& path)
 {
     QFile file(path);
     if (!QFileInfo::exists(path))
-        throw fileError(MorvekError::FileNotFound, path, tr("there is no such file"));
+        throw fileError(MorvekError::FileNotFound, path, Texts::tr("there is no such file"));
     // A device or a pipe could be endless.
     if (!QFileInfo(path).isFile())
-        throw fileError(MorvekError::PathFileAccessError, path, tr("this is no regular file"));
+        throw fileError(MorvekError::PathFileAccessError, path, Texts::tr("this is no regular file"));
     if (!file.open(QIODevice::ReadOnly))
         throw fileError(MorvekError::PathFileAccessError, path, file.errorString());
     if (file.size() > ContactFile::kMaxFileBytes)
         throw fileError(MorvekError::Overflow, path,
-                        tr("the file has %1 MB; contacts files of more than %2 MB are not read")
+                        Texts::tr("the file has %1 MB; contacts files of more than %2 MB are not read")
                             .arg(file.size() / (1024 * 1024))
                             .arg(ContactFile::kMaxFileBytes / (1024 * 1024)));
     const QByteArray bytes = file.read(ContactFile::kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         throw fileError(MorvekError::PathFileAccessError, path, file.errorString());
     if (bytes.size() > ContactFile::kMaxFileBytes)
-        throw fileError(
-            MorvekError::Overflow, path,
-            tr("contacts files of more than %1 MB are not read").arg(ContactFile::kMaxFileBytes / (1024 * 1024)));
+        throw fileError(MorvekError::Overflow, path,
+                        Texts::tr("contacts files of more than %1 MB are not read")
+                            .arg(ContactFile::kMaxFileBytes / (1024 * 1024)));
     return bytes;
 }
 
@@ -197,27 +198,31 @@ QStringList ContactsImport::Summary(const Result& result)
     QStringList lines;
     const int numbers = result.added + result.replaced;
     if (numbers == 0)
-        lines << tr("No name was imported.");
+        lines << Texts::tr("No name was imported.");
     else
-        lines << tr("%n contact(s) imported", nullptr, result.contacts) + QLatin1String(": ") +
-                     tr("%n number(s) added, ", nullptr, result.added) + tr("%n renamed.", nullptr, result.replaced);
+        // One sentence with the counts in it, so that a language can order them its own way.
+        lines << Texts::tr("%n contact(s) imported: %1, %2.", nullptr, result.contacts)
+                     .arg(Texts::tr("%n number(s) added", nullptr, result.added),
+                          Texts::tr("%n renamed", nullptr, result.replaced));
     if (result.unchanged > 0)
-        lines << tr("%n number(s) were in the phone book with the same name already.", nullptr, result.unchanged);
+        lines << Texts::tr("%n number(s) were in the phone book with the same name already.", nullptr,
+                           result.unchanged);
     if (result.kept > 0)
-        lines << tr("%n number(s) kept the phone book's name at a conflict.", nullptr, result.kept);
+        lines << Texts::tr("%n number(s) kept the phone book's name at a conflict.", nullptr, result.kept);
     if (result.skipped > 0)
-        lines << tr("%n contact(s) skipped at a conflict.", nullptr, result.skipped);
+        lines << Texts::tr("%n contact(s) skipped at a conflict.", nullptr, result.skipped);
     if (result.withoutNumber > 0)
-        lines << tr("%n contact(s) skipped: no telephone number.", nullptr, result.withoutNumber);
+        lines << Texts::tr("%n contact(s) skipped: no telephone number.", nullptr, result.withoutNumber);
     if (result.withoutName > 0)
-        lines << tr("%n contact(s) skipped: no name.", nullptr, result.withoutName);
+        lines << Texts::tr("%n contact(s) skipped: no name.", nullptr, result.withoutName);
     if (result.full > 0)
-        lines << tr("%n number(s) not stored: the phone book holds as many entries as it takes.", nullptr, result.full);
+        lines << Texts::tr("%n number(s) not stored: the phone book holds as many entries as it takes.", nullptr,
+                           result.full);
     if (result.problemCount > 0) {
-        lines << tr("%n part(s) of the file could not be read and were skipped.", nullptr, result.problemCount);
+        lines << Texts::tr("%n part(s) of the file could not be read and were skipped.", nullptr, result.problemCount);
     }
     if (!result.saved)
-        lines << tr("The phone book could not be saved; the names are kept until a later save succeeds.");
+        lines << Texts::tr("The phone book could not be saved; the names are kept until a later save succeeds.");
     return lines;
 }
 
@@ -225,9 +230,9 @@ QStringList ContactsImport::ProblemLines(const Result& result)
 {
     QStringList lines;
     for (const ContactProblem& problem : result.problems)
-        lines << (problem.line > 0 ? tr("line %1: %2").arg(problem.line).arg(problem.reason) : problem.reason);
+        lines << (problem.line > 0 ? Texts::tr("line %1: %2").arg(problem.line).arg(problem.reason) : problem.reason);
     if (result.problemCount > result.problems.size())
-        lines << tr("… and %n more.", nullptr, result.problemCount - int(result.problems.size()));
+        lines << Texts::tr("… and %n more.", nullptr, result.problemCount - int(result.problems.size()));
     return lines;
 }
 
@@ -259,7 +264,7 @@ std::pair<int, int> ContactsImport::Export(const clsIdentification& book, const 
         numbers += int(contact.numbers.size());
     if (format == Format::Unknown)
         throw fileError(MorvekError::InvalidArgument, path,
-                        tr("the format is told by the name's ending: .vcf, .vcard or .csv"));
+                        Texts::tr("the format is told by the name's ending: .vcf, .vcard or .csv"));
     WriteWholeFile(path, format == Format::VCard ? VCardFormat::Write(contacts) : CsvContacts::Write(contacts));
     return {int(contacts.size()), numbers};
 }

@@ -7,10 +7,11 @@ namespace CsvContacts {
 
 namespace {
 
-QString tr(const char* text)
+// The texts a person reads, under the context the windows' catalogue gathers them in.
+struct Texts
 {
-    return QCoreApplication::translate("Contacts", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(Contacts)
+};
 
 void addProblem(Table& table, int line, const QString& reason)
 {
@@ -175,7 +176,7 @@ Table Read(const QByteArray& bytes)
     int line = 0;
     while (!parser.atEnd()) {
         if (!parser.record(fields, line)) {
-            addProblem(table, line, tr("a quoted field is not closed; the row is skipped"));
+            addProblem(table, line, Texts::tr("a quoted field is not closed; the row is skipped"));
             continue;
         }
         if (isBlank(fields))
@@ -187,9 +188,10 @@ Table Read(const QByteArray& bytes)
             continue;
         }
         if (fields.size() > table.header.size() && !isBlank(fields.mid(table.header.size()))) {
-            addProblem(
-                table, line,
-                tr("the row has %1 fields, the header %2; it is skipped").arg(fields.size()).arg(table.header.size()));
+            addProblem(table, line,
+                       Texts::tr("the row has %1 fields, the header %2; it is skipped")
+                           .arg(fields.size())
+                           .arg(table.header.size()));
             continue;
         }
         table.rows.append(fields);

@@ -11,10 +11,11 @@ namespace {
 // Longest logical line read: a photo is larger, but is no part of a name or a number.
 constexpr qsizetype kMaxLine = 1024 * 1024;
 
-QString tr(const char* text)
+// The texts a person reads, under the context the windows' catalogue gathers them in.
+struct Texts
 {
-    return QCoreApplication::translate("Contacts", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(Contacts)
+};
 
 struct Line
 {
@@ -251,30 +252,30 @@ public:
         const std::optional<Property> property = line.tooLong ? std::nullopt : parse(line.text);
         if (!property) {
             if (m_open)
-                breakCard(line.tooLong ? tr("line %1 is longer than a card's line may be").arg(line.number)
-                                       : tr("line %1 is no property (it has no \":\")").arg(line.number));
+                breakCard(line.tooLong ? Texts::tr("line %1 is longer than a card's line may be").arg(line.number)
+                                       : Texts::tr("line %1 is no property (it has no \":\")").arg(line.number));
             else if (!m_garbageSeen)
-                m_file.addProblem(line.number, tr("text outside a card"));
+                m_file.addProblem(line.number, Texts::tr("text outside a card"));
             m_garbageSeen = !m_open;
             return;
         }
         const QByteArray value = property->value.trimmed().toUpper();
         if (property->name == "BEGIN" && value == "VCARD") {
             if (m_open)
-                m_file.addProblem(m_contact.line, tr("the card has no END:VCARD before the next card"));
+                m_file.addProblem(m_contact.line, Texts::tr("the card has no END:VCARD before the next card"));
             begin(line.number);
             return;
         }
         if (property->name == "END" && value == "VCARD") {
             if (!m_open)
-                m_file.addProblem(line.number, tr("END:VCARD without BEGIN:VCARD"));
+                m_file.addProblem(line.number, Texts::tr("END:VCARD without BEGIN:VCARD"));
             else
                 end();
             return;
         }
         if (!m_open) {
             if (!m_garbageSeen)
-                m_file.addProblem(line.number, tr("text outside a card"));
+                m_file.addProblem(line.number, Texts::tr("text outside a card"));
             m_garbageSeen = true;
             return;
         }
@@ -284,7 +285,7 @@ public:
     void finish()
     {
         if (m_open)
-            m_file.addProblem(m_contact.line, tr("the card has no END:VCARD (the file ends)"));
+            m_file.addProblem(m_contact.line, Texts::tr("the card has no END:VCARD (the file ends)"));
         m_open = false;
     }
 
@@ -304,7 +305,7 @@ private:
     void breakCard(const QString& why)
     {
         if (!m_broken)
-            m_file.addProblem(m_contact.line, tr("the card is skipped: %1").arg(why));
+            m_file.addProblem(m_contact.line, Texts::tr("the card is skipped: %1").arg(why));
         m_broken = true;
     }
 

@@ -37,7 +37,7 @@ void Install()
     for (const QString& language : languages) {
         const QLocale locale(language);
         if (locale.language() == QLocale::English || locale.language() == QLocale::C)
-            return;
+            break;
         if (!load(locale, QStringLiteral("morvek-tapi-monitor"), QStringLiteral(":/i18n")))
             continue;
         // Qt's own texts (standard buttons, file and print dialogs), where the system has them.
@@ -45,6 +45,8 @@ void Install()
         installed() = QLocale::languageToCode(locale.language());
         return;
     }
+    // English needs only its plural forms ("1 event", "2 events"): the texts with %n.
+    load(QLocale(QLocale::English), QStringLiteral("morvek-tapi-monitor"), QStringLiteral(":/i18n"));
 }
 
 QString Installed()

@@ -8,7 +8,8 @@ class QString;
 namespace Languages {
 
 // Installs the program's catalogue and Qt's own for the desktop's first language that is either
-// English or has a catalogue; call once, after the application object is made.
+// English or has a catalogue; call once, after the application object is made. English gets the
+// catalogue of its plural forms.
 void Install();
 
 // The language installed ("de"), or empty for English.

@@ -1,8 +1,9 @@
 #include "MessageBoxPresenter.h"
 
+#include "KnownTexts.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QRegularExpression>
 
 namespace {
 
@@ -25,60 +26,30 @@ QMessageBox::Icon iconOf(int buttons)
 // The boxes' texts as the log keeps them (in English, for whoever reads the log), with %1, %2 where
 // the parts of the moment stand. A box shows its text in the user's language; a text that is none
 // of these is shown as it came.
-const char* const kKnownTexts[] = {
-    QT_TRANSLATE_NOOP("MessageBoxPresenter", "Please select a row!"),
-    QT_TRANSLATE_NOOP("MessageBoxPresenter", "No TAPI devices found!"),
-    QT_TRANSLATE_NOOP("MessageBoxPresenter", "Error while activating line %1"),
-    QT_TRANSLATE_NOOP("MessageBoxPresenter", "Cannot connect to server %1 at port %2"),
-    QT_TRANSLATE_NOOP("MessageBoxPresenter",
-                      "There is no device defined for outgoing calls! Choose one in the call table's menu Options > "
-                      "Define Tapi Devices: tick \"Outgoing\" for the line that dials."),
-    QT_TRANSLATE_NOOP("MessageBoxPresenter", "This number cannot be dialled: %1"),
-    QT_TRANSLATE_NOOP("MessageBoxPresenter", "An error occurred, unable to initiate call!"),
-    QT_TRANSLATE_NOOP("MessageBoxPresenter", "The manual cannot be found. It is looked for as %1."),
-    QT_TRANSLATE_NOOP("MessageBoxPresenter", "These settings were refused, so nothing was stored; correct them, or "
-                                             "Cancel to keep the settings as they are:\n\n%1"),
-    QT_TRANSLATE_NOOP("MessageBoxPresenter", "These settings were not changed:\n\n%1"),
-    QT_TRANSLATE_NOOP("MessageBoxPresenter", "An error occured:\nFunction:%1\nSource: %2\nDescription: %3\nNumber: %4"),
-};
-
-// The known text that reads as the given one, translated, with the given one's parts in its places.
 QString translated(const QString& text)
 {
-    for (const char* known : kKnownTexts) {
-        const QString english = QString::fromUtf8(known);
-        // The text between the places as it stands, any text in each place.
-        static const QRegularExpression place(QStringLiteral("%\\d"));
-        QString pattern;
-        qsizetype from = 0;
-        for (const QRegularExpressionMatch& match : place.globalMatch(english)) {
-            pattern +=
-                QRegularExpression::escape(english.mid(from, match.capturedStart() - from)) + QStringLiteral("(.*)");
-            from = match.capturedEnd();
-        }
-        pattern += QRegularExpression::escape(english.mid(from));
-        const QRegularExpression reads(QRegularExpression::anchoredPattern(pattern),
-                                       QRegularExpression::DotMatchesEverythingOption);
-        const QRegularExpressionMatch match = reads.match(text);
-        if (!match.hasMatch())
-            continue;
-        const QString translation = QCoreApplication::translate("MessageBoxPresenter", known);
-        if (translation == english)
-            return text;
-        // In one pass: a part that holds "%2" itself stays as it is.
-        QString shown;
-        for (qsizetype i = 0; i < translation.size(); ++i) {
-            const int part = i + 1 < translation.size() ? translation.at(i + 1).digitValue() : -1;
-            if (translation.at(i) == u'%' && part >= 1 && part <= match.lastCapturedIndex()) {
-                shown += match.captured(part);
-                ++i;
-            } else {
-                shown += translation.at(i);
-            }
-        }
-        return shown;
-    }
-    return text;
+    return KnownTexts::Translated(
+        "MessageBoxPresenter",
+        {
+            QT_TRANSLATE_NOOP("MessageBoxPresenter", "Please select a row!"),
+            QT_TRANSLATE_NOOP("MessageBoxPresenter", "No TAPI devices found!"),
+            QT_TRANSLATE_NOOP("MessageBoxPresenter", "Error while activating line %1"),
+            QT_TRANSLATE_NOOP("MessageBoxPresenter", "Cannot connect to server %1 at port %2"),
+            QT_TRANSLATE_NOOP(
+                "MessageBoxPresenter",
+                "There is no device defined for outgoing calls! Choose one in the call table's menu Options > "
+                "Define Tapi Devices: tick \"Outgoing\" for the line that dials."),
+            QT_TRANSLATE_NOOP("MessageBoxPresenter", "This number cannot be dialled: %1"),
+            QT_TRANSLATE_NOOP("MessageBoxPresenter", "An error occurred, unable to initiate call!"),
+            QT_TRANSLATE_NOOP("MessageBoxPresenter", "The manual cannot be found. It is looked for as %1."),
+            QT_TRANSLATE_NOOP("MessageBoxPresenter",
+                              "These settings were refused, so nothing was stored; correct them, or "
+                              "Cancel to keep the settings as they are:\n\n%1"),
+            QT_TRANSLATE_NOOP("MessageBoxPresenter", "These settings were not changed:\n\n%1"),
+            QT_TRANSLATE_NOOP("MessageBoxPresenter",
+                              "An error occured:\nFunction:%1\nSource: %2\nDescription: %3\nNumber: %4"),
+        },
+        text);
 }
 
 QString plain(const QString& text)

@@ -1,8 +1,10 @@
 #include "frmBlockList.h"
 
+#include "KnownTexts.h"
 #include "modLog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +14,22 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The block list gives its reasons in English, as its log lines keep them; the dialog shows them
+// in the user's language.
+QString shownReason(const QString& why)
+{
+    return KnownTexts::Translated("BlockList",
+                                  {QT_TRANSLATE_NOOP("BlockList", "there is no number"),
+                                   QT_TRANSLATE_NOOP("BlockList", "the entry is %1 characters long"),
+                                   QT_TRANSLATE_NOOP("BlockList", "a prefix needs at least one digit before the *"),
+                                   QT_TRANSLATE_NOOP("BlockList", "\"%1\" stands for no number: write \"anonymous\"")},
+                                  why);
+}
+
+} // namespace
 
 frmBlockList::frmBlockList(QWidget* parent, const QString& path)
     : QDialog(parent)
@@ -120,7 +138,7 @@ bool frmBlockList::AddEntry(const QString& text)
     modLog::Guarded(QStringLiteral("BlockList:Add"), [&] {
         QString why;
         if (!m_list.Add(text, &why)) {
-            m_why->setText(tr("Not added: %1").arg(why));
+            m_why->setText(tr("Not added: %1").arg(shownReason(why)));
             return;
         }
         added = true;

@@ -161,7 +161,7 @@ void frmImportContacts::update()
     m_preview->addTopLevelItems(items);
     m_preview->resizeColumnToContents(0);
     const int unusable = int(m_contacts.contacts.size()) - usable;
-    QString summary = tr("%n contact(s)", nullptr, usable) + tr(" with %n number(s) to import.", nullptr, numbers);
+    QString summary = tr("%n contact(s) with %1 to import.", nullptr, usable).arg(tr("%n number(s)", nullptr, numbers));
     if (unusable > 0)
         summary += QLatin1Char(' ') + tr("%n without a name or a number will be skipped.", nullptr, unusable);
     m_summary->setText(summary);

@@ -21,10 +21,11 @@ namespace modContacts {
 
 namespace {
 
-QString tr(const char* text)
+// The texts of the boxes and file dialogs, gathered under a context of their own.
+struct Texts
 {
-    return QCoreApplication::translate("modContacts", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(modContacts)
+};
 
 QString startFolder()
 {
@@ -49,11 +50,11 @@ bool Import(clsIdentification& book, QWidget* parent)
     clsCommonDialog dialogs;
     clsCommonDialog::FileRequest request;
     request.Owner = parent;
-    request.DlgTitle = tr("Import Contacts");
+    request.DlgTitle = Texts::tr("Import Contacts");
     request.InitDir = startFolder();
-    request.Filter = tr("Contacts (*.vcf *.vcard *.csv)") + QStringLiteral("|*.vcf;*.vcard;*.csv|") +
-                     tr("vCard (*.vcf *.vcard)") + QStringLiteral("|*.vcf;*.vcard|") + tr("CSV (*.csv)") +
-                     QStringLiteral("|*.csv|") + tr("All files (*)") + QStringLiteral("|*");
+    request.Filter = Texts::tr("Contacts (*.vcf *.vcard *.csv)") + QStringLiteral("|*.vcf;*.vcard;*.csv|") +
+                     Texts::tr("vCard (*.vcf *.vcard)") + QStringLiteral("|*.vcf;*.vcard|") + Texts::tr("CSV (*.csv)") +
+                     QStringLiteral("|*.csv|") + Texts::tr("All files (*)") + QStringLiteral("|*");
     request.OverWritePrompt = false;
     if (!dialogs.VBGetOpenFileName(request))
         return false;
@@ -62,7 +63,7 @@ bool Import(clsIdentification& book, QWidget* parent)
     try {
         bytes = ContactsImport::ReadFile(path);
     } catch (const MorvekError& error) {
-        tell(parent, QMessageBox::Warning, tr("Import Contacts"), tr("The contacts cannot be read."),
+        tell(parent, QMessageBox::Warning, Texts::tr("Import Contacts"), Texts::tr("The contacts cannot be read."),
              error.description());
         return false;
     }
@@ -83,18 +84,18 @@ bool Import(clsIdentification& book, QWidget* parent)
                 forAll = ask.Choice();
             return ask.Choice();
         });
-    tell(parent, result.saved ? QMessageBox::Information : QMessageBox::Warning, tr("Import Contacts"),
+    tell(parent, result.saved ? QMessageBox::Information : QMessageBox::Warning, Texts::tr("Import Contacts"),
          ContactsImport::Summary(result).join(u'\n'), ContactsImport::ProblemLines(result).join(u'\n'));
     return result.added + result.replaced > 0;
 }
 
 void Export(const clsIdentification& book, QWidget* parent)
 {
-    QFileDialog dialog(parent, tr("Export Contacts"));
+    QFileDialog dialog(parent, Texts::tr("Export Contacts"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    const QString vCard = tr("vCard 4.0 (*.vcf)");
-    const QString csv = tr("CSV, UTF-8 (*.csv)");
+    const QString vCard = Texts::tr("vCard 4.0 (*.vcf)");
+    const QString csv = Texts::tr("CSV, UTF-8 (*.csv)");
     dialog.setNameFilters({vCard, csv});
     dialog.setDirectory(startFolder());
     dialog.selectFile(QStringLiteral("contacts.vcf"));
@@ -115,12 +116,11 @@ void Export(const clsIdentification& book, QWidget* parent)
     }
     try {
         const auto [contacts, numbers] = ContactsImport::Export(book, path, format);
-        tell(parent, QMessageBox::Information, tr("Export Contacts"),
-             QCoreApplication::translate("modContacts", "%n contact(s)", nullptr, contacts) +
-                 QCoreApplication::translate("modContacts", " with %n number(s) exported to ", nullptr, numbers) +
-                 QFileInfo(path).fileName() + QLatin1Char('.'));
+        tell(parent, QMessageBox::Information, Texts::tr("Export Contacts"),
+             Texts::tr("%n contact(s) with %1 exported to %2.", nullptr, contacts)
+                 .arg(Texts::tr("%n number(s)", nullptr, numbers), QFileInfo(path).fileName()));
     } catch (const MorvekError& error) {
-        tell(parent, QMessageBox::Warning, tr("Export Contacts"), tr("The contacts cannot be exported."),
+        tell(parent, QMessageBox::Warning, Texts::tr("Export Contacts"), Texts::tr("The contacts cannot be exported."),
              error.description());
     }
 }

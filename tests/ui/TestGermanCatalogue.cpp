@@ -15,7 +15,9 @@ struct Entry
     QString context;
     QString source;
     QString translation;
-    QString type; // "unfinished", "vanished", "obsolete" or empty
+    QString type;            // "unfinished", "vanished", "obsolete" or empty
+    QStringList pluralForms; // a text with %n: its German forms (one, many)
+    bool plural = false;
 };
 
 QList<Entry> readCatalogue(const QString& path, QString* error)
@@ -36,12 +38,18 @@ QList<Entry> readCatalogue(const QString& path, QString* error)
         if (xml.name() == QLatin1String("name")) {
             context = xml.readElementText();
         } else if (xml.name() == QLatin1String("message")) {
-            entry = Entry{context, {}, {}, {}};
+            entry = Entry{context, {}, {}, {}, {}, xml.attributes().value(QLatin1String("numerus")) == u"yes"};
         } else if (xml.name() == QLatin1String("source")) {
             entry.source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
             entry.type = xml.attributes().value(QLatin1String("type")).toString();
-            entry.translation = xml.readElementText();
+            if (entry.plural) {
+                while (xml.readNextStartElement())
+                    entry.pluralForms << xml.readElementText();
+                entry.translation = entry.pluralForms.value(0);
+            } else {
+                entry.translation = xml.readElementText();
+            }
             entries << entry;
         }
     }
@@ -77,6 +85,7 @@ class TestGermanCatalogue : public QObject
 private Q_SLOTS:
     void everyTextIsTranslated();
     void everySourceTextIsInTheCatalogue();
+    void englishHasEveryPluralForm();
 };
 
 void TestGermanCatalogue::everyTextIsTranslated()
@@ -88,12 +97,18 @@ void TestGermanCatalogue::everyTextIsTranslated()
     for (const Entry& entry : entries) {
         const QString where = entry.context + QStringLiteral(": ") + entry.source;
         QVERIFY2(entry.type.isEmpty(), qPrintable(entry.type + QStringLiteral(" – ") + where));
-        QVERIFY2(!entry.translation.isEmpty(), qPrintable(where));
-        QCOMPARE(placesOf(entry.translation), placesOf(entry.source));
-        QVERIFY2(mnemonicsOf(entry.translation) == mnemonicsOf(entry.source), qPrintable(where));
-        // German quotes: „…“, never the English typewriter quotes around a word.
-        QVERIFY2(!entry.translation.contains(u'\'') && !entry.translation.contains(u'"'),
-                 qPrintable(entry.translation));
+        // A text with %n has German's two forms (one, many), each holding the count.
+        QVERIFY2(entry.plural == entry.source.contains(QLatin1String("%n")), qPrintable(where));
+        const QStringList forms = entry.plural ? entry.pluralForms : QStringList{entry.translation};
+        QVERIFY2(forms.size() == (entry.plural ? 2 : 1), qPrintable(where));
+        for (const QString& translation : forms) {
+            QVERIFY2(!translation.isEmpty(), qPrintable(where));
+            QVERIFY2(!entry.plural || translation.contains(QLatin1String("%n")), qPrintable(where));
+            QCOMPARE(placesOf(translation), placesOf(entry.source));
+            QVERIFY2(mnemonicsOf(translation) == mnemonicsOf(entry.source), qPrintable(where));
+            // German quotes: „…“, never the English typewriter quotes around a word.
+            QVERIFY2(!translation.contains(u'\'') && !translation.contains(u'"'), qPrintable(translation));
+        }
     }
 }
 
@@ -126,6 +141,39 @@ void TestGermanCatalogue::everySourceTextIsInTheCatalogue()
             missing << entry.context + QStringLiteral(": ") + entry.source;
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'\n')));
+}
+
+void TestGermanCatalogue::englishHasEveryPluralForm()
+{
+    // English reads its texts from the sources and only its plurals from a catalogue ("1 event",
+    // "2 events"): it holds every text with %n of the sources, both forms written out.
+    if (!QFile::exists(QStringLiteral(MORVEK_LUPDATE)))
+        QSKIP("lupdate (qt6-l10n-tools) is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("copy_en.ts"));
+    QVERIFY(QFile::copy(QStringLiteral(MORVEK_ENGLISH_CATALOGUE), copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    QStringList arguments = QStringLiteral(MORVEK_TRANSLATED_SOURCES).split(u'|', Qt::SkipEmptyParts);
+    arguments << QStringLiteral("-pluralonly") << QStringLiteral("-no-obsolete") << QStringLiteral("-locations")
+              << QStringLiteral("none") << QStringLiteral("-ts") << copy;
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(MORVEK_LUPDATE), arguments);
+    QVERIFY(lupdate.waitForFinished(120000));
+    QCOMPARE(lupdate.exitCode(), 0);
+    QString error;
+    const QList<Entry> entries = readCatalogue(copy, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(!entries.isEmpty());
+    for (const Entry& entry : entries) {
+        const QString where = entry.context + QStringLiteral(": ") + entry.source;
+        QVERIFY2(entry.type.isEmpty(), qPrintable(entry.type + QStringLiteral(" – ") + where));
+        QVERIFY2(entry.plural && entry.pluralForms.size() == 2, qPrintable(where));
+        for (const QString& form : entry.pluralForms) {
+            QVERIFY2(form.contains(QLatin1String("%n")) && !form.contains(QLatin1String("(s)")), qPrintable(where));
+            QCOMPARE(placesOf(form), placesOf(entry.source));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGermanCatalogue)

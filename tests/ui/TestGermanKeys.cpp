@@ -1,14 +1,19 @@
 // The German keyboard mnemonics do not clash: within each menu of the windows, and on each page of
 // the dialogs (with the page's tabs and buttons); message boxes read German. The catalogue is installed as the program
 // installs it, in a process started with LANG=de_DE.UTF-8, and the real windows are built.
+#include "ContactsImport.h"
 #include "Languages.h"
 #include "MessageBoxPresenter.h"
 #include "MonitorFixture.h"
+#include "frmBlockList.h"
+#include "frmCallActions.h"
 #include "frmCallHistory.h"
 #include "frmCallStatistics.h"
 #include "frmCallTable.h"
+#include "frmContactConflict.h"
 #include "frmDevices.h"
 #include "frmGridLayoutN.h"
+#include "frmImportContacts.h"
 #include "frmSettings.h"
 #include "frmTrace.h"
 
@@ -20,6 +25,7 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -145,6 +151,8 @@ private Q_SLOTS:
     void pagesOfTheDialogs();
     void messageBoxesReadGerman_data();
     void messageBoxesReadGerman();
+    void newDialogsReadGerman_data();
+    void newDialogsReadGerman();
 
 private:
     MonitorFixture m_base;
@@ -192,6 +200,23 @@ void TestGermanKeys::pagesOfTheDialogs()
     QVERIFY(history);
     checkPages(*history);
     history->close();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    frmCallActions actions(&table, dir.filePath(QStringLiteral("call-actions.json")));
+    checkPages(actions);
+    actions.hide();
+    frmBlockList blockList(&table, dir.filePath(QStringLiteral("block-list.txt")));
+    checkPages(blockList);
+    blockList.hide();
+    frmImportContacts import(dir.filePath(QStringLiteral("contacts.csv")),
+                             QByteArrayLiteral("Name,Phone\nAnna Berg,030 1234567\n"), ContactsImport::Format::Csv,
+                             &table);
+    checkPages(import);
+    import.hide();
+    frmContactConflict conflict(
+        {QStringLiteral("+49301234567"), QStringLiteral("Anna"), {QStringLiteral("Anna Berg"), {}, 2}}, &table);
+    checkPages(conflict);
+    conflict.hide();
 }
 
 void TestGermanKeys::messageBoxesReadGerman_data()
@@ -218,6 +243,39 @@ void TestGermanKeys::messageBoxesReadGerman()
     QFETCH(QString, logged);
     QFETCH(QString, shown);
     QCOMPARE(MessageBoxPresenter::Shown(logged), shown);
+}
+
+void TestGermanKeys::newDialogsReadGerman_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("german");
+    ContactsImport::Result result;
+    result.contacts = 1;
+    result.added = 2;
+    result.skipped = 3;
+    const QStringList summary = ContactsImport::Summary(result);
+    QTest::newRow("import summary, one and many")
+        << summary.value(0) << QStringLiteral("1 Kontakt importiert: 2 Nummern hinzugefügt, 0 umbenannt.");
+    QTest::newRow("import summary, skipped")
+        << summary.value(1) << QStringLiteral("3 Kontakte bei einem Konflikt übersprungen.");
+    QTemporaryDir dir;
+    frmBlockList list(nullptr, dir.filePath(QStringLiteral("block-list.txt")));
+    list.AddEntry(QStringLiteral("*"));
+    QTest::newRow("block list reason") << list.Why()
+                                       << QStringLiteral(
+                                              "Nicht hinzugefügt: ein Präfix braucht mindestens eine Ziffer vor dem *");
+    list.AddEntry(QStringLiteral("private"));
+    QTest::newRow("block list reason with a part")
+        << list.Why()
+        << QStringLiteral("Nicht hinzugefügt: „private“ steht für keine Nummer: Schreiben Sie „anonymous“");
+}
+
+void TestGermanKeys::newDialogsReadGerman()
+{
+    // The contacts import's box and the block list's reasons: the log keeps English, the person reads German.
+    QFETCH(QString, shown);
+    QFETCH(QString, german);
+    QCOMPARE(shown, german);
 }
 
 QTEST_MAIN(TestGermanKeys)

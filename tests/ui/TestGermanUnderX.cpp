@@ -334,10 +334,12 @@ void TestGermanUnderX::settingsReadGermanWithoutClashingKeys()
     const QStringList labels = m_a11y->names(dialog, QStringLiteral("label"));
     const QStringList tabs = m_a11y->names(dialog, QStringLiteral("page tab"));
     QCOMPARE(tabs, (QStringList{QStringLiteral("Allgemein"), QStringLiteral("Leitungen und Server"),
-                                QStringLiteral("Desktop")}));
-    for (const QString& check : {QStringLiteral("Netzwerkmodus verwenden"), QStringLiteral("Anrufe in Datei speichern"),
-                                 QStringLiteral("In den Infobereich minimieren"),
-                                 QStringLiteral("Verpasste Anrufe markieren"), QStringLiteral("Anrufliste anbieten")})
+                                QStringLiteral("Desktop"), QStringLiteral("MQTT-Broker")}));
+    for (const QString& check :
+         {QStringLiteral("Netzwerkmodus verwenden"), QStringLiteral("Anrufe in Datei speichern"),
+          QStringLiteral("In den Infobereich minimieren"), QStringLiteral("Verpasste Anrufe markieren"),
+          QStringLiteral("Anrufliste anbieten"), QStringLiteral("Die Anrufaktionen der Regeln ausführen"),
+          QStringLiteral("Anrufe von Nummern der Sperrliste nicht melden")})
         QVERIFY2(checks.contains(check), qPrintable(checks.join(u'|')));
     for (const QString& label :
          {QStringLiteral("Ziffer für die Amtsholung"), QStringLiteral("Höchste Stellenzahl einer Nebenstelle"),

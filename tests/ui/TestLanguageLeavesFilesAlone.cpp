@@ -126,8 +126,11 @@ int playScenario(const QString& folder)
         QDir().mkpath(folder + QStringLiteral("/private"));
         for (const QString& name : QDir(own).entryList(QDir::Files))
             QFile::copy(own + name, folder + QStringLiteral("/private/") + name);
-        // The windows spoke the language: a menu entry says so.
-        std::fputs(qPrintable(QStringLiteral("language=%1 menu=%2\n").arg(Languages::Installed(), menu)), stdout);
+        // The windows spoke the language: a menu entry says so, and a count reads in its plural form.
+        const QString queued = QCoreApplication::translate("frmCallTable", "%1, %n events queued", nullptr, 1);
+        std::fputs(
+            qPrintable(QStringLiteral("language=%1 menu=%2 count=%3\n").arg(Languages::Installed(), menu, queued)),
+            stdout);
     }
     return 0;
 }
@@ -191,9 +194,10 @@ void TestLanguageLeavesFilesAlone::sameBytesInEveryLanguage()
     QVERIFY(dir.isValid());
     const QString english = dir.filePath(QStringLiteral("english"));
     const QString german = dir.filePath(QStringLiteral("german"));
-    QCOMPARE(run(english, QStringLiteral("C.UTF-8"), QString()), QStringLiteral("language= menu=&Call remote number"));
+    QCOMPARE(run(english, QStringLiteral("C.UTF-8"), QString()),
+             QStringLiteral("language= menu=&Call remote number count=%1, 1 event queued"));
     QCOMPARE(run(german, QStringLiteral("de_DE.UTF-8"), QStringLiteral("de")),
-             QStringLiteral("language=de menu=Gegenstelle &anrufen"));
+             QStringLiteral("language=de menu=Gegenstelle &anrufen count=%1, 1 Ereignis wartet"));
 
     QStringList files;
     for (QDirIterator it(english, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
