@@ -1973,7 +1973,7 @@ Das Programm wird direkt gestartet, ohne Shell: Jede Zeile der Argumente ist ein
         <translation>Es ist kein Passwort gespeichert.</translation>
     </message>
     <message>
-        <source>&amp;MQTT broker</source>
+        <source>M&amp;QTT broker</source>
         <translation>M&amp;QTT-Broker</translation>
     </message>
     <message>
@@ -2034,7 +2034,7 @@ Das Programm wird direkt gestartet, ohne Shell: Jede Zeile der Argumente ist ein
     </message>
     <message>
         <source>Home countr&amp;y code</source>
-        <translation>Eigene Länder&amp;vorwahl</translation>
+        <translation>Eigene Landes&amp;kennzahl</translation>
     </message>
     <message>
         <source>none</source>

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kFieldCount = 10;
 // A blocked call's message field, as the file holds it.
-constexpr QByteArrayView kBlockedMessage(BlockedCall::kMessageText);
+const QByteArrayView kBlockedMessage(BlockedCall::kMessageText);
 
 enum FieldIndex
 {

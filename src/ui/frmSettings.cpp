@@ -126,7 +126,7 @@ enum class Page
 constexpr std::array<Page, 4> kPages{Page::General, Page::Lines, Page::Desktop, Page::Mqtt};
 constexpr std::array<const char*, 4> kPageTitles{
     QT_TRANSLATE_NOOP("frmSettings", "&General"), QT_TRANSLATE_NOOP("frmSettings", "&Lines and server"),
-    QT_TRANSLATE_NOOP("frmSettings", "&Desktop"), QT_TRANSLATE_NOOP("frmSettings", "&MQTT broker")};
+    QT_TRANSLATE_NOOP("frmSettings", "&Desktop"), QT_TRANSLATE_NOOP("frmSettings", "M&QTT broker")};
 
 enum class Group
 {

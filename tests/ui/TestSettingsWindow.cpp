@@ -643,7 +643,7 @@ void TestSettingsWindow::mqttPageStoresTheBrokerSettings()
     SettingsFixture f;
     f.open();
     auto* pages = f.field<QTabWidget>("tabPages");
-    QCOMPARE(pages->tabText(pages->count() - 1), QStringLiteral("&MQTT broker"));
+    QCOMPARE(pages->tabText(pages->count() - 1), QStringLiteral("M&QTT broker"));
     // Off, its fields wait; TLS opens the certificate authority.
     QVERIFY(!f.field("txtMqttHost")->isEnabled());
     f.press("chkUseMqtt");
