@@ -45,10 +45,14 @@ expect morvek-tapi-monitor /usr/bin/morvek-tapi-monitor /usr/bin/morvek-line \
     /lib/systemd/system/morvek-tapi-monitor-server.service /usr/lib/systemd/user/morvek-tapi-monitor.service \
     /usr/share/doc/morvek-tapi-monitor/README.md /usr/share/doc/morvek-tapi-monitor/copyright \
     /usr/share/doc/morvek-tapi-monitor/changelog.gz
-# Translations the build made go with the program.
+# The catalogues the build made are embedded in the program's code (resources under :/i18n, whose
+# names are stored as UTF-16): each must be found in the unpacked program or library.
 build=$(realpath -m "${1:-build-deb}")
 while IFS= read -r catalogue; do
-    dpkg-deb -c "${deb_of[morvek-tapi-monitor]}" | grep -q "/$(basename "$catalogue")\$" ||
+    python3 -c 'import sys
+name = sys.argv[1].encode("utf-16-be")
+sys.exit(0 if any(name in open(f, "rb").read() for f in sys.argv[2:]) else 1)' \
+        "$(basename "$catalogue")" "$root"/usr/bin/* "$root"/usr/lib/*/libmorvek-tapi-monitor.so.* ||
         fail "morvek-tapi-monitor lacks the translation $(basename "$catalogue")"
 done < <(find "$build" -name '*.qm' -not -path '*/_CPack_Packages/*')
 libdir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
