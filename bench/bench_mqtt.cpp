@@ -8,6 +8,7 @@
 //     one event at a time: median and 99th percentile.
 //
 //   bench_mqtt [CALLS] [LATENCY SAMPLES] [ROUNDS]        (defaults 5000, 1000 and 5)
+#include "BenchReport.h"
 #include "BrokerLink.h"
 #include "BrokerQueue.h"
 #include "Composition.h"
@@ -41,28 +42,6 @@
 #include <vector>
 
 namespace {
-
-class SilentPresenter : public iMessagePresenter
-{
-public:
-    void ShowErrorReport(const QString&, const QString& text) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    void ShowMessage(const QString&, int, const QString&, const QString&, int) override {}
-};
-
-void figure(const char* name, double value, const char* unit, const char* goal, bool ok)
-{
-    std::printf("%-44s %11.3f %-5s %14s  %s\n", name, value, unit, goal, ok ? "ok" : "short");
-    std::fflush(stdout);
-}
-
-void info(const char* name, double value, const char* unit)
-{
-    std::printf("%-44s %11.3f %-5s %14s  -\n", name, value, unit, "-");
-    std::fflush(stdout);
-}
 
 qint64 nowNs()
 {

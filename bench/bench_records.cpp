@@ -4,6 +4,7 @@
 // calls-file line. Prints one line per figure: name, value, goal, ok or short.
 //
 //   bench_records [FOLDER]        (a folder with room for about 1 GB; default: a temporary one)
+#include "BenchReport.h"
 #include "Composition.h"
 #include "ConsoleCallTable.h"
 #include "LineEventAdapter.h"
@@ -27,28 +28,6 @@
 #include <memory>
 
 namespace {
-
-class SilentPresenter : public iMessagePresenter
-{
-public:
-    void ShowErrorReport(const QString&, const QString& text) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    void ShowMessage(const QString&, int, const QString&, const QString&, int) override {}
-};
-
-void figure(const char* name, double value, const char* unit, const char* goal, bool ok)
-{
-    std::printf("%-44s %11.3f %-5s %14s  %s\n", name, value, unit, goal, ok ? "ok" : "short");
-    std::fflush(stdout);
-}
-
-void info(const char* name, double value, const char* unit)
-{
-    std::printf("%-44s %11.3f %-5s %14s  -\n", name, value, unit, "-");
-    std::fflush(stdout);
-}
 
 QByteArray callsLine(qint64 i)
 {

@@ -4,6 +4,7 @@
 // figure: name, value, goal, ok or short.
 //
 //   bench_statistics [FOLDER]     (a folder with room for about 120 MB; default: a temporary one)
+#include "BenchReport.h"
 #include "CallStatisticsReader.h"
 #include "clsSettings.h"
 #include "modGlobals.h"
@@ -18,12 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-void figure(const char* name, double value, const char* unit, const char* goal, bool ok)
-{
-    std::printf("%-44s %11.3f %-5s %14s  %s\n", name, value, unit, goal, ok ? "ok" : "short");
-    std::fflush(stdout);
-}
 
 QByteArray callsLine(qint64 i)
 {
