@@ -56,11 +56,7 @@ void TestSipBlockList::initTestCase()
     SaveSipSetting(QStringLiteral("Line0Account"),
                    QStringLiteral("<sip:line1@127.0.0.1:%1>;regint=0;answermode=manual;audio_codecs=PCMU,PCMA")
                        .arg(FreeUdpPort()));
-    SaveSipSetting(QStringLiteral("SipListen"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort));
-    SaveSipSetting(QStringLiteral("NetInterface"), QStringLiteral("127.0.0.1"));
-    SaveSipSetting(QStringLiteral("DnsServer"), QStringLiteral("127.0.0.1:53"));
-    SaveSipSetting(QStringLiteral("ControlAddress"), QStringLiteral("127.0.0.1:%1").arg(FreeTcpPort()));
-    SaveSipSetting(QStringLiteral("Audio"), QStringLiteral("alsa,null"));
+    SaveLoopbackSoftphone(m_sipPort);
     BlockList list;
     QVERIFY(list.Add(QStringLiteral("0900*")));
     QVERIFY(list.Add(QStringLiteral("anonymous")));
@@ -82,26 +78,12 @@ void TestSipBlockList::init()
 
 void TestSipBlockList::cleanup()
 {
-    for (auto& process : m_sipps) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished();
-        }
-    }
-    m_sipps.clear();
-    if (!m_fixture)
-        return;
-    clsCallInfos* calls = m_fixture->monitor().OpenCalls();
-    for (const qint32 handle : calls->Handles()) {
-        if (phone().IsLive(handle))
-            m_fixture->monitor().Host()->Control(calls->GetCallInfo(handle)->LineIx())->HangUp(handle);
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(calls->Count(), 0, 40000);
+    EndSippsAndCalls(m_sipps, m_fixture.get());
 }
 
 SipPhone& TestSipBlockList::phone()
 {
-    return *static_cast<SipLineProvider*>(m_fixture->monitor().Host()->Provider())->Phone();
+    return PhoneOf(*m_fixture);
 }
 
 void TestSipBlockList::call_data()

@@ -102,11 +102,7 @@ void TestSipLines::configure()
         SaveSipSetting(QStringLiteral("Line%1Account").arg(i),
                        QStringLiteral("<%1>;regint=0;answermode=%2;audio_codecs=PCMU,PCMA")
                            .arg(aor(QStringLiteral("line%1").arg(i + 1)), modes[i]));
-    SaveSipSetting(QStringLiteral("SipListen"), QStringLiteral("127.0.0.1:%1").arg(m_sipPort));
-    SaveSipSetting(QStringLiteral("NetInterface"), QStringLiteral("127.0.0.1"));
-    SaveSipSetting(QStringLiteral("DnsServer"), QStringLiteral("127.0.0.1:53"));
-    SaveSipSetting(QStringLiteral("ControlAddress"), QStringLiteral("127.0.0.1:%1").arg(FreeTcpPort()));
-    SaveSipSetting(QStringLiteral("Audio"), QStringLiteral("alsa,null"));
+    SaveLoopbackSoftphone(m_sipPort);
     reg_SaveSettingString(clsLineInfo::kUseOutgoingKey, aor(QStringLiteral("line1")), QStringLiteral("1"));
 }
 
@@ -131,27 +127,12 @@ void TestSipLines::init()
 
 void TestSipLines::cleanup()
 {
-    for (auto& process : m_sipps) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished();
-        }
-    }
-    m_sipps.clear();
-    if (!m_fixture)
-        return;
-    // A case that failed halfway leaves no call behind for the next one.
-    clsCallInfos* calls = m_fixture->monitor().OpenCalls();
-    for (const qint32 handle : calls->Handles()) {
-        if (phone().IsLive(handle))
-            m_fixture->monitor().Host()->Control(calls->GetCallInfo(handle)->LineIx())->HangUp(handle);
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(calls->Count(), 0, 40000);
+    EndSippsAndCalls(m_sipps, m_fixture.get());
 }
 
 SipPhone& TestSipLines::phone()
 {
-    return *static_cast<SipLineProvider*>(m_fixture->monitor().Host()->Provider())->Phone();
+    return PhoneOf(*m_fixture);
 }
 
 QProcess* TestSipLines::sipp(const QString& scenario, const QStringList& extra)
