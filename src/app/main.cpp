@@ -263,6 +263,17 @@ bool chooseStoreFile(const QString& named)
     return true;
 }
 
+// The format of a contacts file by its name's ending; none (and why, on standard error) for another.
+std::optional<ContactsImport::Format> contactsFormat(const QString& path)
+{
+    const ContactsImport::Format format = ContactsImport::FormatOf(path);
+    if (format == ContactsImport::Format::Unknown) {
+        err() << "The format of " << path << " is told by its name's ending: .vcf or .vcard for vCard, .csv for CSV\n";
+        return std::nullopt;
+    }
+    return format;
+}
+
 // The settings for the contacts commands; false on a network client, which has no phone book.
 bool hasLocalPhoneBook()
 {
@@ -282,11 +293,9 @@ bool hasLocalPhoneBook()
 // to stop first.
 int importContacts(const QString& path, ContactsImport::Choice atConflict)
 {
-    const ContactsImport::Format format = ContactsImport::FormatOf(path);
-    if (format == ContactsImport::Format::Unknown) {
-        err() << "The format of " << path << " is told by its name's ending: .vcf or .vcard for vCard, .csv for CSV\n";
+    const std::optional<ContactsImport::Format> format = contactsFormat(path);
+    if (!format)
         return 2;
-    }
     if (!hasLocalPhoneBook())
         return 1;
     if (!modGlobals::CommandLine().toUpper().contains(QLatin1String("/RESTART")) && modMain::IsAlreadyRunning()) {
@@ -303,7 +312,7 @@ int importContacts(const QString& path, ContactsImport::Choice atConflict)
         return 1;
     }
     ContactFile file;
-    if (format == ContactsImport::Format::VCard) {
+    if (*format == ContactsImport::Format::VCard) {
         file = VCardFormat::Read(bytes);
     } else {
         const CsvContacts::Table table = CsvContacts::Read(bytes);
@@ -344,16 +353,14 @@ int importContacts(const QString& path, ContactsImport::Choice atConflict)
 
 int exportContacts(const QString& path)
 {
-    const ContactsImport::Format format = ContactsImport::FormatOf(path);
-    if (format == ContactsImport::Format::Unknown) {
-        err() << "The format of " << path << " is told by its name's ending: .vcf or .vcard for vCard, .csv for CSV\n";
+    const std::optional<ContactsImport::Format> format = contactsFormat(path);
+    if (!format)
         return 2;
-    }
     if (!hasLocalPhoneBook())
         return 1;
     const auto book = std::make_unique<clsIdentification>();
     try {
-        const auto [contacts, numbers] = ContactsImport::Export(*book, path, format);
+        const auto [contacts, numbers] = ContactsImport::Export(*book, path, *format);
         out() << "Exported " << contacts << " contacts with " << numbers << " numbers to " << path << '\n';
     } catch (const MorvekError& error) {
         err() << "The contacts cannot be exported: " << error.description() << '\n';
